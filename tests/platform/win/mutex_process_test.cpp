@@ -1,0 +1,65 @@
+// The single-instance mutex and program launch under Windows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/util/mutex.h"
+#include "platform/util/process.h"
+
+TEST(Mutex, SecondOwnerIsRefusedUntilTheFirstLetsGo)
+{
+    const char* name = "engine-test-mutex-\x83\x5C";
+    std::unique_ptr<CMUTEX> first(new CMUTEX);
+    ASSERT_EQ(first->Acquire(name), 1);
+    ASSERT_EQ(first->Acquire(name), 1);   // closes its old handle and takes the mutex again
+    // Another owner (a thread of its own stands in for another process: ownership is per thread).
+    int other = -1;
+    std::thread([&] {
+        CMUTEX second;
+        other = second.Acquire(name);
+    }).join();
+    EXPECT_EQ(other, 0);
+
+    // Once the first holder has gone, the name is free again.
+    first.reset();
+    std::thread([&] {
+        CMUTEX third;
+        other = third.Acquire(name);
+    }).join();
+    EXPECT_EQ(other, 1);
+}
+
+TEST(Process, StartsAProgramWhosePathHasBlanksAndReadsItsExitCode)
+{
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    std::string folder = std::string(temp) + "proc test dir\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    char sys[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryA(sys, MAX_PATH), 0u);
+    std::string program = folder + "run me.exe";
+    ASSERT_TRUE(CopyFileA((std::string(sys) + "\\cmd.exe").c_str(), program.c_str(), FALSE));
+    // A decoy named by the first word must not be what starts.
+    std::string decoy = std::string(temp) + "proc.exe";
+    CopyFileA((std::string(sys) + "\\cmd.exe").c_str(), decoy.c_str(), FALSE);
+
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    uint32_t code = 0;
+    ASSERT_EQ(Process_Run(program.c_str(), "/c exit 7", 1, &code), 0);
+    EXPECT_EQ(code, 7u);
+    char now[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, now);
+    std::string expected = folder.substr(0, folder.size() - 1);
+    EXPECT_TRUE(_stricmp(now, expected.c_str()) == 0 || _stricmp(now, folder.c_str()) == 0) << now;
+    SetCurrentDirectoryA(before);
+
+    EXPECT_EQ(Process_Run((folder + "missing.exe").c_str(), nullptr, 1, &code), 1);
+    EXPECT_EQ(Process_Run("C:\\a\" \"b.exe", nullptr, 0, nullptr), 1);
+    DeleteFileA(program.c_str());
+    DeleteFileA(decoy.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
