@@ -4,11 +4,7 @@
 
 #include <cmath>
 
-#if __has_include("core/util/debug.h")
 #include "core/util/debug.h"
-#else
-static inline void Debug_Printf(const char*, ...) {}
-#endif
 
 namespace {
 

@@ -1,0 +1,27 @@
+// Native stand-in for the GDI back buffer: there is no window to present to.
+#include "platform/gdiscreen.h"
+
+CGDI_SCREEN::CGDI_SCREEN(void* w)
+    : window(w), memoryDC(nullptr), bitmap(nullptr), oldBitmap(nullptr), width(0), height(0), bitsPerPixel(32),
+      externalBitmap(0), frameInfo(), marginX(0), marginY(0)
+{
+}
+
+CGDI_SCREEN::~CGDI_SCREEN() {}
+
+int CGDI_SCREEN::Create(int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+
+int CGDI_SCREEN::Recreate(int resize, int32_t w, int32_t h, int32_t mx, int32_t my)
+{
+    if (resize) {
+        width = w;
+        height = h;
+        marginX = mx;
+        marginY = my;
+    }
+    return 1;
+}
+
+void CGDI_SCREEN::Draw(const void*, int32_t, int32_t, int32_t) {}
+void CGDI_SCREEN::Flip() {}
+void CGDI_SCREEN::Destroy() {}

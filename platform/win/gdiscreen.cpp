@@ -1,0 +1,105 @@
+// The GDI back buffer over a memory device context and a compatible bitmap.
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/util/debug.h"
+#include "platform/gdiscreen.h"
+
+static_assert(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) == 44, "frameInfo holds a BITMAPINFO");
+
+CGDI_SCREEN::CGDI_SCREEN(void* w)
+    : window(w), memoryDC(nullptr), bitmap(nullptr), oldBitmap(nullptr), width(0), height(0), bitsPerPixel(32),
+      externalBitmap(0), frameInfo(), marginX(0), marginY(0)
+{
+}
+
+CGDI_SCREEN::~CGDI_SCREEN() { Destroy(); }
+
+int CGDI_SCREEN::Create(int32_t w, int32_t h, int32_t bpp, int32_t mx, int32_t my)
+{
+    HWND hwnd = static_cast<HWND>(window);
+    HDC dc = GetDC(hwnd);
+    if (!dc) return 1;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    if (!mem || !bmp) {
+        if (mem) DeleteDC(mem);
+        ReleaseDC(hwnd, dc);
+        return 1;
+    }
+    oldBitmap = SelectObject(mem, bmp);
+    ReleaseDC(hwnd, dc);
+    memoryDC = mem;
+    bitmap = bmp;
+    width = w;
+    height = h;
+    bitsPerPixel = bpp;
+    marginX = mx;
+    marginY = my;
+
+    BITMAPINFOHEADER hdr = {};
+    hdr.biSize = sizeof hdr;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = static_cast<WORD>(bpp);
+    hdr.biCompression = BI_RGB;
+    std::memset(frameInfo, 0, sizeof frameInfo);
+    std::memcpy(frameInfo, &hdr, sizeof hdr);
+    return 0;
+}
+
+int CGDI_SCREEN::Recreate(int resize, int32_t w, int32_t h, int32_t mx, int32_t my)
+{
+    Destroy();
+    if (resize) {
+        width = w;
+        height = h;
+        marginX = mx;
+        marginY = my;
+    }
+    return Create(width, height, bitsPerPixel, marginX, marginY);
+}
+
+void CGDI_SCREEN::Draw(const void* pixels, int32_t frameWidth, int32_t frameHeight, int32_t strideBytes)
+{
+    if (!memoryDC || !pixels || frameWidth <= 0 || frameHeight <= 0) return;
+    const int32_t bytesPerPixel = bitsPerPixel / 8 > 0 ? bitsPerPixel / 8 : 4;
+    int32_t rowPixels = frameWidth;
+    if (strideBytes > 0) {
+        // GDI takes the row length from the bitmap width: describe the whole row, copy the frame.
+        if (strideBytes % bytesPerPixel != 0 || strideBytes / bytesPerPixel < frameWidth) return;
+        rowPixels = strideBytes / bytesPerPixel;
+    }
+    BITMAPINFO* info = reinterpret_cast<BITMAPINFO*>(frameInfo);
+    info->bmiHeader.biWidth = rowPixels;
+    info->bmiHeader.biHeight = -frameHeight;  // rows top to bottom
+    StretchDIBits(static_cast<HDC>(memoryDC), marginX, marginY, width - 2 * marginX, height - 2 * marginY, 0, 0,
+                  frameWidth, frameHeight, pixels, info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void CGDI_SCREEN::Flip()
+{
+    HWND hwnd = static_cast<HWND>(window);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) {
+        Debug_Printf("[error] GDI: Flip - failed.\n");
+        return;
+    }
+    if (memoryDC) BitBlt(dc, 0, 0, width, height, static_cast<HDC>(memoryDC), 0, 0, SRCCOPY);
+    EndPaint(hwnd, &ps);
+}
+
+void CGDI_SCREEN::Destroy()
+{
+    if (memoryDC) {
+        if (!externalBitmap && bitmap) {
+            SelectObject(static_cast<HDC>(memoryDC), static_cast<HGDIOBJ>(oldBitmap));
+            DeleteObject(static_cast<HGDIOBJ>(bitmap));
+        }
+        DeleteDC(static_cast<HDC>(memoryDC));
+    }
+    memoryDC = nullptr;
+    bitmap = nullptr;
+    oldBitmap = nullptr;
+}
