@@ -163,7 +163,8 @@ public:
     // the file. passOn is handed to the codec unchanged.
     int LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t memorySize,
                     uint32_t offset, int32_t passOn, int describe);
-    int SaveSurface(uint32_t id, const char* path, int32_t bitsPerPixel, const IMAGE_SAVE_PARAM* request);
+    // With a request, its target, kind and format are used and its written count is set.
+    int SaveSurface(uint32_t id, const char* path, int32_t bitsPerPixel, IMAGE_SAVE_PARAM* request);
     void DeleteSurface(uint32_t id);
     void DeleteAllSurfaces();
     void RenameSurface(uint32_t oldId, uint32_t newId);
@@ -185,6 +186,9 @@ public:
 
     // The kernel of an operation number (0..54), or null for an empty slot.
     G2D_KERNEL GetKernel(int32_t op) const;
+    // Replaces one slot (0..54); tests put a probe there to see what the dispatcher hands on.
+    // InitKernelTable restores the table.
+    void SetKernel(int32_t op, G2D_KERNEL kernel);
 
     // Lazily built tables of single operations. The gamma tables and the noise palette are
     // built once; the posterise map and the tone curves are copied out under a lock, so that

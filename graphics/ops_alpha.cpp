@@ -1,0 +1,343 @@
+#include "graphics/ops_alpha.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/ops_copy.h"
+#include "graphics/ops_rows.h"
+
+namespace {
+
+inline uint32_t* At(G2D_SURFACE* s, int32_t x, int32_t y)
+{
+    return s->pixels + static_cast<size_t>(y) * static_cast<size_t>(s->width) + x;
+}
+
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+inline bool Fit(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, G2D_BLTPARAM* r)
+{
+    if (!dst || !src) return false;
+    *r = *bp;
+    return G2D_FitToSurfaces(dst, src, r);
+}
+
+inline bool Overlap(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& r)
+{
+    if (dst != src) return false;
+    if (r.dx == r.sx && r.dy == r.sy) return false;
+    return r.dy + r.h > r.sy && r.sy + r.h > r.dy && r.dx + r.w > r.sx && r.sx + r.w > r.dx;
+}
+
+// The alpha draw of one source pixel onto one destination pixel; the result's alpha byte is 0.
+inline uint32_t AlphaPixel(uint32_t s, uint32_t d, int offset)
+{
+    const int a = G2D_Clamp(static_cast<int>(s >> 24) + offset);
+    const int32_t* row = G2D_MulRow(255 - a);
+    const int sb = static_cast<int>(s & 0xFF), sg = static_cast<int>((s >> 8) & 0xFF),
+              sr = static_cast<int>((s >> 16) & 0xFF);
+    const int db = static_cast<int>(d & 0xFF), dg = static_cast<int>((d >> 8) & 0xFF),
+              dr = static_cast<int>((d >> 16) & 0xFF);
+    return static_cast<uint32_t>(sb + row[db - sb]) | static_cast<uint32_t>(sg + row[dg - sg]) << 8 |
+           static_cast<uint32_t>(sr + row[dr - sr]) << 16;
+}
+
+void AlphaRect(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& r, int offset, bool keepAlpha, bool invert)
+{
+    const bool overlap = Overlap(dst, src, r);
+    for (int32_t y = 0; y < r.h; ++y) {
+        uint32_t* d = At(dst, r.dx, r.dy + y);
+        const uint32_t* s = At(src, r.sx, r.sy + y);
+        if (overlap) G2D_RowAlphaRef(d, s, r.w, offset, keepAlpha, invert);
+        else G2D_RowAlphaFast(d, s, r.w, offset, keepAlpha, invert);
+    }
+}
+
+// A sine shift of a wave line, truncated toward zero; held far outside any line's length so
+// that huge amplitudes cannot overflow the conversion.
+int WaveShift(int32_t angle, int32_t amplitude)
+{
+    const float r = static_cast<float>(3.14159265358979323846 / 180.0);
+    float v = sinf(static_cast<float>(angle) * r) * static_cast<float>(amplitude);
+    v = std::max(-1.0e9f, std::min(1.0e9f, v));
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+void G2D_BltAlpha(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_BLTPARAM r;
+    if (!Fit(dst, src, bp, &r)) return;
+    AlphaRect(dst, src, r, Clamp(r.p0, -255, 255), r.p1 != 0, false);
+}
+
+void G2D_BltAlphaNegate(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_BLTPARAM r;
+    if (!Fit(dst, src, bp, &r)) return;
+    AlphaRect(dst, src, r, Clamp(r.p0, -255, 255), r.p1 != 0, true);
+}
+
+namespace {
+
+// The weighted addition and subtraction share their weights: w_c = (a_s x (p_c + 256)) >> 8.
+template <bool kAdd>
+void AlphaAddSub(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_BLTPARAM r;
+    if (!Fit(dst, src, bp, &r)) return;
+    const uint32_t kr = static_cast<uint32_t>(Clamp(r.p0, -256, 256) + 256);
+    const uint32_t kg = static_cast<uint32_t>(Clamp(r.p1, -256, 256) + 256);
+    const uint32_t kb = static_cast<uint32_t>(Clamp(r.p2, -256, 256) + 256);
+    for (int32_t y = 0; y < r.h; ++y) {
+        uint32_t* d = At(dst, r.dx, r.dy + y);
+        const uint32_t* s = At(src, r.sx, r.sy + y);
+        for (int32_t x = 0; x < r.w; ++x) {
+            const uint32_t sp = s[x], dp = d[x];
+            const uint32_t a = sp >> 24;
+            const uint32_t wr = (a * kr) >> 8, wg = (a * kg) >> 8, wb = (a * kb) >> 8;
+            const uint32_t ab = ((sp & 0xFF) * wb) >> 8;
+            const uint32_t ag = (((sp >> 8) & 0xFF) * wg) >> 8;
+            const uint32_t ar = (((sp >> 16) & 0xFF) * wr) >> 8;
+            const uint32_t db = dp & 0xFF, dg = (dp >> 8) & 0xFF, dr = (dp >> 16) & 0xFF;
+            if (kAdd) {
+                d[x] = (dp & 0xFF000000u) | static_cast<uint32_t>(SatTab[dr + ar]) << 16 |
+                       static_cast<uint32_t>(SatTab[dg + ag]) << 8 | SatTab[db + ab];
+            } else {
+                const uint32_t nb = db > ab ? db - ab : 0, ng = dg > ag ? dg - ag : 0, nr = dr > ar ? dr - ar : 0;
+                d[x] = (nr << 16) | (ng << 8) | nb;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void G2D_BltAlphaAdd(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    AlphaAddSub<true>(dst, src, bp);
+}
+
+void G2D_BltAlphaSub(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    AlphaAddSub<false>(dst, src, bp);
+}
+
+void G2D_BltAlphaTestCopy(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_BLTPARAM r;
+    if (!Fit(dst, src, bp, &r)) return;
+    const int offset = Clamp(r.p0, -255, 255);
+    for (int32_t y = 0; y < r.h; ++y) {
+        uint32_t* d = At(dst, r.dx, r.dy + y);
+        const uint32_t* s = At(src, r.sx, r.sy + y);
+        for (int32_t x = 0; x < r.w; ++x)
+            if (G2D_Clamp(static_cast<int>(s[x] >> 24) + offset) != 0) d[x] = s[x];
+    }
+}
+
+void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    if (!dst || !src) return;
+    G2D_SURFACE* from = g2d->FindSurface(src->id + 1);
+    G2D_SURFACE* to = g2d->FindSurface(src->id + 2);
+    if (!from || !to) return;
+    const int32_t w = bp->w, h = bp->h;
+    // All three work surfaces must hold the w x h rectangle at (0, 0).
+    for (const G2D_SURFACE* s : {src, from, to})
+        if (s->width < w || s->height < h) return;
+    if (from == src || to == src) return;
+
+    G2D_BLTPARAM step = {0, 0, 0, 0, w, h, G2D_OP_COPY, 0, 0, 0, 0};
+    G2D_BltCopy(g2d, src, from, &step);
+    const int progress = Clamp(bp->p0, 0, 255);
+    const int level = progress == 0 ? 256 : 255 - progress;
+    step.op = G2D_OP_BLEND_RGB;
+    step.p0 = step.p1 = step.p2 = level;
+    step.p3 = 1;
+    // S becomes t + MulTab[L][S - t] with t from the picture faded to: the blend's source is
+    // that picture and its destination S.
+    G2D_BltBlendRgb(g2d, src, to, &step);
+    G2D_BLTPARAM draw = {bp->dx, bp->dy, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0};
+    G2D_BltAlpha(g2d, dst, src, &draw);
+}
+
+void G2D_BltAlphaWave(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_BLTPARAM r;
+    if (!Fit(dst, src, bp, &r)) return;
+    const int offset = Clamp(r.p3, -255, 255);
+    const bool sameSurface = dst == src;
+    if (r.p0 == 0) {
+        for (int32_t y = r.h - 1; y >= 0; --y) {
+            const int shift = WaveShift(y + 1 + r.p2, r.p1);
+            uint32_t* d = At(dst, r.dx, r.dy + y);
+            const uint32_t* s = At(src, r.sx, r.sy + y);
+            int n;
+            if (shift >= 0) {
+                n = r.w - shift;
+                d += shift;
+            } else {
+                n = r.w + shift;
+                s -= shift;
+            }
+            if (n <= 0) continue;
+            if (sameSurface) G2D_RowAlphaRef(d, s, n, offset, false, false);
+            else G2D_RowAlphaFast(d, s, n, offset, false, false);
+        }
+    } else if (r.p0 == 1) {
+        const size_t dpitch = static_cast<size_t>(dst->width), spitch = static_cast<size_t>(src->width);
+        for (int32_t x = 0; x < r.w; ++x) {
+            const int shift = WaveShift(x + r.p2, r.p1);
+            uint32_t* d = At(dst, r.dx + x, r.dy);
+            const uint32_t* s = At(src, r.sx + x, r.sy);
+            int n;
+            if (shift >= 0) {
+                n = r.h - shift;
+                d += static_cast<size_t>(shift) * dpitch;
+            } else {
+                n = r.h + shift;
+                s += static_cast<size_t>(-shift) * spitch;
+            }
+            for (int i = 0; i < n; ++i) {
+                uint32_t* dp = d + static_cast<size_t>(i) * dpitch;
+                *dp = AlphaPixel(s[static_cast<size_t>(i) * spitch], *dp, offset);
+            }
+        }
+    }
+}
+
+void G2D_BltAlphaRotate(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    if (!dst || !src) return;
+    const float rad = static_cast<float>(3.14159265358979323846 / 180.0);
+    const float theta = static_cast<float>(bp->p0) * 0.01f * rad;
+    const int32_t c = static_cast<int32_t>(cosf(theta) * 32768.0f);
+    const int32_t s = static_cast<int32_t>(sinf(theta) * 32768.0f);
+    const int offset = Clamp(bp->p3, -255, 255);
+    // 32-bit wrap-around arithmetic, as the fixed-point walk is defined.
+    const uint32_t uc = static_cast<uint32_t>(c), us = static_cast<uint32_t>(s);
+    const uint32_t p1 = static_cast<uint32_t>(bp->p1), p2 = static_cast<uint32_t>(bp->p2);
+    uint32_t uRow = (32768u - uc) * p1 + us * p2 - static_cast<uint32_t>(bp->dx) * 32768u;
+    uint32_t vRow = (32768u - uc) * p2 - us * p1 - static_cast<uint32_t>(bp->dy) * 32768u;
+    const int64_t uLimit = static_cast<int64_t>(src->width) * 32768;
+    const int64_t vLimit = static_cast<int64_t>(src->height) * 32768;
+    for (int32_t Y = 0; Y < dst->height; ++Y) {
+        uint32_t u = uRow, v = vRow;
+        uint32_t* d = At(dst, 0, Y);
+        for (int32_t X = 0; X < dst->width; ++X) {
+            const int32_t iu = static_cast<int32_t>(u), iv = static_cast<int32_t>(v);
+            if (iu >= 0 && iu < uLimit && iv >= 0 && iv < vLimit) {
+                const uint32_t sp = *At(src, iu >> 15, iv >> 15);
+                d[X] = (d[X] & 0xFF000000u) | AlphaPixel(sp, d[X], offset);
+            }
+            u += uc;
+            v += us;
+        }
+        uRow -= us;
+        vRow += uc;
+    }
+}
+
+namespace {
+
+inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        const uint32_t v = (w00 * ((p00 >> sh) & 0xFF) + w10 * ((p10 >> sh) & 0xFF) +
+                            w01 * ((p01 >> sh) & 0xFF) + w11 * ((p11 >> sh) & 0xFF)) >> 8;
+        out |= v << sh;
+    }
+    return out;
+}
+
+inline uint32_t Vertical(uint32_t t, uint32_t b, uint32_t fy)
+{
+    const int32_t* row = G2D_MulRow(static_cast<int>(16 * fy));
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        const int tc = static_cast<int>((t >> sh) & 0xFF), bc = static_cast<int>((b >> sh) & 0xFF);
+        out |= static_cast<uint32_t>(tc + row[bc - tc]) << sh;
+    }
+    return out;
+}
+
+inline uint32_t Horizontal(uint32_t l, uint32_t r, uint32_t f)
+{
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8)
+        out |= ((((l >> sh) & 0xFF) * (256 - f) + ((r >> sh) & 0xFF) * f) >> 8) << sh;
+    return out;
+}
+
+}  // namespace
+
+void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    if (!dst || !src) return;
+    const int32_t sx = bp->sx, sy = bp->sy, w = bp->w, h = bp->h, tw = bp->p0, th = bp->p1;
+    if (tw < 1 || th < 1 || w < 1 || h < 1) return;
+    // The source rectangle is sampled as a whole, so it must lie inside the source surface.
+    if (sx < 0 || sy < 0 || static_cast<int64_t>(sx) + w > src->width ||
+        static_cast<int64_t>(sy) + h > src->height)
+        return;
+    const int offset = Clamp(bp->p2, -255, 255);
+    const uint64_t xs = (static_cast<uint64_t>(w) * 4096) / static_cast<uint32_t>(tw);
+    const uint64_t ys = (static_cast<uint64_t>(h) * 4096) / static_cast<uint32_t>(th);
+    // Target pixels outside the destination surface are skipped.
+    const int64_t i0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dx));
+    const int64_t i1 = std::min<int64_t>(tw, static_cast<int64_t>(dst->width) - bp->dx);
+    const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dy));
+    const int64_t j1 = std::min<int64_t>(th, static_cast<int64_t>(dst->height) - bp->dy);
+    if (i0 >= i1 || j0 >= j1) return;
+    const bool bilinear = (bp->p3 & G2D_SCALE_BILINEAR) != 0;
+    const int32_t lastX = w - 1, lastY = h - 1;
+    auto P = [&](int32_t x, int32_t y) {
+        return *At(src, sx + std::min(x, lastX), sy + std::min(y, lastY));
+    };
+    int64_t tc = 0, tr = 0;
+    if (bilinear) {
+        if (static_cast<int64_t>(sx) + w >= src->width) tc = static_cast<int64_t>(static_cast<float>(tw) / static_cast<float>(w));
+        if (static_cast<int64_t>(sy) + h >= src->height) tr = static_cast<int64_t>(static_cast<float>(th) / static_cast<float>(h));
+    }
+    const int64_t mainCols = tw - tc, mainRows = th - tr;
+    for (int64_t j = j0; j < j1; ++j) {
+        const uint64_t ya = static_cast<uint64_t>(j) * ys;
+        const int32_t y = static_cast<int32_t>(ya >> 12);
+        uint32_t* d = At(dst, 0, static_cast<int32_t>(bp->dy + j));
+        for (int64_t i = i0; i < i1; ++i) {
+            const uint64_t xa = static_cast<uint64_t>(i) * xs;
+            const int32_t x = static_cast<int32_t>(xa >> 12);
+            uint32_t p;
+            if (!bilinear) {
+                p = P(x, y);
+            } else if (j < mainRows) {
+                const uint32_t fy = static_cast<uint32_t>((ya >> 8) & 15);
+                if (i < mainCols) {
+                    const uint32_t fx = static_cast<uint32_t>((xa >> 8) & 15);
+                    p = Bilinear4(P(x, y), P(x + 1, y), P(x, y + 1), P(x + 1, y + 1), fx, fy);
+                } else {
+                    p = Vertical(P(x, y), P(x, y + 1), fy);
+                }
+            } else if (i < mainCols) {
+                p = Horizontal(P(x, y), P(x + 1, y), static_cast<uint32_t>((xa >> 4) & 255));
+            } else {
+                p = P(x, y);
+            }
+            uint32_t& out = d[bp->dx + i];
+            out = AlphaPixel(p, out, offset);
+        }
+    }
+}
+
+void G2D_BltTint(CG2D*, G2D_SURFACE* dst, G2D_SURFACE*, const G2D_BLTPARAM* bp)
+{
+    G2D_BLTPARAM r = *bp;
+    if (!G2D_FitToSurfaces(dst, nullptr, &r)) return;
+    const int red = Clamp(r.p0, 0, 255), green = Clamp(r.p1, 0, 255), blue = Clamp(r.p2, 0, 255);
+    const int level = Clamp(r.p3, 0, 256);
+    for (int32_t y = 0; y < r.h; ++y) G2D_RowTintFast(At(dst, r.dx, r.dy + y), r.w, red, green, blue, level);
+}

@@ -1,0 +1,15 @@
+// Kernels of the alpha draws (plain, additive, subtractive, alpha-gated copy, cross-fade,
+// inverted, wave, rotation, scaling) and the in-place tint.
+#pragma once
+#include "graphics/g2d.h"
+
+void G2D_BltAlpha(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaAdd(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaSub(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaTestCopy(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaNegate(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaWave(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaRotate(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltAlphaStretch(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltTint(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
