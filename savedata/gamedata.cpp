@@ -1,0 +1,5 @@
+// The live game data record.
+#include "savedata/gamedata.h"
+
+GAME_DATA g_GameData;
+SOUND_CHANNEL* const g_SoundChannels = g_GameData.soundChannels;

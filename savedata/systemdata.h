@@ -1,0 +1,78 @@
+// The save-file head shared by "system.sav" and the game data files, and the system data
+// record: window position, save-screen page, the player's settings, system flags and
+// variables, and the read history. The records are stored byte for byte, so every block sits
+// at a fixed offset (checked below).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+enum : uint32_t {
+    SAVE_MAGIC = 0x00564551u,   // 'Q', 'E', 'V', 0
+    SAVE_FORMAT = 29,
+    SAVE_DATA_VERSION = 22700,
+    SYSTEM_DATA_FILE_SIZE = 1048576,
+};
+
+enum SAVE_KIND : uint32_t {
+    SAVE_KIND_SYSTEM = 0,
+    SAVE_KIND_GAME = 1,
+};
+
+// The volume groups index the 19 switches and volumes of ENV_SETTINGS.
+enum : uint32_t {
+    ENV_GROUP_COUNT = 19,
+};
+
+#pragma pack(push, 1)
+
+struct SAVE_HEADER {
+    uint32_t magic;     // SAVE_MAGIC
+    uint32_t kind;      // SAVE_KIND
+    uint32_t format;    // SAVE_FORMAT
+    uint32_t version;   // SAVE_DATA_VERSION
+    uint8_t reserved[16];
+};
+
+// The player's settings; defaults come from the option screen's configuration block.
+struct ENV_SETTINGS {
+    uint32_t messageSpeed;            // 0 fastest to 4 slowest
+    uint32_t skipMode;                // 0 skip all text, 1 read text only
+    uint32_t voiceOnAdvance;          // 0 stop the voice when the text advances, 1 let it play
+    uint32_t enabled[ENV_GROUP_COUNT];  // [0] music, [1] SE, [2] voice, [3 + i] character i's voice
+    uint32_t volume[ENV_GROUP_COUNT];   // 0 to 100, same order
+    uint32_t runInBackground;         // 1: keep running while the window is inactive
+    uint32_t displayMode;             // DISPLAY_MODE at the last exit
+};
+
+struct SYSTEM_DATA {
+    SAVE_HEADER header;               // kind SAVE_KIND_SYSTEM
+    int32_t windowX;                  // 0x80000000: let the system choose
+    int32_t windowY;
+    uint32_t saveScreenPage;          // first byte under the check-sum
+    ENV_SETTINGS settings;
+    uint32_t systemFlags[64];         // 2048 flags
+    uint32_t systemVars[256];
+    uint8_t readHistory[393220];      // MSG_HISTORY, the read history of the message texts
+    uint32_t checksum;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(SAVE_HEADER) == 32, "SAVE_HEADER layout");
+static_assert(sizeof(ENV_SETTINGS) == 172, "ENV_SETTINGS layout");
+static_assert(offsetof(ENV_SETTINGS, enabled) == 12, "ENV_SETTINGS layout");
+static_assert(offsetof(ENV_SETTINGS, volume) == 88, "ENV_SETTINGS layout");
+static_assert(offsetof(ENV_SETTINGS, runInBackground) == 164, "ENV_SETTINGS layout");
+static_assert(offsetof(ENV_SETTINGS, displayMode) == 168, "ENV_SETTINGS layout");
+
+static_assert(offsetof(SYSTEM_DATA, windowX) == 32, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, windowY) == 36, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, saveScreenPage) == 40, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, settings) == 44, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, systemFlags) == 216, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, systemVars) == 472, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, readHistory) == 1496, "SYSTEM_DATA layout");
+static_assert(offsetof(SYSTEM_DATA, checksum) == 394716, "SYSTEM_DATA layout");
+static_assert(sizeof(SYSTEM_DATA) == 394720, "SYSTEM_DATA layout");
+
+extern SYSTEM_DATA g_SystemData;
