@@ -21,12 +21,15 @@ namespace {
 
 void* const kInvalid = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
 
+// Single-byte backslashes become slashes; a trail byte 0x5C of a double-byte character stays.
 std::string HostPath(const char* path)
 {
     std::string s(path ? path : "");
-    for (char& c : s) {
-        if (c == '\\')
-            c = '/';
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (Str_IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size())
+            ++i;
+        else if (s[i] == '\\')
+            s[i] = '/';
     }
     return s;
 }
