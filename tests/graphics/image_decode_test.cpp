@@ -221,23 +221,6 @@ TEST(ImageDecode, RleRowsOfMixedRuns) {
     }
 }
 
-std::vector<uint8_t> RleBmp(uint32_t bpp, int w, int h, const std::vector<uint8_t>& data, uint32_t sizeImage) {
-    BMP_PALETTE_PICTURE p;
-    p.width = w;
-    p.height = h;
-    p.bitsPerPixel = bpp;
-    p.palette = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
-    p.indexes.assign(static_cast<size_t>(w) * h, 0);
-    std::vector<uint8_t> f = BmpPalette_Write(p);   // uncompressed; the bits are replaced
-    uint32_t off = Get32(f, 10);
-    f.resize(off);
-    f.insert(f.end(), data.begin(), data.end());
-    Set32(f, 30, bpp == 8 ? 1 : 2);
-    Set32(f, 34, sizeImage);
-    Set32(f, 2, static_cast<uint32_t>(f.size()));
-    return f;
-}
-
 // Rows that end early and pixels skipped by a delta stay at palette index 0.
 TEST(ImageDecode, RleShortRowsAndDeltasLeaveIndexZero) {
     // 4 x 3, stored bottom-up: stored row 0 = two pixels of 1 then end of line; stored row 1 =
@@ -274,21 +257,6 @@ TEST(ImageDecode, Rgb555AlphaFromBit15) {
     EXPECT_EQ(d.info.pixelFormat, IMAGE_FMT_RGB555);
     EXPECT_EQ(d.pixels[0], 0xFF830000u);   // 16 -> 131
     EXPECT_EQ(d.pixels[1], 0x00FFFFFFu);
-}
-
-std::vector<uint8_t> Bmp32(int w, int h, uint32_t seed) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    for (auto& p : px) p = seed = seed * 214013 + 2531011;
-    std::vector<uint8_t> mem(CBMP_CODEC::GetWriteSize(w, h, IMAGE_FMT_ARGB8888));
-    IMAGE_SAVE_PARAM req{};
-    req.container = IMAGE_SAVE_BMP;
-    req.pixelFormat = IMAGE_FMT_ARGB8888;
-    req.toMemory = 1;
-    req.memory = mem.data();
-    req.memorySize = static_cast<uint32_t>(mem.size());
-    CIMAGE img;
-    if (img.Save(px.data(), w, h, &req) != 0) mem.clear();
-    return mem;
 }
 
 // The first image of an icon or a cursor; the others are not read.

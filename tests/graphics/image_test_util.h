@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/image.h"
+#include "tools/lib/bmp_palette_writer.h"
 
 namespace image_test {
 
@@ -90,6 +91,41 @@ inline Decoded DecodeMemory(const std::vector<uint8_t>& bytes) {
     buf.resize(count);
     d.pixels = buf;
     return d;
+}
+
+// An RLE8 (bpp 8) or RLE4 (bpp 4) picture of w x h with a four-colour palette, whose compressed
+// bits are data and whose biSizeImage is sizeImage.
+inline std::vector<uint8_t> RleBmp(uint32_t bpp, int w, int h, const std::vector<uint8_t>& data, uint32_t sizeImage) {
+    BMP_PALETTE_PICTURE p;
+    p.width = w;
+    p.height = h;
+    p.bitsPerPixel = bpp;
+    p.palette = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    p.indexes.assign(static_cast<size_t>(w) * h, 0);
+    std::vector<uint8_t> f = BmpPalette_Write(p);   // uncompressed; the bits are replaced
+    uint32_t off = Get32(f, 10);
+    f.resize(off);
+    f.insert(f.end(), data.begin(), data.end());
+    Set32(f, 30, bpp == 8 ? 1 : 2);
+    Set32(f, 34, sizeImage);
+    Set32(f, 2, static_cast<uint32_t>(f.size()));
+    return f;
+}
+
+// A 32-bit BMP of w x h pseudo-random pixels, written by the codec.
+inline std::vector<uint8_t> Bmp32(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (auto& p : px) p = seed = seed * 214013 + 2531011;
+    std::vector<uint8_t> mem(CBMP_CODEC::GetWriteSize(w, h, IMAGE_FMT_ARGB8888));
+    IMAGE_SAVE_PARAM req{};
+    req.container = IMAGE_SAVE_BMP;
+    req.pixelFormat = IMAGE_FMT_ARGB8888;
+    req.toMemory = 1;
+    req.memory = mem.data();
+    req.memorySize = static_cast<uint32_t>(mem.size());
+    CIMAGE img;
+    if (img.Save(px.data(), w, h, &req) != 0) mem.clear();
+    return mem;
 }
 
 }  // namespace image_test
