@@ -1,8 +1,9 @@
 // Entry point of the game program.
 #include <windows.h>
 
+#include "core/win/window.h"
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
 {
-    (void)instance; (void)commandLine; (void)show;
-    return 0;
+    return System_WinMain(instance, commandLine, show);
 }

@@ -1,0 +1,27 @@
+// The parser table. The system block has its own parser; each screen's parser takes the place
+// of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
+#include "core/config.h"
+
+namespace {
+template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
+{
+    Config_CopyBlock(ID, entry);
+    return 0;
+}
+}  // namespace
+
+CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
+    System_LoadConfig,           // SYSTEM_CONFIG
+    KeepBlock<CONFIG_TITLE>,     // TITLE_CONFIG
+    KeepBlock<CONFIG_GAME>,      // GAME_CONFIG
+    KeepBlock<CONFIG_SAVEDATA>,  // SAVEDATA_CONFIG
+    KeepBlock<CONFIG_OPTION>,    // OPTION_CONFIG
+    KeepBlock<CONFIG_ALBUM>,     // ALBUM_CONFIG
+    KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG
+    KeepBlock<CONFIG_REPLAY>,    // REPLAY_CONFIG
+    KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG
+    KeepBlock<CONFIG_HOME>,      // HOME_CONFIG
+    KeepBlock<CONFIG_NAMEENTRY>, // NAMEENTRY_CONFIG
+    KeepBlock<CONFIG_CHAPTER>,   // CHAPTER_CONFIG
+    KeepBlock<CONFIG_MAP>,       // MAP_CONFIG
+};

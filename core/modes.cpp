@@ -1,0 +1,38 @@
+// The table of the 15 modes. A mode whose screen is not built yet has empty functions, so the
+// program runs and closes; each screen puts its own three functions in its row.
+#include "core/modemanager.h"
+#include "core/system.h"
+
+namespace {
+
+int Empty(CMODE_MANAGER*, int32_t) { return 0; }
+
+struct MODE_ROW {
+    MODE_FUNC init, main, uninit;
+};
+
+const MODE_ROW kModes[MODE_COUNT] = {
+    {Empty, Empty, Empty},   // MODE_BOOT
+    {Empty, Empty, Empty},   // MODE_TITLE
+    {Empty, Empty, Empty},   // MODE_GAME
+    {Empty, Empty, Empty},   // MODE_SAVEDATA
+    {Empty, Empty, Empty},   // MODE_OPTION
+    {Empty, Empty, Empty},   // MODE_ALBUM
+    {Empty, Empty, Empty},   // MODE_MUSIC
+    {Empty, Empty, Empty},   // MODE_REPLAY
+    {Empty, Empty, Empty},   // MODE_THEATRE
+    {Empty, Empty, Empty},   // MODE_HOME
+    {Empty, Empty, Empty},   // MODE_MSGLOG
+    {Empty, Empty, Empty},   // MODE_DLG
+    {Empty, Empty, Empty},   // MODE_NAMEENTRY
+    {Empty, Empty, Empty},   // MODE_CHAPTER
+    {Empty, Empty, Empty},   // MODE_MAP
+};
+
+}  // namespace
+
+void System_RegisterModes(CMODE_MANAGER* manager)
+{
+    for (int32_t id = 0; id < MODE_COUNT; id++)
+        manager->Register(id, kModes[id].init, kModes[id].main, kModes[id].uninit);
+}

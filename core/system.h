@@ -1,0 +1,91 @@
+// The spine of the game program: the two start-up stages (System_Boot before the window exists,
+// System_InitDevices after it), the per-frame tick, the quit confirmation, the activation
+// handling and the shutdown. The OS-facing half (entry, window class, window procedure, message
+// loop) lives in core/win/; what is decided here reaches the OS only through g_SystemOs.
+#pragma once
+#include <cstdint>
+
+class CDAT;
+class CTHREAD;
+class CDX_INFO;
+class CFONT;
+
+// Model and version shown by "/i".
+#define SYSTEM_MODEL_NAME "QEV_ADV_TWL"
+#define SYSTEM_VERSION_TEXT "V2.27.11"
+// The game title: the single-instance mutex's name and the caption of the boot's boxes.
+#define SYSTEM_GAME_TITLE "Corvasse"
+// The window class.
+#define SYSTEM_WINDOW_CLASS "QEV_ADV_TWL"
+
+enum { ARCHIVE_SLOTS = 8, FONT_SLOTS = 10 };
+
+// Handles of the module and of the one main window (HINSTANCE, HWND), null until made.
+extern void* g_hInstance;
+extern void* g_hWnd;
+
+// Engine objects made with new, deleted by the shutdown (each pointer is then null).
+extern CTHREAD* g_Worker;
+extern CDX_INFO* g_DxInfo;
+extern CDAT* g_Archives[ARCHIVE_SLOTS];
+extern CDAT* g_ScriptArchive;
+extern CFONT* g_Fonts[FONT_SLOTS];
+
+// The open archive among g_Archives whose path equals path (exact, case-sensitive), else null.
+CDAT* Dat_FindOpen(const char* path);
+
+// 0, or 1 with the failure text in g_Env.message (empty: end without a box).
+int System_Boot();
+// 0, or 1 with the failure text in g_Env.message.
+int System_InitDevices();
+// One frame; called by the message loop only.
+void System_Frame();
+// 1 when the program may end, 0 when the user declined.
+int System_ConfirmQuit();
+// Ends the game in progress and leaves the engine as after start-up.
+void System_Unload();
+// Releases everything in order; safe to run twice and after any partial start-up.
+void System_Shutdown();
+
+// The window procedure's decisions, kept apart from the OS so that they can be tested.
+// WM_ACTIVATE with its wParam.
+void Window_OnActivate(uintptr_t wParam);
+// WM_CLOSE: 1 when the window is to be destroyed (the shutdown has then run), 0 to keep it.
+int Window_OnClose();
+// Pauses (0) or resumes (1) what runs while the application is active.
+void Window_Activate(int active);
+
+// Counts the "/i" tokens of a command line (exact, case-sensitive).
+int System_CountInfoRequests(const char* commandLine);
+// The text of the "/i" box.
+const char* System_InfoText();
+
+// Builds the storage path into out (260 bytes): on the NT family documents + "My Games\" +
+// folder + "\", otherwise rootPath; then "savedata\". 1 when the result would not fit.
+int System_BuildStoragePath(char* out, int isNT, const char* documents, const char* folder,
+                            const char* rootPath);
+// Reads the window position from the system data file (offsets 32 and 36); both stay at the
+// system's default when the file does not open or is too short.
+void System_ReadWindowPosition(const char* storagePath, int32_t* x, int32_t* y);
+// Writes left and top at offset 32 of the system data file when the rectangle lies on the
+// virtual screen as the shutdown requires. 1 when it was written.
+int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom, int32_t virtualWidth, int32_t virtualHeight);
+
+// One step of the device initialisation or the shutdown, run in table order. An init step
+// returns 0, or 1 with its text in g_Env.message; a shutdown step's result is ignored.
+struct SYSTEM_STEP {
+    const char* name;
+    int (*run)();
+};
+enum { SYSTEM_INIT_STEPS = 17, SYSTEM_SHUTDOWN_STEPS = 20 };
+extern SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS];
+extern SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS];
+
+// Registers the 15 modes in the mode manager.
+void System_RegisterModes(class CMODE_MANAGER* manager);
+
+// The user's display-mode and run-in-background settings, which live in the system data.
+uint32_t System_GetDisplayModeSetting();
+void System_SetDisplayModeSetting(uint32_t mode);
+uint32_t System_GetRunInBackground();
