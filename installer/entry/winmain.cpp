@@ -1,8 +1,9 @@
 // Entry point of the install and update tool.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
+#include "installer/install_app.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    (void)instance; (void)commandLine; (void)show;
-    return 0;
+    return Install_Main(instance, commandLine);
 }
