@@ -1,5 +1,6 @@
 // Generated contents for archive tests and the decode benchmark.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
