@@ -1,0 +1,19 @@
+// Engine commands: the handlers of opcodes 63 to 200 of the script machine.
+//
+// Calling convention: a command takes its arguments from the calling task's stack, the first
+// pushed being its first argument (CSCRIPT::PopArgs), and pops all of them before it acts; a
+// string argument is the offset of the string in the calling task's string area
+// (CSCRIPT::GetString); results are pushed in the order the command lists them
+// (CSCRIPT::PushValues). A handler returns SCRIPT_OK, SCRIPT_STOP or SCRIPT_YIELD. A failed pop,
+// push or string lookup stops the run once the handler returns, so a handler may use the
+// zeroed arguments or the empty string it got without further checks.
+//
+// Each command module enters its handlers by number with CSCRIPT::SetCommand from a
+// registration function of its own, which Cmd_RegisterAll calls.
+#pragma once
+
+class CSCRIPT;
+
+// Enters every engine command into the machine's handler table; called once, right after the
+// machine is made.
+void Cmd_RegisterAll(CSCRIPT* script);

@@ -1,0 +1,237 @@
+// The script machine: up to 64 cooperative tasks, each running its own copy of one compiled
+// script, and the scheduler that sweeps them once per frame.
+//
+// Compiled script: a 32-byte head (the u32 at offset 8 is the code length), the code, then the
+// string area of NUL-terminated Shift-JIS strings. Every instruction is an opcode byte followed
+// by 5-byte operands (u8 type, u32 little-endian value). Scripts and saved states are outside
+// data: a script is validated when it is loaded, and every operand read, register number,
+// stack access, jump target and string offset is checked when the instruction runs. A fault
+// stops the run (Run returns 1) with a trace line; nothing outside the task is touched.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class CDAT;
+class CSCRIPT;
+struct CSCRIPT_TASK;
+
+enum SCRIPT_RESULT : int {
+    SCRIPT_OK = 0,     // go on with the task's next instruction
+    SCRIPT_STOP = 1,   // the whole run ends
+    SCRIPT_YIELD = 2,  // leave this task until its next visit
+};
+
+enum OPERAND_TYPE : uint8_t {
+    OPND_IMM = 1,
+    OPND_REG = 2,
+    OPND_IMM4 = 4,
+    OPND_IMM16 = 16,
+};
+
+enum SCRIPT_LIMITS : int {
+    SCRIPT_TASK_MAX = 64,
+    SCRIPT_STACK_MAX = 32,
+    SCRIPT_REG_COUNT = 16,
+    SCRIPT_OPCODE_MAX = 256,
+    SCRIPT_HEADER_SIZE = 32,
+    SCRIPT_OPERAND_SIZE = 5,
+};
+
+enum TASK_FLAG : uint16_t {
+    TASK_WAIT_CHILD = 0x2,  // waits for a called script to end
+    TASK_PAUSED = 0x4,      // paused from outside
+};
+
+enum : uint16_t { TID_NONE = 0xFFFF };
+enum : int { SCRIPT_RESULT_REG = 15, MSGLOG_TASK_SLOT = 63 };
+enum : uint16_t { SCRIPT_INDEX_NONE = 0xFFFF };
+
+struct SCRIPT_HEADER {
+    uint8_t reserved0[8];
+    uint32_t codeLength;
+    uint8_t reserved1[20];
+};
+static_assert(sizeof(SCRIPT_HEADER) == SCRIPT_HEADER_SIZE, "SCRIPT_HEADER is 32 bytes");
+
+struct SCRIPT_TASK_NAME {
+    char name[64];    // "" when the slot is free
+    uint16_t index;   // archive entry; 0xFFFF: a loose file, or a free slot
+};
+static_assert(sizeof(SCRIPT_TASK_NAME) == 66, "SCRIPT_TASK_NAME is 66 bytes");
+
+// The part of a task that a saved game keeps.
+struct SCRIPT_TASK_IMAGE {
+    uint16_t flags;
+    uint16_t tid;
+    int16_t parentSlot;
+    uint16_t parentTid;
+    float wait;
+    uint32_t size;
+    int32_t pc;
+    uint32_t stack[SCRIPT_STACK_MAX];
+    int32_t sp;
+    uint32_t regs[SCRIPT_REG_COUNT];
+    uint32_t codeLength;
+};
+static_assert(sizeof(SCRIPT_TASK_IMAGE) == 220, "task image is 220 bytes");
+static_assert(offsetof(SCRIPT_TASK_IMAGE, wait) == 8 && offsetof(SCRIPT_TASK_IMAGE, size) == 12 &&
+                  offsetof(SCRIPT_TASK_IMAGE, pc) == 16 && offsetof(SCRIPT_TASK_IMAGE, stack) == 20 &&
+                  offsetof(SCRIPT_TASK_IMAGE, sp) == 148 && offsetof(SCRIPT_TASK_IMAGE, regs) == 152 &&
+                  offsetof(SCRIPT_TASK_IMAGE, codeLength) == 216,
+              "task image layout");
+
+// The machine's saved state, kept in the game data record at offset 308 (little-endian).
+struct SCRIPT_SAVE_BLOCK {
+    int32_t mainSlot;
+    SCRIPT_TASK_NAME names[SCRIPT_TASK_MAX];
+    SCRIPT_TASK_IMAGE images[SCRIPT_TASK_MAX];
+};
+static_assert(sizeof(SCRIPT_SAVE_BLOCK) == 18308, "SCRIPT_SAVE_BLOCK is 18308 bytes");
+static_assert(offsetof(SCRIPT_SAVE_BLOCK, names) == 4 && offsetof(SCRIPT_SAVE_BLOCK, images) == 4228,
+              "SCRIPT_SAVE_BLOCK layout");
+
+typedef int (*SCRIPT_HANDLER)(CSCRIPT* script, CSCRIPT_TASK* task);
+
+struct CSCRIPT_TASK {
+    uint8_t* block;   // owned allocation of size + 64 bytes; null while the slot is free
+    uint8_t* code;    // first 64-byte aligned address in block: code, then the string area
+    uint16_t flags;
+    uint16_t tid;
+    int16_t parentSlot;
+    uint16_t parentTid;
+    float wait;
+    uint32_t size;        // bytes of code and strings
+    int32_t pc;
+    uint32_t stack[SCRIPT_STACK_MAX];
+    int32_t sp;
+    uint32_t regs[SCRIPT_REG_COUNT];
+    uint32_t codeLength;  // start of the string area
+};
+
+class CSCRIPT {
+public:
+    explicit CSCRIPT(const char* baseDirectory);
+    ~CSCRIPT();
+    CSCRIPT(const CSCRIPT&) = delete;
+    CSCRIPT& operator=(const CSCRIPT&) = delete;
+
+    void SetArchive(CDAT* archive) { m_archive = archive; }
+    // Enters a handler for opcode id (engine commands use 63 to 200). 1 for an id outside 0-255.
+    int SetCommand(int id, SCRIPT_HANDLER handler);
+
+    int Load(int slot, const char* name, int archiveIndex, int makeMain);
+    int Run(float frames, int skip);
+
+    void ReleaseTask(int slot);
+    void FreeTask(int slot) { ReleaseTask(slot); }
+    void FreeAllTasks();
+
+    int GetMainTask() const { return m_save.mainSlot; }
+    void SetMainTask(int slot) { m_save.mainSlot = slot; }
+    uint32_t GetTaskReg(int slot, int n) const;
+    void SetTaskReg(int slot, int n, uint32_t value);
+    const char* GetRegString(int slot, int n);
+    void SetTaskPaused(int slot, int on);
+    int JumpMainTask(int32_t pc);
+    int CallMainSub(int32_t pc);
+    int FindTaskByTid(uint32_t tid) const;
+    int GetTaskName(int slot, char* name, int* index) const;
+    int SetTaskName(int slot, const char* name, int index);
+
+    int SaveState(void* destination);
+    int RestoreState(const void* source);
+
+    // For handlers. Each failure marks the running instruction as faulted, so that the
+    // scheduler stops the run after the handler returns.
+    int FetchOperand(CSCRIPT_TASK* task, uint32_t* type, uint32_t* value);
+    void AddPc(CSCRIPT_TASK* task, int32_t delta);
+    int PushValues(CSCRIPT_TASK* task, const uint32_t* values, int n);
+    int PopArgs(CSCRIPT_TASK* task, uint32_t* args, int n);
+    const char* GetString(CSCRIPT_TASK* task, uint32_t offset);
+    // Stops the run with a trace line naming the task and what went wrong; returns SCRIPT_STOP.
+    int Fault(CSCRIPT_TASK* task, const char* what);
+
+    int GetCurrentSlot() const { return m_currentSlot; }
+    int GetSkip() const { return m_skip; }
+    int SlotOf(const CSCRIPT_TASK* task) const { return static_cast<int>(task - m_tasks); }
+    CSCRIPT_TASK* GetTask(int slot) { return (slot >= 0 && slot < SCRIPT_TASK_MAX) ? &m_tasks[slot] : nullptr; }
+    bool IsTaskUsed(int slot) const
+    {
+        return slot >= 0 && slot < SCRIPT_TASK_MAX && m_tasks[slot].block != nullptr;
+    }
+
+    // Test hook: the run stops (Run returns 1) after this many more instructions; 0 = no limit.
+    void SetStepBudget(uint64_t steps) { m_stepBudget = steps ? steps : ~0ull; }
+
+    // Core instructions (opcodes 1 to 60) and the default for every other opcode.
+    static int OpDispatch(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpPush16(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpPush1(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpPush2(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpPush3(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpPush4(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpPop(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTrace(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTraceReg(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpNop(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTraceRegLines(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpReturn(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpWait(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpWaitSkip(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpLoop(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJump(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJumpEq(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJumpNe(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJumpLt(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJumpLe(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJumpGt(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpJumpGe(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpSwitch(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpCall(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTaskLoad(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTaskCreate(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTaskKill(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpTaskCall(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpMov(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpAdd(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpSub(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpMul(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpDiv(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpMod(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpSum(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpAddMin(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpSubMax(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpAddMod(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpClamp(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpOr(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpAnd(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpXor(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpNot(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpShl(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpSar(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpRand(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpSin(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpCos(CSCRIPT* s, CSCRIPT_TASK* t);
+    static int OpInvalid(CSCRIPT* s, CSCRIPT_TASK* t);
+
+private:
+    int RunTask(CSCRIPT_TASK* task, float frames);
+    int Install(int slot, const uint8_t* data, uint32_t dataSize);
+    int FirstFreeSlot() const;
+    int EndTask(CSCRIPT_TASK* task);
+
+    SCRIPT_SAVE_BLOCK m_save;
+    char m_baseDirectory[260];
+    CDAT* m_archive;
+    SCRIPT_HANDLER m_handlers[SCRIPT_OPCODE_MAX];
+    CSCRIPT_TASK m_tasks[SCRIPT_TASK_MAX];
+    int32_t m_currentSlot;
+    uint32_t m_rescan;
+    uint32_t m_skip;
+    // Opcode -> the core instruction the scheduler runs in line (0: call the table entry).
+    uint8_t m_inline[SCRIPT_OPCODE_MAX];
+    uint32_t m_fault;
+    uint64_t m_stepBudget;
+};
+
+extern CSCRIPT* g_Script;
