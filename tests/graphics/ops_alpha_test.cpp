@@ -1,0 +1,193 @@
+// Golden pixels of the alpha draws and the tint, and the geometry of the wave, rotation and
+// scaled draws.
+#include <gtest/gtest.h>
+
+#include "graphics/g2d.h"
+#include "tests/graphics/g2d_fixture.h"
+
+using namespace g2dtest;
+
+namespace {
+
+struct PixelCase {
+    const char* what;
+    int32_t op, p0, p1, p2, p3;
+    uint32_t d, s, expected;
+};
+
+TEST(G2dOpsAlpha, GoldenPixels)
+{
+    const uint32_t white = Px(255, 255, 255, 0x80);
+    const PixelCase cases[] = {
+        {"opaque source is exact", G2D_OP_ALPHA, 0, 0, 0, 0, white, Px(1, 2, 3, 255), Px(1, 2, 3, 0)},
+        {"transparent black over white gives 254", G2D_OP_ALPHA, 0, 0, 0, 0, white, Px(0, 0, 0, 0), Px(254, 254, 254, 0)},
+        {"transparent keeps destination alpha", G2D_OP_ALPHA, 0, 1, 0, 0, white, Px(0, 0, 0, 0), Px(254, 254, 254, 0x80)},
+        {"transparent white over black gives 0", G2D_OP_ALPHA, 0, 0, 0, 0, Px(0, 0, 0, 9), Px(255, 255, 255, 0), Px(0, 0, 0, 0)},
+        {"half alpha", G2D_OP_ALPHA, 0, 0, 0, 0, Px(200, 0, 100, 0), Px(100, 255, 100, 128),
+         Px(100 + (100 * 127) / 256, 255 - (255 * 127 + 255) / 256, 100, 0)},
+        {"offset -255 ignores source alpha", G2D_OP_ALPHA, -255, 0, 0, 0, white, Px(0, 0, 0, 255), Px(254, 254, 254, 0)},
+        {"offset +255 makes it opaque", G2D_OP_ALPHA, 255, 0, 0, 0, white, Px(7, 8, 9, 0), Px(7, 8, 9, 0)},
+        {"negated opaque source", G2D_OP_ALPHA_NEGATE, 0, 1, 0, 0, white, Px(10, 20, 30, 255), Px(245, 235, 225, 0x80)},
+        {"negated transparent", G2D_OP_ALPHA_NEGATE, 0, 0, 0, 0, Px(0, 0, 0, 0), Px(255, 255, 255, 0), Px(0, 0, 0, 0)},
+        {"add with full alpha saturates", G2D_OP_ALPHA_ADD, 0, 0, 0, 0, Px(100, 100, 100, 0x33), Px(200, 200, 200, 255),
+         Px(255, 255, 255, 0x33)},
+        {"add weighted by half alpha", G2D_OP_ALPHA_ADD, 0, -256, 256, 0, Px(10, 10, 10, 1), Px(200, 200, 200, 128),
+         Px(110, 10, 210, 1)},
+        {"sub with full alpha floors", G2D_OP_ALPHA_SUB, 0, 0, 0, 0, Px(100, 100, 100, 0x33), Px(200, 200, 200, 255), Px(0, 0, 0, 0)},
+        {"sub weighted", G2D_OP_ALPHA_SUB, 0, -256, 0, 0, Px(250, 250, 250, 1), Px(100, 100, 100, 128), Px(200, 250, 200, 0)},
+        {"test copy: alpha above 0 copies", G2D_OP_ALPHA_TEST_COPY, 0, 0, 0, 0, white, Px(1, 2, 3, 1), Px(1, 2, 3, 1)},
+        {"test copy: alpha 0 stays", G2D_OP_ALPHA_TEST_COPY, 0, 0, 0, 0, white, Px(1, 2, 3, 0), white},
+        {"test copy -128: 128 stays", G2D_OP_ALPHA_TEST_COPY, -128, 0, 0, 0, white, Px(1, 2, 3, 128), white},
+        {"test copy -128: 129 copies", G2D_OP_ALPHA_TEST_COPY, -128, 0, 0, 0, white, Px(1, 2, 3, 129), Px(1, 2, 3, 129)},
+        {"tint level 0 is the colour", G2D_OP_TINT, 10, 20, 30, 0, Px(200, 200, 200, 9), 0, Px(10, 20, 30, 0)},
+        {"tint level 256 only clears alpha", G2D_OP_TINT, 10, 20, 30, 256, Px(200, 201, 202, 9), 0, Px(200, 201, 202, 0)},
+        {"tint halfway", G2D_OP_TINT, 100, 255, 0, 128, Px(200, 0, 255, 9), 0, Px(150, 127, 127, 0)},
+        {"wave of amplitude 0 is an alpha draw", G2D_OP_ALPHA_WAVE, 0, 0, 0, 0, white, Px(0, 0, 0, 0), Px(254, 254, 254, 0)},
+    };
+    CG2D g(8, 8, 32);
+    for (const PixelCase& c : cases) {
+        const uint32_t got = One(g, c.op, c.d, c.s, c.p0, c.p1, c.p2, c.p3);
+        EXPECT_EQ(got, c.expected) << c.what << std::hex << ": got 0x" << got << " expected 0x" << c.expected;
+    }
+}
+
+TEST(G2dOpsAlpha, TintWorksWithoutSource)
+{
+    CG2D g(8, 8, 32);
+    Make(g, 1, 3, 3, Px(200, 200, 200, 9));
+    g.Blt(1, 1234, 1, 1, 0, 0, 5, 5, G2D_OP_TINT, 0, 0, 0, 0);
+    EXPECT_EQ(Get(g, 1, 0, 0), Px(200, 200, 200, 9));
+    EXPECT_EQ(Get(g, 1, 2, 2), Px(0, 0, 0, 0));
+}
+
+TEST(G2dOpsAlpha, CrossFadeBetweenTheTwoNeighbours)
+{
+    for (int progress : {0, 128, 255}) {
+        CG2D g(8, 8, 32);
+        Make(g, 1, 4, 4, Px(9, 9, 9, 9));
+        Make(g, 10, 2, 2, 0);                       // S: the work surface
+        Make(g, 11, 2, 2, Px(200, 100, 0, 255));    // faded from
+        Make(g, 12, 2, 2, Px(0, 100, 200, 255));    // faded to
+        g.Blt(1, 10, 1, 1, 55, 55, 2, 2, G2D_OP_CROSS_FADE, progress, 0, 0, 0);
+        uint32_t expected;
+        if (progress == 0) expected = Px(200, 100, 0, 0);
+        else if (progress == 255) expected = Px(0, 100, 200, 0);
+        else expected = Px(static_cast<uint32_t>(G2D_Mul(127, 200)), 100, static_cast<uint32_t>(200 + G2D_Mul(127, -200)), 0);
+        EXPECT_EQ(Get(g, 1, 1, 1), expected) << progress;
+        EXPECT_EQ(Get(g, 1, 2, 2), expected) << progress;
+        EXPECT_EQ(Get(g, 1, 0, 0), Px(9, 9, 9, 9));
+        EXPECT_EQ(Get(g, 1, 3, 3), Px(9, 9, 9, 9));
+    }
+    // Without both neighbours, or with neighbours smaller than the rectangle: nothing.
+    CG2D g(8, 8, 32);
+    Make(g, 1, 4, 4, Px(9, 9, 9, 9));
+    Make(g, 10, 2, 2, 0);
+    Make(g, 11, 2, 2, Px(200, 100, 0, 255));
+    g.Blt(1, 10, 0, 0, 0, 0, 2, 2, G2D_OP_CROSS_FADE, 0, 0, 0, 0);
+    Make(g, 12, 1, 2, Px(200, 100, 0, 255));
+    g.Blt(1, 10, 0, 0, 0, 0, 2, 2, G2D_OP_CROSS_FADE, 0, 0, 0, 0);
+    EXPECT_EQ(Get(g, 1, 0, 0), Px(9, 9, 9, 9));
+}
+
+TEST(G2dOpsAlpha, WaveShiftsRowsAndColumns)
+{
+    CG2D g(8, 8, 32);
+    // Source 6 x 3, opaque pixels numbered by position.
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) px.push_back(Px(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, 255));
+    MakeFrom(g, 2, 6, 3, px);
+    // Rows: row y uses angle y + 1 + p2; p2 = 89 gives row 0 sin 90 = 1 (shift 2), rows 1 and 2
+    // sin 91 and 92 just under 1 (shift 1).
+    Make(g, 1, 6, 3, Px(50, 50, 50, 7));
+    g.Blt(1, 2, 0, 0, 0, 0, 6, 3, G2D_OP_ALPHA_WAVE, 0, 2, 89, 0);
+    EXPECT_EQ(Get(g, 1, 1, 0), Px(50, 50, 50, 7));
+    EXPECT_EQ(Get(g, 1, 2, 0), Px(0, 0, 0, 0));
+    EXPECT_EQ(Get(g, 1, 5, 0), Px(3, 0, 0, 0));
+    EXPECT_EQ(Get(g, 1, 0, 1), Px(50, 50, 50, 7));
+    EXPECT_EQ(Get(g, 1, 1, 1), Px(0, 1, 0, 0));
+    // Negative shift: angle -90 for row 0 reads the source from pixel 2.
+    Make(g, 1, 6, 3, Px(50, 50, 50, 7));
+    g.Blt(1, 2, 0, 0, 0, 0, 6, 1, G2D_OP_ALPHA_WAVE, 0, 2, -91, 0);
+    EXPECT_EQ(Get(g, 1, 0, 0), Px(2, 0, 0, 0));
+    EXPECT_EQ(Get(g, 1, 3, 0), Px(5, 0, 0, 0));
+    EXPECT_EQ(Get(g, 1, 4, 0), Px(50, 50, 50, 7));
+    // Columns: column x uses angle x + p2; p2 = 90 shifts column 0 down by 1.
+    Make(g, 1, 6, 3, Px(50, 50, 50, 7));
+    g.Blt(1, 2, 0, 0, 0, 0, 1, 3, G2D_OP_ALPHA_WAVE, 1, 1, 90, 0);
+    EXPECT_EQ(Get(g, 1, 0, 0), Px(50, 50, 50, 7));
+    EXPECT_EQ(Get(g, 1, 0, 1), Px(0, 0, 0, 0));
+    EXPECT_EQ(Get(g, 1, 0, 2), Px(0, 1, 0, 0));
+    // A shift as long as the line draws nothing; other modes draw nothing.
+    Make(g, 1, 6, 3, Px(50, 50, 50, 7));
+    g.Blt(1, 2, 0, 0, 0, 0, 6, 1, G2D_OP_ALPHA_WAVE, 0, 6, 89, 0);
+    g.Blt(1, 2, 0, 0, 0, 0, 6, 3, G2D_OP_ALPHA_WAVE, 2, 0, 0, 0);
+    for (uint32_t p : All(g, 1)) EXPECT_EQ(p, Px(50, 50, 50, 7));
+}
+
+TEST(G2dOpsAlpha, RotateDrawsOverTheWholeDestination)
+{
+    CG2D g(8, 8, 32);
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) px.push_back(Px(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, 255));
+    MakeFrom(g, 2, 5, 5, px);
+    // Angle 0 about (0, 0) with the corner at (10, 20): a plain alpha draw there.
+    Make(g, 1, 20, 30, Px(50, 50, 50, 7));
+    g.Blt(1, 2, 10, 20, 3, 3, 1, 1, G2D_OP_ALPHA_ROTATE, 0, 0, 0, 0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 10 && x < 15 && y >= 20 && y < 25;
+            EXPECT_EQ(Get(g, 1, x, y), inside ? Px(static_cast<uint32_t>(x - 10), static_cast<uint32_t>(y - 20), 0, 7)
+                                              : Px(50, 50, 50, 7));
+        }
+    // A quarter turn about (2, 2): destination (X, Y) samples source (4 - Y, X).
+    Make(g, 1, 5, 5, 0);
+    g.Blt(1, 2, 0, 0, 0, 0, 1, 1, G2D_OP_ALPHA_ROTATE, 9000, 2, 2, 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(Get(g, 1, x, y), Px(static_cast<uint32_t>(4 - y), static_cast<uint32_t>(x), 0, 0)) << x << "," << y;
+}
+
+TEST(G2dOpsAlpha, StretchNearestAndBilinear)
+{
+    CG2D g(8, 8, 32);
+    MakeFrom(g, 2, 2, 2, {Px(1, 1, 1, 255), Px(2, 2, 2, 255), Px(3, 3, 3, 255), Px(4, 4, 4, 255)});
+    Make(g, 1, 4, 4, Px(9, 9, 9, 9));
+    g.Blt(1, 2, 0, 0, 0, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 4, 4, 0, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t v = static_cast<uint32_t>(1 + x / 2 + 2 * (y / 2));
+            EXPECT_EQ(Get(g, 1, x, y), Px(v, v, v, 0));
+        }
+
+    // Bilinear 2 x 2 to 4 x 4 at the source's edges: a 2 x 2 main area, then the tails.
+    MakeFrom(g, 3, 2, 2, {Px(0, 0, 0, 255), Px(100, 100, 100, 255), Px(200, 200, 200, 255), Px(50, 50, 50, 255)});
+    Make(g, 1, 4, 4, 0);
+    g.Blt(1, 3, 0, 0, 0, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 4, 4, 0, G2D_SCALE_BILINEAR);
+    const uint32_t expected[4][4] = {
+        {0, 50, 100, 100},
+        {100, 87, 75, 75},
+        {200, 125, 50, 50},
+        {200, 125, 50, 50},
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t v = expected[y][x];
+            EXPECT_EQ(Get(g, 1, x, y), Px(v, v, v, 0)) << x << "," << y;
+        }
+
+    // Clipped and partly outside the destination: only the visible part is drawn.
+    Make(g, 1, 4, 4, Px(9, 9, 9, 9));
+    g.Blt(1, 2, -2, -2, 0, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 4, 4, 0, 0);
+    EXPECT_EQ(Get(g, 1, 0, 0), Px(4, 4, 4, 0));
+    EXPECT_EQ(Get(g, 1, 1, 1), Px(4, 4, 4, 0));
+    EXPECT_EQ(Get(g, 1, 2, 0), Px(9, 9, 9, 9));
+    // Target below one pixel, or a source rectangle outside the source: nothing.
+    Make(g, 1, 4, 4, Px(9, 9, 9, 9));
+    g.Blt(1, 2, 0, 0, 0, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 0, 4, 0, 0);
+    g.Blt(1, 2, 0, 0, 1, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 4, 4, 0, G2D_SCALE_BILINEAR);
+    for (uint32_t p : All(g, 1)) EXPECT_EQ(p, Px(9, 9, 9, 9));
+}
+
+}  // namespace

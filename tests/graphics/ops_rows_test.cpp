@@ -1,0 +1,156 @@
+// The SSE2 rows against the reference rows: exhaustive where the inputs are few enough, large
+// random inputs elsewhere, with row lengths that leave every remainder of the 4-pixel steps.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "graphics/ops_rows.h"
+
+namespace {
+
+std::vector<uint32_t> RandomRow(std::mt19937& rng, int n)
+{
+    std::vector<uint32_t> v(static_cast<size_t>(n));
+    for (uint32_t& p : v) p = static_cast<uint32_t>(rng());
+    return v;
+}
+
+// Biases alpha toward the extremes, where the rules have their edges.
+std::vector<uint32_t> AlphaRow(std::mt19937& rng, int n)
+{
+    std::vector<uint32_t> v = RandomRow(rng, n);
+    for (uint32_t& p : v) {
+        const uint32_t pick = rng() % 4;
+        if (pick == 0) p |= 0xFF000000u;
+        else if (pick == 1) p &= 0x00FFFFFFu;
+    }
+    return v;
+}
+
+TEST(G2dRows, AlphaExhaustiveAtOffsetZero)
+{
+    // Every (source byte, alpha, destination byte) in the blue channel, with the other two
+    // channels carrying different combinations of the same bytes.
+    std::vector<uint32_t> src(256), fast(256), ref(256);
+    for (int a = 0; a < 256; ++a)
+        for (int s = 0; s < 256; ++s) {
+            for (int d = 0; d < 256; ++d) {
+                src[static_cast<size_t>(d)] = (static_cast<uint32_t>(a) << 24) |
+                                              (static_cast<uint32_t>(255 - s) << 16) |
+                                              (static_cast<uint32_t>(s ^ 0x5A) << 8) | static_cast<uint32_t>(s);
+                fast[static_cast<size_t>(d)] = ref[static_cast<size_t>(d)] =
+                    (static_cast<uint32_t>(d ^ a) << 24) | (static_cast<uint32_t>((d * 7) & 255) << 16) |
+                    (static_cast<uint32_t>(255 - d) << 8) | static_cast<uint32_t>(d);
+            }
+            const bool keep = (s & 1) != 0;
+            G2D_RowAlphaRef(ref.data(), src.data(), 256, 0, keep, false);
+            G2D_RowAlphaFast(fast.data(), src.data(), 256, 0, keep, false);
+            ASSERT_EQ(fast, ref) << "a=" << a << " s=" << s;
+        }
+}
+
+TEST(G2dRows, AlphaRandomOffsetsInvertAndLengths)
+{
+    std::mt19937 rng(11);
+    const int offsets[] = {-255, -128, -1, 0, 1, 77, 254, 255};
+    for (int round = 0; round < 2000; ++round) {
+        const int n = static_cast<int>(rng() % 70);
+        const int offset = offsets[rng() % 8];
+        const bool keep = rng() & 1, invert = rng() & 1;
+        const std::vector<uint32_t> s = AlphaRow(rng, n);
+        std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
+        G2D_RowAlphaRef(ref.data(), s.data(), n, offset, keep, invert);
+        G2D_RowAlphaFast(fast.data(), s.data(), n, offset, keep, invert);
+        ASSERT_EQ(fast, ref) << "n=" << n << " offset=" << offset;
+    }
+}
+
+TEST(G2dRows, BlendRgbEveryLevel)
+{
+    std::mt19937 rng(12);
+    for (int level = 0; level <= 256; ++level)
+        for (int round = 0; round < 20; ++round) {
+            const int n = static_cast<int>(rng() % 70);
+            const int lg = static_cast<int>(rng() % 257), lb = static_cast<int>(rng() % 257);
+            const bool mix = rng() & 1;
+            const std::vector<uint32_t> s = RandomRow(rng, n);
+            std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
+            G2D_RowBlendRgbRef(ref.data(), s.data(), n, level, lg, lb, mix);
+            G2D_RowBlendRgbFast(fast.data(), s.data(), n, level, lg, lb, mix);
+            ASSERT_EQ(fast, ref) << "level=" << level;
+        }
+}
+
+TEST(G2dRows, TintEveryLevel)
+{
+    std::mt19937 rng(13);
+    for (int level = 0; level <= 256; ++level)
+        for (int round = 0; round < 20; ++round) {
+            const int n = static_cast<int>(rng() % 70);
+            const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
+                      b = static_cast<int>(rng() % 256);
+            std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
+            G2D_RowTintRef(ref.data(), n, r, g, b, level);
+            G2D_RowTintFast(fast.data(), n, r, g, b, level);
+            ASSERT_EQ(fast, ref) << "level=" << level;
+        }
+}
+
+TEST(G2dRows, PackedAddSubAndAverageMatchTheirChannelDefinitions)
+{
+    // Every pair of bytes in every channel at once: blue walks d, green walks s, red mixes.
+    std::vector<uint32_t> s(256), d(256);
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            s[static_cast<size_t>(y)] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 8 |
+                                        static_cast<uint32_t>(x ^ y) << 16 | static_cast<uint32_t>(y) << 24;
+            d[static_cast<size_t>(y)] = static_cast<uint32_t>(y) | static_cast<uint32_t>(x) << 8 |
+                                        static_cast<uint32_t>(255 - y) << 16 | static_cast<uint32_t>(x) << 24;
+        }
+        auto channels = [&](auto fn) {
+            std::vector<uint32_t> out(256);
+            for (size_t i = 0; i < 256; ++i) {
+                uint32_t v = 0;
+                for (int sh = 0; sh <= 24; sh += 8)
+                    v |= (fn(static_cast<int>((d[i] >> sh) & 0xFF), static_cast<int>((s[i] >> sh) & 0xFF), sh) & 0xFFu) << sh;
+                out[i] = v;
+            }
+            return out;
+        };
+        const std::vector<uint32_t> add = channels([](int dc, int sc, int sh) {
+            return static_cast<uint32_t>(sh == 24 ? (dc + sc) & 255 : std::min(255, dc + sc));
+        });
+        const std::vector<uint32_t> sub = channels([](int dc, int sc, int sh) {
+            return static_cast<uint32_t>(sh == 24 ? (dc - sc) & 255 : std::max(0, dc - sc));
+        });
+        const std::vector<uint32_t> avg0 = channels([](int dc, int sc, int sh) {
+            return static_cast<uint32_t>(sh == 24 ? 0 : dc / 2 + sc / 2);
+        });
+        const std::vector<uint32_t> avg1 = channels([](int dc, int sc, int sh) {
+            return static_cast<uint32_t>(sh == 24 ? 0 : dc / 4 + sc / 4 + dc / 2);
+        });
+        struct { const char* name; void (*ref)(uint32_t*, const uint32_t*, int); void (*fast)(uint32_t*, const uint32_t*, int);
+                 const std::vector<uint32_t>* expected; } pairs[] = {
+            {"add", G2D_RowAddSatRef, G2D_RowAddSatFast, &add},
+            {"sub", G2D_RowSubSatRef, G2D_RowSubSatFast, &sub},
+        };
+        for (const auto& p : pairs) {
+            std::vector<uint32_t> r = d, f = d;
+            p.ref(r.data(), s.data(), 256);
+            p.fast(f.data(), s.data(), 256);
+            ASSERT_EQ(r, *p.expected) << p.name << " x=" << x;
+            ASSERT_EQ(f, *p.expected) << p.name << " x=" << x;
+        }
+        for (int mode = 0; mode < 2; ++mode) {
+            std::vector<uint32_t> r = d, f = d;
+            G2D_RowAverageRef(r.data(), s.data(), 255, mode);  // odd length: the tail path too
+            G2D_RowAverageFast(f.data(), s.data(), 255, mode);
+            const std::vector<uint32_t>& e = mode == 0 ? avg0 : avg1;
+            ASSERT_EQ(std::vector<uint32_t>(r.begin(), r.begin() + 255), std::vector<uint32_t>(e.begin(), e.begin() + 255));
+            ASSERT_EQ(f, r) << "average mode " << mode;
+        }
+    }
+}
+
+}  // namespace
