@@ -209,6 +209,25 @@ TEST(DatArchive, LoadRangeReadsOneSpanAndLocatesEntries)
     EXPECT_STREQ(dat.GetPath(), "");
 }
 
+TEST(DatArchive, RangeCutShortAfterOpenFails)
+{
+    TempFolder tmp;
+    CDAT_WRITER writer;
+    writer.Add(MakeRandomBytes(1000, 1), DAT_STORE_BLOB);
+    writer.Add(MakeRandomBytes(1000, 2), DAT_STORE_BLOB);
+    ASSERT_TRUE(writer.WriteTo(tmp.Host("cut.dat")));
+    CDAT dat;
+    ASSERT_EQ(dat.Open(tmp.Path("cut.dat").c_str()), 0);
+    std::error_code ec;
+    std::filesystem::resize_file(tmp.Host("cut.dat"), 1500, ec);
+    if (ec)
+        GTEST_SKIP() << "the open archive cannot be shortened here";
+    EXPECT_EQ(dat.LoadRange(0, 1), 0);
+    EXPECT_EQ(dat.LoadRange(1, 2), 1);  // a short read is a failure here
+    EXPECT_EQ(dat.GetFirstCached(), -1);
+    EXPECT_EQ(dat.GetCachedEntry(1), nullptr);
+}
+
 TEST(DatArchive, EmptyAndMissingArchives)
 {
     TempFolder tmp;

@@ -97,6 +97,18 @@ TEST(FileObject, OpenReadWriteSize)
     }
 }
 
+#ifndef _WIN32
+TEST(FileObject, FailedWriteIsReported)
+{
+    // Every write to this device fails for want of space.
+    CFILE full("/dev/full");
+    if (full.Open(FILE_ACCESS_WRITE) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(full.WriteAt("data", 0, 4), 1);
+    EXPECT_EQ(full.GetSize(), 0u);  // not a disk file
+}
+#endif
+
 TEST(FileOperations, CreateNewAndDelete)
 {
     TempFolder tmp;
