@@ -80,6 +80,7 @@ TEST(FileObject, OpenReadWriteSize)
         // A read-only handle refuses writes; the destructor closes.
         CFILE f(path.c_str());
         ASSERT_EQ(f.Open(FILE_ACCESS_READ), 0);
+        EXPECT_EQ(f.Open(FILE_ACCESS_READ), 0);  // a second open replaces the handle
         EXPECT_EQ(f.WriteAt("zz", 0, 2), 1);
         EXPECT_EQ(f.GetSize(), 12u);
     }

@@ -52,7 +52,10 @@ bool CFILE::IsOpen() const { return handle != kInvalid; }
 
 int CFILE::Open(uint32_t access)
 {
-    if (IsOpen() || !path[0])
+    // A second open replaces the first handle instead of leaking it.
+    if (IsOpen() && CloseChecked() != 0)
+        return 1;
+    if (!path[0])
         return 1;
     int flags;
     if (access == FILE_ACCESS_READ)

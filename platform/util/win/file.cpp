@@ -24,7 +24,10 @@ bool CFILE::IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
 
 int CFILE::Open(uint32_t access)
 {
-    if (IsOpen() || !path[0])
+    // A second open replaces the first handle instead of leaking it.
+    if (IsOpen() && CloseChecked() != 0)
+        return 1;
+    if (!path[0])
         return 1;
     const DWORD disposition = access == GENERIC_READ ? OPEN_EXISTING : OPEN_ALWAYS;
     handle = CreateFileA(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
@@ -67,7 +70,8 @@ uint32_t CFILE::GetSize()
 {
     if (!IsOpen() || GetFileType(handle) != FILE_TYPE_DISK)
         return 0;
-    return GetFileSize(handle, nullptr);
+    const DWORD size = GetFileSize(handle, nullptr);
+    return (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) ? 0 : size;
 }
 
 void CFILE::Close()
