@@ -39,7 +39,13 @@ BOOL CALLBACK Display_EnumWindowsProc(HWND hwnd, LPARAM param)
         if (e && e->window == hwnd) {
             WINDOWPLACEMENT wp;
             std::memcpy(&wp, e->placement, sizeof wp);
-            SetWindowPlacement(hwnd, &wp);
+            if (!SetWindowPlacement(hwnd, &wp) && wp.showCmd == SW_SHOWNORMAL) {
+                // Some systems refuse the placement of another process's window; a window in
+                // its normal state is then moved back to its normal rectangle.
+                const RECT& r = wp.rcNormalPosition;
+                SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             break;
         }
     }
