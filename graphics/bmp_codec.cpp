@@ -434,12 +434,19 @@ int CBMP_CODEC::DecodeTo32(uint32_t* dst, size_t dstPixels) {
                 d[x] = (a << 24) | (rr << 16) | (g << 8) | b;
             }
             break;
-        case 24:
-            for (size_t x = 0; x < w; ++x) {
-                const uint8_t* q = s + 3 * x;
-                d[x] = 0xFF000000u | (q[2] << 16) | (q[1] << 8) | q[0];
+        case 24: {
+            // Four bytes at a time, the fourth (the next pixel's blue) replaced by the alpha;
+            // the row's last pixel is read byte by byte so as not to pass the row.
+            size_t x = 0;
+            for (; x + 1 < w; ++x) {
+                uint32_t v;
+                std::memcpy(&v, s + 3 * x, 4);
+                d[x] = 0xFF000000u | (v & 0xFFFFFFu);
             }
+            const uint8_t* q = s + 3 * x;
+            d[x] = 0xFF000000u | (q[2] << 16) | (q[1] << 8) | q[0];
             break;
+        }
         case 32:
             std::memcpy(d, s, w * 4);
             break;
