@@ -2,6 +2,7 @@
 // against the file, the cache or the caller's buffer before it is used, so a damaged or hostile
 // archive fails cleanly instead of reading or writing out of bounds.
 #include "platform/dat.h"
+#include "core/util/debug.h"
 #include "platform/util/file.h"
 
 #include <cstdlib>
@@ -10,12 +11,6 @@
 
 #include <zlib.h>
 
-#if __has_include("core/util/debug.h")
-#include "core/util/debug.h"
-#define DAT_TRACE(...) Debug_Printf(__VA_ARGS__)
-#else
-#define DAT_TRACE(...) ((void)0)
-#endif
 
 namespace {
 
@@ -61,7 +56,7 @@ int CDAT::Open(const char* p)
     DAT_ENTRY* entries = nullptr;
     uint32_t n = 0;
     if (file->ReadAt(header, 0, sizeof(header), &got) != 0 || got != sizeof(header)) {
-        DAT_TRACE("[error] dat: header cannot be read (%s).\n", p);
+        Debug_Printf("[error] dat: header cannot be read (%s).\n", p);
         goto fail;
     }
     {
@@ -69,7 +64,7 @@ int CDAT::Open(const char* p)
         n = ReadU32(header + 12);
         const uint64_t indexBytes = static_cast<uint64_t>(n) * sizeof(DAT_ENTRY);
         if (static_cast<uint64_t>(indexOffset) + indexBytes > fileSize) {
-            DAT_TRACE("[error] dat: index does not fit the file (%s).\n", p);
+            Debug_Printf("[error] dat: index does not fit the file (%s).\n", p);
             goto fail;
         }
         if (n > 0) {
@@ -79,7 +74,7 @@ int CDAT::Open(const char* p)
             uint8_t* raw = reinterpret_cast<uint8_t*>(entries);
             if (file->ReadAt(raw, indexOffset, static_cast<uint32_t>(indexBytes), &got) != 0 ||
                 got != indexBytes) {
-                DAT_TRACE("[error] dat: index cannot be read (%s).\n", p);
+                Debug_Printf("[error] dat: index cannot be read (%s).\n", p);
                 goto fail;
             }
             // Little-endian on disk; decode in place so the reader does not depend on the host.
@@ -92,7 +87,7 @@ int CDAT::Open(const char* p)
             for (uint32_t i = 0; i < n; ++i) {
                 const DAT_ENTRY& e = entries[i];
                 if (static_cast<uint64_t>(e.offset) + e.size > fileSize || e.offset < previous) {
-                    DAT_TRACE("[error] dat: entry %u lies outside the file (%s).\n", i, p);
+                    Debug_Printf("[error] dat: entry %u lies outside the file (%s).\n", i, p);
                     goto fail;
                 }
                 previous = e.offset;
@@ -140,7 +135,7 @@ int CDAT::LoadRange(uint32_t first, uint32_t end)
     uint32_t got = 0;
     if (file->ReadAt(data, index[first].offset, static_cast<uint32_t>(bytes), &got) != 0 ||
         got != bytes) {
-        DAT_TRACE("[error] dat: range %u-%u cannot be read (%s).\n", first, end, path);
+        Debug_Printf("[error] dat: range %u-%u cannot be read (%s).\n", first, end, path);
         std::free(data);
         return 1;
     }
@@ -292,7 +287,7 @@ uint32_t ZlibDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t l
         }
         if (strm.avail_out == 0) {
             if (full) {
-                DAT_TRACE("[error] dat: zlib stream is longer than its entry (%u).\n", limit);
+                Debug_Printf("[error] dat: zlib stream is longer than its entry (%u).\n", limit);
                 break;
             }
             const uint32_t made = static_cast<uint32_t>(strm.total_out);
@@ -309,14 +304,14 @@ uint32_t ZlibDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t l
         const int ret = inflate(&strm, Z_NO_FLUSH);
         if (ret == Z_STREAM_END) {
             if (full && strm.avail_out == 0)
-                DAT_TRACE("[error] dat: zlib stream is longer than its entry (%u).\n", limit);
+                Debug_Printf("[error] dat: zlib stream is longer than its entry (%u).\n", limit);
             else
                 ok = true;
             break;
         }
         if (ret == Z_OK)
             continue;
-        DAT_TRACE("[error] dat: zlib stream is damaged (%d).\n", ret);
+        Debug_Printf("[error] dat: zlib stream is damaged (%d).\n", ret);
         break;
     }
     const uint32_t made = static_cast<uint32_t>(strm.total_out);
@@ -339,17 +334,17 @@ uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uin
 {
     const bool lzssPath = decoderId == DAT_DECODER_LZSS;
     if (!lzssPath && decoderId > DAT_DECODER_ZLIB_LAST) {
-        DAT_TRACE("[error] dat: decoder not found (%d).\n", static_cast<int>(decoderId));
+        Debug_Printf("[error] dat: decoder not found (%d).\n", static_cast<int>(decoderId));
         return 0;
     }
     if (!blob || storedSize < DAT_BLOB_HEADER_SIZE) {
-        DAT_TRACE("[error] dat: entry is shorter than its header (%u).\n", storedSize);
+        Debug_Printf("[error] dat: entry is shorter than its header (%u).\n", storedSize);
         return 0;
     }
     const uint8_t flags = blob[4];
     const uint32_t unpacked = ReadU32(blob + 8);
     if (unpacked > outCapacity || (unpacked > 0 && !out)) {
-        DAT_TRACE("[error] dat: entry unpacks to %u bytes, room for %u.\n", unpacked, outCapacity);
+        Debug_Printf("[error] dat: entry unpacks to %u bytes, room for %u.\n", unpacked, outCapacity);
         return 0;
     }
     const uint8_t* payload = blob + DAT_BLOB_HEADER_SIZE;
@@ -359,7 +354,7 @@ uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uin
     const bool packed = lzssPath ? (flags & DAT_BLOB_LZSS) != 0 : (flags & DAT_BLOB_ZLIB) != 0;
     if (!packed) {
         if (unpacked > payloadSize) {
-            DAT_TRACE("[error] dat: stored entry is shorter than its size (%u).\n", unpacked);
+            Debug_Printf("[error] dat: stored entry is shorter than its size (%u).\n", unpacked);
             return 0;
         }
         if (unpacked)
@@ -379,7 +374,7 @@ uint32_t Dat_Decode(CDAT* archive, uint32_t entry, void* out, uint32_t outCapaci
         return 0;
     const uint8_t* blob = archive->GetCachedEntry(entry);
     if (!blob) {
-        DAT_TRACE("[error] dat: entry %u is not loaded.\n", entry);
+        Debug_Printf("[error] dat: entry %u is not loaded.\n", entry);
         return 0;
     }
     // The entry must also end inside the loaded range (an entry may overlap a later one).
@@ -391,7 +386,7 @@ uint32_t Dat_Decode(CDAT* archive, uint32_t entry, void* out, uint32_t outCapaci
     const uint64_t cached = static_cast<uint64_t>(archive->GetEntryOffset(last)) -
                             archive->GetEntryOffset(first) + archive->GetEntrySize(last);
     if (start + size > cached) {
-        DAT_TRACE("[error] dat: entry %u runs past the loaded range.\n", entry);
+        Debug_Printf("[error] dat: entry %u runs past the loaded range.\n", entry);
         return 0;
     }
     return Dat_DecodeBlob(blob, size, out, outCapacity, decoderId);
