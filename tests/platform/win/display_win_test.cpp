@@ -1,0 +1,136 @@
+// The GDI back buffer and the borderless switch with the real Windows calls.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/gdiscreen.h"
+
+namespace {
+
+HWND MakeWindow(int w, int h, DWORD style)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DISPLAY_TEST";
+    RegisterClassA(&wc);  // fails harmlessly when already registered
+    RECT r = {0, 0, w, h};
+    AdjustWindowRect(&r, style, FALSE);
+    return CreateWindowA("DISPLAY_TEST", "display test", style, 30, 20, r.right - r.left, r.bottom - r.top, nullptr,
+                         nullptr, wc.hInstance, nullptr);
+}
+
+COLORREF At(const CGDI_SCREEN& s, int x, int y) { return GetPixel(static_cast<HDC>(s.GetMemoryDC()), x, y); }
+
+void Fill(const CGDI_SCREEN& s, COLORREF c)
+{
+    RECT r = {0, 0, s.GetWidth(), s.GetHeight()};
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(static_cast<HDC>(s.GetMemoryDC()), &r, b);
+    DeleteObject(b);
+}
+
+const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+TEST(GdiScreen, StretchesTheFrameInsideTheMargins)
+{
+    HWND wnd = MakeWindow(200, 100, WS_POPUP);
+    ASSERT_NE(wnd, nullptr);
+    CGDI_SCREEN s(wnd);
+    ASSERT_EQ(s.Create(200, 100, 32, 20, 10), 0);
+    Fill(s, kGreen);
+
+    // 16 x 8 frame: left half red, right half blue; each row padded with 4 magenta pixels that
+    // must not show (a stride longer than the row).
+    const int fw = 16, fh = 8, stridePixels = 20;
+    std::vector<uint32_t> frame(stridePixels * fh, 0x00FF00FFu);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) frame[y * stridePixels + x] = x < fw / 2 ? 0x00FF0000u : 0x000000FFu;
+    s.Draw(frame.data(), fw, fh, stridePixels * 4);
+
+    struct Probe {
+        int x, y;
+        COLORREF c;
+    };
+    const Probe probes[] = {
+        {20, 10, kRed}, {99, 89, kRed}, {100, 10, kBlue}, {179, 89, kBlue},  // the area inside the margins
+        {19, 50, kGreen}, {180, 50, kGreen}, {100, 9, kGreen}, {100, 90, kGreen},  // the margins are not drawn
+    };
+    for (const Probe& p : probes) EXPECT_EQ(At(s, p.x, p.y), p.c) << p.x << "," << p.y;
+
+    // Rebuilt at a new size without margins: the frame covers all of it.
+    ASSERT_EQ(s.Recreate(1, 64, 32, 0, 0), 0);
+    EXPECT_EQ(s.GetWidth(), 64);
+    EXPECT_EQ(s.GetMarginX(), 0);
+    s.Draw(frame.data(), fw, fh, stridePixels * 4);
+    EXPECT_EQ(At(s, 0, 0), kRed);
+    EXPECT_EQ(At(s, 63, 31), kBlue);
+
+    // Rebuilt without resizing: size and margins stay.
+    ASSERT_EQ(s.Recreate(0, 5, 5, 3, 3), 0);
+    EXPECT_EQ(s.GetWidth(), 64);
+    EXPECT_EQ(s.GetHeight(), 32);
+    EXPECT_EQ(s.GetMarginY(), 0);
+
+    // Frames that cannot be described draw nothing.
+    Fill(s, kGreen);
+    s.Draw(nullptr, fw, fh);
+    s.Draw(frame.data(), 0, fh);
+    s.Draw(frame.data(), fw, fh, 10);  // stride shorter than a row
+    EXPECT_EQ(At(s, 0, 0), kGreen);
+
+    s.Destroy();
+    s.Destroy();  // twice is harmless
+    s.Draw(frame.data(), fw, fh);
+    DestroyWindow(wnd);
+}
+
+TEST(DisplayWin, BorderlessCoversTheScreenAndTheWindowComesBack)
+{
+    const DWORD style = 0x00CA0000u;
+    HWND wnd = MakeWindow(640, 360, style);
+    ASSERT_NE(wnd, nullptr);
+    ShowWindow(wnd, SW_SHOW);
+    RECT before;
+    GetWindowRect(wnd, &before);
+
+    CDISPLAY d;
+    d.Init(wnd, 640, 360, DISPLAY_MODE_WINDOW);
+    ASSERT_EQ(d.SetMode(DISPLAY_MODE_SCALING, 0, 0, 0, 1, 1), 0);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT client;
+    GetClientRect(wnd, &client);
+    EXPECT_EQ(client.right, sw);
+    EXPECT_EQ(client.bottom, sh);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(wnd, GWL_STYLE)) & WS_CAPTION, 0u);
+    DISPLAY_RECT view = {0, 0, 640, 360};
+    Display_CalcViewRect(sw, sh, &view, DISPLAY_MODE_SCALING);
+    int32_t ox, oy, dw, dh;
+    float sx, sy;
+    d.GetOffset(&ox, &oy);
+    d.GetScale(&sx, &sy);
+    d.GetDisplaySize(&dw, &dh);
+    EXPECT_EQ(ox, view.left);
+    EXPECT_EQ(oy, view.top);
+    EXPECT_FLOAT_EQ(sx, static_cast<float>(view.right - view.left) / 640.0f);
+    EXPECT_EQ(dw, sw);
+    EXPECT_EQ(dh, sh);
+
+    ASSERT_EQ(d.SetMode(DISPLAY_MODE_WINDOW, 0, 0, 0, 1, 1), 0);
+    RECT after;
+    GetWindowRect(wnd, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    GetClientRect(wnd, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 360);
+    d.GetScale(&sx, &sy);
+    EXPECT_EQ(sx, 1.0f);
+    DestroyWindow(wnd);
+}
+
+}  // namespace
