@@ -145,11 +145,13 @@ void CDISPLAY::FreePlaces()
     switchState.places = nullptr;
 }
 
-int CDISPLAY::SwitchFullscreen(DISPLAY_RECT* rectToSave, int32_t w, int32_t h, int32_t depth, int imeOff,
-                               int topmost, int32_t* setWidth, int32_t* setHeight)
+int Display_SwitchFullscreen(CDISPLAY* d, DISPLAY_RECT* rectToSave, int32_t w, int32_t h, int32_t depth, int imeOff,
+                             int topmost, int32_t* setWidth, int32_t* setHeight)
 {
-    CDISPLAY_OS* o = Os();
-    FreePlaces();
+    CDISPLAY_OS* o = d->Os();
+    DISPLAY_SWITCH_STATE& switchState = d->switchState;
+    DISPLAY_WINDOW window = d->window;
+    d->FreePlaces();
     switchState = {};
     switchState.gameWindow = window;
     switchState.places = new CLIST;
@@ -174,7 +176,7 @@ int CDISPLAY::SwitchFullscreen(DISPLAY_RECT* rectToSave, int32_t w, int32_t h, i
         }
         if (rc != 0) {
             Debug_Printf("[error] DEVMODE: no match (analyze process).\n");
-            FreePlaces();
+            d->FreePlaces();
             switchState = {};
             return 1;
         }
@@ -185,7 +187,7 @@ int CDISPLAY::SwitchFullscreen(DISPLAY_RECT* rectToSave, int32_t w, int32_t h, i
         if (o->ChangeMode(cur) != 0) {
             Debug_Printf("[error] device: display - change display settings - %dx%dx%d (%d Hz).\n",
                          static_cast<int>(fw), static_cast<int>(fh), static_cast<int>(fb), static_cast<int>(ff));
-            FreePlaces();
+            d->FreePlaces();
             switchState = {};
             return 1;
         }
@@ -196,7 +198,7 @@ int CDISPLAY::SwitchFullscreen(DISPLAY_RECT* rectToSave, int32_t w, int32_t h, i
         modeH = static_cast<int32_t>(fh);
     }
     if (imeOff) o->SetImeOpen(window, 0);
-    o->SetStyle(window, fullscreenStyle);
+    o->SetStyle(window, d->fullscreenStyle);
     o->PlaceWindow(window, 0, 0, modeW, modeH, topmost ? DISPLAY_ORDER_TOPMOST : DISPLAY_ORDER_TOP);
     *setWidth = modeW;
     *setHeight = modeH;
@@ -249,7 +251,7 @@ int CDISPLAY::SetMode(uint32_t newMode, int32_t w, int32_t h, int32_t depth, int
         // From the borderless mode savedRect keeps the window rectangle of the window mode.
         DISPLAY_RECT scratch = {};
         DISPLAY_RECT* save = mode == DISPLAY_MODE_WINDOW ? &savedRect : &scratch;
-        if (SwitchFullscreen(save, w, h, depth, imeOff, topmost, &newWidth, &newHeight) != 0) {
+        if (Display_SwitchFullscreen(this, save, w, h, depth, imeOff, topmost, &newWidth, &newHeight) != 0) {
             Debug_Printf("[error] display mode: window to fullscreen.\n");
             return 1;
         }

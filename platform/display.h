@@ -104,8 +104,9 @@ public:
 
 private:
     CDISPLAY_OS* Os();
-    int SwitchFullscreen(DISPLAY_RECT* rectToSave, int32_t width, int32_t height, int32_t bitsPerPixel,
-                         int imeOff, int topmost, int32_t* setWidth, int32_t* setHeight);
+    friend int Display_SwitchFullscreen(CDISPLAY* display, DISPLAY_RECT* rectToSave, int32_t width, int32_t height,
+                                        int32_t bitsPerPixel, int imeOff, int topmost, int32_t* setWidth,
+                                        int32_t* setHeight);
     int LeaveFullscreen(uint32_t style);
     void FreePlaces();
 
@@ -128,6 +129,13 @@ extern CDISPLAY g_Display;
 // The frame rectangle inside a client area of cw x ch: rect comes in as (0, 0, w, h) of the
 // frame and goes out as its left, top, right and bottom in client pixels.
 void Display_CalcViewRect(int32_t clientWidth, int32_t clientHeight, DISPLAY_RECT* rect, uint32_t mode);
+
+// The entering half of the full-screen mode: saves the other windows' placements and the game
+// window's rectangle into rectToSave, changes the resolution when the current one differs from
+// the request, and covers the screen with the window. Out: the size of the mode actually set.
+// 0 done, 1 failed (no fitting mode, or the change was refused; nothing is left changed).
+int Display_SwitchFullscreen(CDISPLAY* display, DISPLAY_RECT* rectToSave, int32_t width, int32_t height,
+                             int32_t bitsPerPixel, int imeOff, int topmost, int32_t* setWidth, int32_t* setHeight);
 
 // Chooses a display mode for a frame of width x height at a depth (all in and out; the
 // frequency passed in is not used). 0 found, 1 none.
