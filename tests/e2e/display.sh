@@ -56,7 +56,7 @@ wait_for() { # file pattern
   done
   return 1
 }
-command() { # text seq: send a probe command and wait for its status
+send() { # text seq: send a probe command and wait for its status
   echo "$1" > "$run/command.txt"
   wait_for "$run/status.txt" "^seq $2 " || { fail "no status after '$1'"; return 1; }
 }
@@ -93,7 +93,7 @@ if start_probe 800 600 0; then
   read -r cx cy _ <<<"$(status_field client 4)"
   check "window frame at the client area ($cx, $cy)" frame_at window "$cx" "$cy" 800 600 1920 1080
 
-  command "mode 2" 1 && {
+  send "mode 2" 1 && {
     check "borderless result" test "$(status_field result)" = 0
     check "borderless offset (240, 0)" test "$(status_field offset 2)" = "240 0"
     check "borderless scale 1.8" test "$(status_field scale 2)" = "1.8000 1.8000"
@@ -102,7 +102,7 @@ if start_probe 800 600 0; then
     check "borderless changes no resolution" test "$(screen_size)" = 1920x1080
   }
 
-  command "mode 1" 2 && {
+  send "mode 1" 2 && {
     check "full-screen result" test "$(status_field result)" = 0
     check "display mode changed to 800 x 600" test "$(screen_size)" = 800x600
     check "full-screen back buffer 800 x 600" test "$(status_field buffer 4)" = "800 600 0 0"
@@ -112,7 +112,7 @@ if start_probe 800 600 0; then
     sleep 0.5
   }
 
-  command "mode 0" 3 && {
+  send "mode 0" 3 && {
     check "window result" test "$(status_field result)" = 0
     check "desktop mode restored after full screen" test "$(screen_size)" = 1920x1080
     read -r cx cy _ <<<"$(status_field client 4)"
@@ -121,7 +121,7 @@ if start_probe 800 600 0; then
     check "other window's placement put back ($after)" test "$after" = "$before"
   }
 
-  command "mode 1" 4 && check "full screen again" test "$(screen_size)" = 800x600
+  send "mode 1" 4 && check "full screen again" test "$(screen_size)" = 800x600
   check "probe ends" stop_probe
   check "desktop mode restored at the end" test "$(screen_size)" = 1920x1080
 fi
@@ -140,7 +140,7 @@ if start_probe 1280 720 2; then
 
   # A wide frame on a screen that is not wide takes a mode of the screen's shape: 1280 x 960,
   # not the wide 1280 x 720 or 1280 x 768.
-  command "mode 1" 1 && {
+  send "mode 1" 1 && {
     check "full-screen result" test "$(status_field result)" = 0
     check "display mode 1280 x 960" test "$(screen_size)" = 1280x960
     check "full-screen offset (0, 120)" test "$(status_field offset 2)" = "0 120"
