@@ -24,4 +24,8 @@ int CGDI_SCREEN::Recreate(int resize, int32_t w, int32_t h, int32_t mx, int32_t 
 
 void CGDI_SCREEN::Draw(const void*, int32_t, int32_t, int32_t) {}
 void CGDI_SCREEN::Flip() {}
-void CGDI_SCREEN::Destroy() {}
+void CGDI_SCREEN::Destroy()
+{
+    // Nothing is held; the fields exist for the layout the Windows build shares.
+    (void)window, (void)bitmap, (void)oldBitmap, (void)bitsPerPixel, (void)externalBitmap, (void)frameInfo;
+}
