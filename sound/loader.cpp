@@ -225,6 +225,11 @@ bool CSOUND_LOADER_ADPCM::Open(const char* path, const void* image, uint32_t off
         return false;
     }
     decodedBlockSize = (int32_t)(4 * ba - 14 * ch);
+    // The decoded size must be countable in 32 bits, as every buffer size is.
+    if ((uint64_t)(src.dataSize / ba) * (uint32_t)decodedBlockSize > 0xFFFFFFFFu) {
+        src.Close();
+        return false;
+    }
     framesPerBlock = (uint32_t)decodedBlockSize / (2 * ch);
     blockIn = static_cast<uint8_t*>(malloc(ba));
     blockOut = static_cast<uint8_t*>(malloc((size_t)decodedBlockSize));
