@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the demo game and plays it under Wine:
+#   1. installs what is missing (tools/setup-deps.sh);
+#   2. builds the native tools and the demo's content (build/play-native);
+#   3. cross-builds engine.exe (build/play-win);
+#   4. lays out build/game/ (engine.exe and base\);
+#   5. starts a Wine session (a virtual display when there is none) and runs engine.exe until
+#      its window is closed.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$root"
+jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
+
+bash tools/setup-deps.sh
+
+native="$root/build/play-native"
+win="$root/build/play-win"
+game="$root/build/game"
+
+echo "=== native tools and demo content"
+cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_SANITIZE=OFF >/dev/null
+cmake --build "$native" -j "$jobs" --target demo_content iconwrite
+
+echo "=== engine.exe"
+cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DENGINE_HOST_BUILD="$native" >/dev/null
+cmake --build "$win" -j "$jobs" --target engine
+
+echo "=== build/game"
+rm -rf "$game"
+mkdir -p "$game/base"
+cp "$win/bin/engine.exe" "$game/"
+cp -R "$native/demo/base/." "$game/base/"
+
+echo "=== playing (close the window to end)"
+tools/wine/session.sh start "$win"
+trap 'tools/wine/session.sh stop "$win"' EXIT
+set +e
+tools/wine/run.sh --prefix "$win/wineprefix" "$game/engine.exe"
+code=$?
+set -e
+echo "engine.exe ended with exit code $code"
+exit "$code"
