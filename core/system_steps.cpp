@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
@@ -157,7 +158,7 @@ int ReleaseDisplay()
 {
     if (s_displayMode != 0) {
         // Back to the window; the stored mode stays in the system data for the next start.
-        // (The display-mode switch joins here once the presenter exists.)
+        Device_SetDisplayMode(0);
         s_displayMode = 0;
         return 0;
     }

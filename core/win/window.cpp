@@ -25,6 +25,7 @@ LRESULT CALLBACK Window_Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_DESTROY:
+        if (wnd == static_cast<HWND>(g_hWnd)) g_hWnd = nullptr;
         PostQuitMessage(0);
         return 0;
     case WM_ACTIVATE:
@@ -138,7 +139,8 @@ int System_WinMain(void* instance, const char* commandLine, int show)
         return 0;
     }
     if (System_InitDevices() != 0) {
-        MessageBoxA(static_cast<HWND>(g_hWnd), g_Env.message, g_CfgSystem.windowTitle, MB_OK | MB_ICONWARNING);
+        if (g_Env.message[0])
+            MessageBoxA(static_cast<HWND>(g_hWnd), g_Env.message, g_CfgSystem.windowTitle, MB_OK | MB_ICONWARNING);
         System_Shutdown();
         return 0;
     }
