@@ -223,9 +223,18 @@ TEST(StreamRing, StarvedSourceEndsInsteadOfSpinning) {
 TEST(StreamRing, RefillThreadFollowsNotifications) {
     Ring r(60000, true);
     r.stream->Play(1, 2000, 40000, 0);
+    // Every notification makes the thread refill one block (one lock of the buffer).
+    auto locks = [&] {
+        std::lock_guard<std::mutex> g(r.buf->m);
+        return r.buf->locks;
+    };
+    const int first = locks();
     for (int i = 0; i < 40; ++i) {
         r.buf->AdvanceToNextNotify();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (locks() < first + i + 1 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(locks(), first + i + 1) << "notification " << i;
     }
     std::vector<int16_t> got = r.Played();
     ASSERT_EQ(got.size(), 40u * kBlockFrames);
