@@ -15,7 +15,7 @@ packages=(
   wine64 wine xvfb xdotool imagemagick sox libsox-fmt-all x11-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   pulseaudio pulseaudio-utils fonts-ipafont-gothic gstreamer1.0-plugins-good
-  dpkg-dev python3
+  dpkg-dev python3 locales
 )
 
 missing=()
@@ -32,6 +32,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq || apt-get update
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine runs with LC_ALL=ja_JP.UTF-8 (ANSI code page 932); without that locale on the Unix side
+# it cannot make file names outside ASCII.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  if [ "$(id -u)" = 0 ]; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || echo "setup: could not generate the ja_JP.UTF-8 locale" >&2
+  else
+    echo "setup: the ja_JP.UTF-8 locale is missing (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 as root)" >&2
+  fi
 fi
 
 # --- libogg and libvorbis for the Windows build -------------------------------
