@@ -147,6 +147,42 @@ after=$(cd "$install" && find . -type f -exec md5sum {} + | sort)
 check "bad table changed nothing" [ "$before" = "$after" ]
 check "nothing written outside" [ ! -e "$prefix/drive_c/Games/escaped.txt" ]
 
+echo "--- a new install under Program Files, too little space, then cancelled"
+reg delete "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /f
+fresh="$prefix/drive_c/Program Files/TrevixE2E"
+rm -rf "$fresh"
+printf 'version 4\r\n' > "$tool/Program/game.txt"
+"$updateini" "$tool/Program/update.ini" --caption "$caption" --title "Corvasse" --folder "TrevixE2E" \
+  --key "$key" --mb 2000000000 --dir data --file game.txt --file 'data\a.bin' --file 'data\deep\new.txt'
+seen=" "
+start_tool
+wait_window 60 && press "$w" y
+check "folder dialog shown" wait_window 30
+dialog=$w
+press "$w" Tab Return   # Enter in the folder box while Start is disabled: nothing may happen
+sleep 2
+check "Start is refused while the space does not suffice" bash -c "timeout 5 xdotool search --name '^${caption}\$' | grep -qx $dialog"
+press "$w" Escape
+wait_tool 30
+check "cancelled folder dialog ends with 0" [ "${tool_rc:-1}" = 0 ]
+check "nothing installed after the cancelled dialog" [ ! -e "$fresh" ]
+
+"$updateini" "$tool/Program/update.ini" --caption "$caption" --title "Corvasse" --folder "TrevixE2E" \
+  --key "$key" --mb 1 --dir data --file game.txt --file 'data\a.bin' --file 'data\deep\new.txt'
+seen=" "
+start_tool
+wait_window 60 && press "$w" y
+wait_window 30 && press "$w" shift+Tab Return
+check "progress dialog shown" wait_window 30
+press "$w" Escape              # stops before the next file
+check "interruption box shown" wait_window 30
+press "$w" Return
+wait_tool 30
+check "cancelled run ends with 0" [ "${tool_rc:-1}" = 0 ]
+check "the proposal under Program Files was used" same "$tool/Program/game.txt" "$fresh/game.txt"
+check "files after the cancel are not copied" [ ! -e "$fresh/data/deep/new.txt" ]
+check "no backups for a game that is not registered" [ ! -e "$fresh/old" ]
+
 reg delete "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /f
 [ $fail = 0 ] && echo "trevix e2e: all passed" || echo "trevix e2e: failures"
 exit $fail
