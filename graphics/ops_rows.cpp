@@ -9,7 +9,7 @@
 
 // The fast forms rest on one identity: for k in 0..256 and bytes s, d,
 //   s + MulTab[k][d - s] == (s x (256 - k) + d x k) >> 8,
-// whose sum never exceeds 255 x 256, so it is computed exactly in unsigned 16-bit lanes.
+// whose sum never exceeds 255 x 256, so it fits unsigned 16-bit lanes exactly.
 
 namespace {
 
@@ -99,67 +99,149 @@ void G2D_RowTintRef(uint32_t* d, int n, int r, int g, int b, int level)
 
 #if G2D_HAVE_SSE2
 
+// The mixes below rest on one more step. With q = (d - s) x k taken modulo 2^16, the exact
+// t = (s << 8) + (d - s) x k lies in 0..65280, so t >> 8 = s + floor((d - s) x k / 256) is,
+// as a byte, s plus the high byte of q (modulo 256). The blue-red and green-alpha halves of a
+// pixel each get one 16-bit multiply, and s is added back with a plain byte addition.
+
 namespace {
 
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Two pixels widened to 16-bit lanes: the alpha draw of s over d with the effective alpha
-// computed per pixel.
-inline __m128i AlphaPair(__m128i s16, __m128i d16, __m128i offset)
+const int kMixGeneral = 0;   // any offset: the effective alpha is clamped per pixel
+const int kMixPlain = 1;     // offset 0, with the short ways for opaque and clear groups
+const int kMixOpaque = 2;    // offset 255 or more: every pixel is opaque
+const int kMixClear = 3;     // offset -255 or less: every pixel is clear
+
+// High bytes of the two 16-bit products, put back in their channels' places. gaMask keeps or
+// drops the alpha byte.
+inline __m128i HighBytes(__m128i qrb, __m128i qga, __m128i gaMask)
 {
-    const __m128i zero = _mm_setzero_si128();
+    return _mm_or_si128(_mm_srli_epi16(qrb, 8), _mm_and_si128(qga, gaMask));
+}
+
+// s + MulTab[k][d - s] for the four channels of four pixels; k per 16-bit lane.
+inline __m128i Mix(__m128i S, __m128i D, __m128i k, __m128i gaMask)
+{
+    const __m128i m00FF = _mm_set1_epi32(0x00FF00FF);
+    const __m128i qrb = _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(D, m00FF), _mm_and_si128(S, m00FF)), k);
+    const __m128i qga = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 8), _mm_srli_epi16(S, 8)), k);
+    return _mm_add_epi8(S, HighBytes(qrb, qga, gaMask));
+}
+
+// Effective alpha 0 everywhere: s + floor((d - s) x 255 / 256) is d, less 1 where d > s.
+inline __m128i ClearDraw(__m128i S, __m128i D)
+{
+    const __m128i notAbove = _mm_cmpeq_epi8(_mm_subs_epu8(D, S), _mm_setzero_si128());
+    return _mm_add_epi8(D, _mm_xor_si128(notAbove, _mm_set1_epi32(-1)));
+}
+
+template <int kMode>
+inline __m128i AlphaMix(__m128i S, __m128i D, __m128i off)
+{
     const __m128i c255 = _mm_set1_epi16(255);
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-    a = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(a, offset), zero), c255);
-    const __m128i k = _mm_sub_epi16(c255, a);           // weight of d
-    const __m128i ws = _mm_add_epi16(a, _mm_set1_epi16(1));  // 256 - k, weight of s
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s16, ws), _mm_mullo_epi16(d16, k));
-    return _mm_srli_epi16(sum, 8);
+    const __m128i gaMask = _mm_set1_epi32(0x0000FF00);   // the alpha byte is written afterwards
+    // The source alpha in both 16-bit lanes of its pixel.
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_srli_epi16(S, 8), 0xF5), 0xF5);
+    if (kMode == kMixGeneral) a = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(a, off), _mm_setzero_si128()), c255);
+    return Mix(S, D, _mm_sub_epi16(c255, a), gaMask);
+}
+
+template <bool kKeep, bool kInvert, int kMode>
+void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
+{
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i invMask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i off = _mm_set1_epi16(static_cast<int16_t>(offset));
+    auto finish = [&](__m128i R, __m128i D) {
+        R = _mm_andnot_si128(alphaMask, R);
+        if (kKeep) R = _mm_or_si128(R, _mm_and_si128(D, alphaMask));
+        return R;
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i S0 = Load(s + i), S1 = Load(s + i + 4);
+        if (kInvert) {
+            S0 = _mm_xor_si128(S0, invMask);
+            S1 = _mm_xor_si128(S1, invMask);
+        }
+        __m128i R0, R1;
+        if (kMode == kMixPlain) {
+            // Groups of eight opaque or eight clear pixels, the most common in pictures, take
+            // the short ways; an opaque group does not need the destination's colours.
+            const __m128i both = _mm_and_si128(S0, S1);
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi32(-1))) & 0x8888) == 0x8888) {
+                if (kKeep) {
+                    Store(d + i, finish(S0, Load(d + i)));
+                    Store(d + i + 4, finish(S1, Load(d + i + 4)));
+                } else {
+                    Store(d + i, _mm_andnot_si128(alphaMask, S0));
+                    Store(d + i + 4, _mm_andnot_si128(alphaMask, S1));
+                }
+                continue;
+            }
+        }
+        const __m128i D0 = Load(d + i), D1 = Load(d + i + 4);
+        if (kMode == kMixOpaque) {
+            R0 = S0;
+            R1 = S1;
+        } else if (kMode == kMixClear) {
+            R0 = ClearDraw(S0, D0);
+            R1 = ClearDraw(S1, D1);
+        } else if (kMode == kMixGeneral) {
+            R0 = AlphaMix<kMixGeneral>(S0, D0, off);
+            R1 = AlphaMix<kMixGeneral>(S1, D1, off);
+        } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(S0, S1), alphaMask),
+                                                      _mm_setzero_si128())) & 0x8888) == 0x8888) {
+            R0 = ClearDraw(S0, D0);
+            R1 = ClearDraw(S1, D1);
+        } else {
+            R0 = AlphaMix<kMixPlain>(S0, D0, off);
+            R1 = AlphaMix<kMixPlain>(S1, D1, off);
+        }
+        Store(d + i, finish(R0, D0));
+        Store(d + i + 4, finish(R1, D1));
+    }
+    if (i < n) G2D_RowAlphaRef(d + i, s + i, n - i, offset, kKeep, kInvert);
+}
+
+template <bool kKeep, bool kInvert>
+void AlphaRowByOffset(uint32_t* d, const uint32_t* s, int n, int offset)
+{
+    if (offset >= 255) AlphaRowSse2<kKeep, kInvert, kMixOpaque>(d, s, n, offset);
+    else if (offset <= -255) AlphaRowSse2<kKeep, kInvert, kMixClear>(d, s, n, offset);
+    else if (offset == 0) AlphaRowSse2<kKeep, kInvert, kMixPlain>(d, s, n, offset);
+    else AlphaRowSse2<kKeep, kInvert, kMixGeneral>(d, s, n, offset);
 }
 
 }  // namespace
 
 void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i off = _mm_set1_epi16(static_cast<int16_t>(offset));
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i invMask = _mm_set1_epi32(invert ? 0x00FFFFFF : 0);
-    const __m128i keepMask = keepAlpha ? alphaMask : zero;
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i S = _mm_xor_si128(Load(s + i), invMask);
-        const __m128i D = Load(d + i);
-        const __m128i lo = AlphaPair(_mm_unpacklo_epi8(S, zero), _mm_unpacklo_epi8(D, zero), off);
-        const __m128i hi = AlphaPair(_mm_unpackhi_epi8(S, zero), _mm_unpackhi_epi8(D, zero), off);
-        __m128i R = _mm_andnot_si128(alphaMask, _mm_packus_epi16(lo, hi));
-        R = _mm_or_si128(R, _mm_and_si128(D, keepMask));
-        Store(d + i, R);
+    if (keepAlpha) {
+        if (invert) AlphaRowByOffset<true, true>(d, s, n, offset);
+        else AlphaRowByOffset<true, false>(d, s, n, offset);
+    } else {
+        if (invert) AlphaRowByOffset<false, true>(d, s, n, offset);
+        else AlphaRowByOffset<false, false>(d, s, n, offset);
     }
-    if (i < n) G2D_RowAlphaRef(d + i, s + i, n - i, offset, keepAlpha, invert);
 }
 
 void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb, bool mixAlpha)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const int la = mixAlpha ? lr : 0;
-    const __m128i wd = _mm_setr_epi16(static_cast<int16_t>(lb), static_cast<int16_t>(lg),
-                                      static_cast<int16_t>(lr), static_cast<int16_t>(la),
-                                      static_cast<int16_t>(lb), static_cast<int16_t>(lg),
-                                      static_cast<int16_t>(lr), static_cast<int16_t>(la));
-    const __m128i ws = _mm_sub_epi16(_mm_set1_epi16(256), wd);
+    // Levels per 16-bit lane: blue and red in the one half, green and alpha in the other.
+    const __m128i krb = _mm_set1_epi32(lb | (lr << 16));
+    const __m128i kga = _mm_set1_epi32(lg | ((mixAlpha ? lr : 0) << 16));
+    const __m128i m00FF = _mm_set1_epi32(0x00FF00FF);
+    const __m128i gaMask = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m128i keep = mixAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i S = Load(s + i), D = Load(d + i);
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(S, zero), ws),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), wd)), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(S, zero), ws),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), wd)), 8);
-        Store(d + i, _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+        const __m128i qrb = _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(D, m00FF), _mm_and_si128(S, m00FF)), krb);
+        const __m128i qga = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 8), _mm_srli_epi16(S, 8)), kga);
+        Store(d + i, _mm_and_si128(_mm_add_epi8(S, HighBytes(qrb, qga, gaMask)), keep));
     }
     if (i < n) G2D_RowBlendRgbRef(d + i, s + i, n - i, lr, lg, lb, mixAlpha);
 }
@@ -213,21 +295,20 @@ void G2D_RowAverageFast(uint32_t* d, const uint32_t* s, int n, int mode)
 
 void G2D_RowTintFast(uint32_t* d, int n, int r, int g, int b, int level)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const int ws = 256 - level;
-    // t x (256 - level) per lane, the alpha lane 0 (it is cleared afterwards).
-    const __m128i base = _mm_setr_epi16(static_cast<int16_t>(b * ws), static_cast<int16_t>(g * ws),
-                                        static_cast<int16_t>(r * ws), 0,
-                                        static_cast<int16_t>(b * ws), static_cast<int16_t>(g * ws),
-                                        static_cast<int16_t>(r * ws), 0);
-    const __m128i wd = _mm_set1_epi16(static_cast<int16_t>(level));
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    // The colour t as a constant source pixel with alpha 0; the alpha byte of the result is
+    // dropped with the green-alpha half's mask, so it comes out 0.
+    const __m128i T = _mm_set1_epi32((r << 16) | (g << 8) | b);
+    const __m128i rbT = _mm_set1_epi32(b | (r << 16));
+    const __m128i gT = _mm_set1_epi32(g);
+    const __m128i k = _mm_set1_epi16(static_cast<int16_t>(level));
+    const __m128i m00FF = _mm_set1_epi32(0x00FF00FF);
+    const __m128i gMask = _mm_set1_epi32(0x0000FF00);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i D = Load(d + i);
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(base, _mm_mullo_epi16(_mm_unpacklo_epi8(D, zero), wd)), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(base, _mm_mullo_epi16(_mm_unpackhi_epi8(D, zero), wd)), 8);
-        Store(d + i, _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+        const __m128i qrb = _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(D, m00FF), rbT), k);
+        const __m128i qga = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 8), gT), k);
+        Store(d + i, _mm_add_epi8(T, HighBytes(qrb, qga, gMask)));
     }
     if (i < n) G2D_RowTintRef(d + i, n - i, r, g, b, level);
 }
