@@ -174,6 +174,8 @@ void Config_CopyBlock(uint32_t id, const uint8_t* entry);
 // Reads the whole configuration from root path + "config.dat": 0 done; 1 the file does not
 // open, is not a whole configuration, or a parser refused its block; 2 the user declined to
 // go on with a desktop smaller than the logical screen (the text is then in g_Env.message).
+// A refusal that has a text of its own (a zero screen or work memory size) leaves it in
+// g_Env.message as well.
 int Config_Load();
 
 uint32_t Config_GetEngineKind();

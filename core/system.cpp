@@ -158,7 +158,7 @@ int System_Boot()
 
     int loaded = Config_Load();
     if (loaded == 1) {
-        Env_SetMessage("システム設定ファイルのロードに失敗しました。");
+        if (!g_Env.message[0]) Env_SetMessage("システム設定ファイルのロードに失敗しました。");
         return 1;
     }
     if (loaded == 2) return 1;

@@ -206,11 +206,14 @@ TEST_F(BootTest, InitialisesAndShutsDownTwice)
     EXPECT_EQ(g_ModeManager, nullptr);
 }
 
-TEST_F(BootTest, ZeroWorkMemoryNeverReachesTheAllocation)
+TEST_F(BootTest, ZeroSizesAreRefusedWithTheirText)
 {
     ASSERT_TRUE(WriteConfig(folder, BaseConfigText() + "workMemoryMB = 0\n"));
     EXPECT_EQ(System_Boot(), 1);
-    EXPECT_STREQ(g_Env.message, "システム設定ファイルのロードに失敗しました。");
+    EXPECT_STREQ(g_Env.message, "[error]\n　システム設定ファイルの作業用メモリのサイズが 0 です。");
+    ASSERT_TRUE(WriteConfig(folder, BaseConfigText() + "screenHeight = 0\n"));
+    EXPECT_EQ(System_Boot(), 1);
+    EXPECT_STREQ(g_Env.message, "[error]\n　システム設定ファイルの画面サイズ (800x0) が不正です。");
 }
 
 TEST_F(BootTest, WorkMemoryThatCannotBeHadFailsWithItsText)
