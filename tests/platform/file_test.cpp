@@ -143,8 +143,7 @@ TEST(FileOperations, CreateDirectoryTree)
     EXPECT_EQ(File_CreateDirectoryTree(""), 1);
 
     // The trail byte 0x5C of a double-byte name is no separator: one folder "\x95\x5C".
-    if (File_CreateDirectoryTree(tmp.Path("\x95\x5C").c_str()) != 0)
-        GTEST_SKIP() << "this file system holds no double-byte names";
+    ASSERT_EQ(File_CreateDirectoryTree(tmp.Path("\x95\x5C").c_str()), 0);
     const std::string dbcs = tmp.Path("\x95\x5C" "\\sub");
     EXPECT_EQ(File_CreateDirectoryTree(dbcs.c_str()), 0);
     EXPECT_EQ(File_IsMissing(dbcs.c_str()), 0);
