@@ -158,5 +158,26 @@ else
   fail "missing configuration box did not appear"
 fi
 
+# 6. A logical screen larger than the desktop asks first; No ends with the box that says so.
+sed -e 's/^screenWidth = .*/screenWidth = 4000/' "$work/config.txt" > "$work/big.txt"
+"$ENGINE_HOST_BUILD/bin/cfgwrite" "$work/big.txt" "$game/base/config.dat" || fail "cfgwrite (big screen)"
+wine_run "$game/engine.exe" >/dev/null 2>&1 &
+big=$!; pids+=("$big")
+if box=$(wait_window "$title" 20); then
+  text=$(box_text "E2E Startup (64-bit)")
+  case "$text" in *"必要な「画面の解像度」: 4000x480"*) pass "desktop question" ;; *) fail "desktop question text: $text" ;; esac
+  press "$box" n
+  if box=$(wait_window '^Corvasse$' 20); then
+    text=$(box_text "Corvasse")
+    case "$text" in *"必須環境を満たした環境にて、再度、実行してください。"*) pass "declined desktop box" ;; *) fail "declined desktop text: $text" ;; esac
+    press "$box" Return
+    wait_exit "$big" 20 && [ "$code" = 0 ] && pass "ended after declining" || fail "did not end ($code)"
+  else
+    fail "no box after declining the desktop question"
+  fi
+else
+  fail "desktop question did not appear"
+fi
+
 [ "$fails" = 0 ] && echo "startup: all passed" || echo "startup: $fails failed"
 [ "$fails" = 0 ]
