@@ -57,7 +57,7 @@ int ReplaceFile(INSTALL_FS* fs, const char* target, const char* source)
     char temp[PATH_MAX_BYTES];
     if (!Join(temp, target, kTempSuffix))
         return 1;
-    if (Install_CopyCreatingDirs(fs, temp, source)) {
+    if (File_CopyCreatingDirs(fs, temp, source)) {
         if (fs->Exists(temp))
             fs->Delete(temp);
         return 1;
@@ -81,7 +81,7 @@ int BackUp(INSTALL_FS* fs, const char* original, const char* backup)
     char temp[PATH_MAX_BYTES];
     if (!Join(temp, backup, kTempSuffix))
         return 1;
-    if (Install_CopyCreatingDirs(fs, temp, original) || fs->Move(temp, backup, 0)) {
+    if (File_CopyCreatingDirs(fs, temp, original) || fs->Move(temp, backup, 0)) {
         if (fs->Exists(temp))
             fs->Delete(temp);
         return 1;
@@ -242,7 +242,7 @@ int Install_SpaceSuffices(uint32_t freeMB, int32_t requiredMB)
     return freeMB >= static_cast<uint32_t>(requiredMB) ? 1 : 0;
 }
 
-int Install_CopyCreatingDirs(INSTALL_FS* fs, const char* destination, const char* source)
+int File_CopyCreatingDirs(INSTALL_FS* fs, const char* destination, const char* source)
 {
     if (fs->Copy(destination, source) == 0)
         return 0;

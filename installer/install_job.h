@@ -87,4 +87,4 @@ enum { INSTALL_RETRIES = 10, INSTALL_RETRY_PAUSE_MS = 1000, INSTALL_STEP_PAUSE_M
 uint32_t Install_UpdateJob(void* job);
 
 // Copies, and when that fails creates the destination's folders and copies once more. 0 ok.
-int Install_CopyCreatingDirs(INSTALL_FS* fs, const char* destination, const char* source);
+int File_CopyCreatingDirs(INSTALL_FS* fs, const char* destination, const char* source);

@@ -44,6 +44,11 @@ WIN_INSTALL_FS g_JobFs;
 WIN_PROGRESS_VIEW g_JobView;
 INSTALL_JOB g_Job;
 
+const char* Install_GetModuleDir()
+{
+    return g_ModuleDir;
+}
+
 const char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kDefaultCaption[] = "インストール";
 
@@ -255,7 +260,7 @@ INT_PTR CALLBACK Install_ProgressDlgProc(HWND dialog, UINT message, WPARAM wPara
         }
         g_JobView.dialog = dialog;
         g_JobView.caption = g_Caption;
-        g_Job = INSTALL_JOB{g_Ini, g_InstallDir, g_ModuleDir, g_Installed, &g_Cancel, &g_JobFs, &g_JobView};
+        g_Job = INSTALL_JOB{g_Ini, g_InstallDir, Install_GetModuleDir(), g_Installed, &g_Cancel, &g_JobFs, &g_JobView};
         CTHREAD* worker = g_InstallWorker ? nullptr : new CTHREAD;
         if (!worker || worker->Create(THREAD_PRIORITY_NORMAL) || worker->Start(Install_UpdateJob, &g_Job)) {
             // Without a worker no job could end the dialog: end it here, as interrupted.
