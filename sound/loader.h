@@ -3,6 +3,10 @@
 // format of its buffer, the length, and then the bytes.
 #pragma once
 #include <cstdint>
+// The loader brings its own file callbacks; vorbisfile's stdio ones are not wanted.
+#ifndef OV_EXCLUDE_STATIC_CALLBACKS
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#endif
 #include <vorbis/vorbisfile.h>
 #include "sound/format.h"
 

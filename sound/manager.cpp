@@ -257,7 +257,7 @@ float CSOUND_MANAGER::GetLengthMs(int32_t ch) { return device && Loaded(ch) ? de
 
 int32_t CSOUND_MANAGER::GetState(int32_t ch) {
     SOUND_CHANNEL* r = Record(ch);
-    return r ? r->state : SOUND_STATE_EMPTY;
+    return r ? (int32_t)r->state : (int32_t)SOUND_STATE_EMPTY;
 }
 
 int32_t CSOUND_MANAGER::GetGroup(int32_t ch) {

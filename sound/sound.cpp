@@ -153,7 +153,7 @@ void Sound_SetVolume(int32_t ch, int32_t volume) {
     if (g_Sound) g_Sound->SetVolume(ch, volume);
 }
 
-int32_t Sound_GetState(int32_t ch) { return g_Sound ? g_Sound->GetState(ch) : SOUND_STATE_EMPTY; }
+int32_t Sound_GetState(int32_t ch) { return g_Sound ? g_Sound->GetState(ch) : (int32_t)SOUND_STATE_EMPTY; }
 
 float Sound_GetTime(int32_t ch) { return g_Sound ? g_Sound->GetPositionMs(ch) : 0.0f; }
 

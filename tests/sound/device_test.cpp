@@ -97,3 +97,23 @@ TEST(SoundDevice, CreateFailure) {
     EXPECT_EQ(none.Create(nullptr, 26), 1);
 #endif
 }
+
+TEST(SoundDevice, StreamedAdpcmPlaysDecodedSound) {
+    FAKE_OUTPUT* out = new FAKE_OUTPUT;
+    out->signalNotifications = false;
+    CDSOUND dev(out);
+    ASSERT_EQ(dev.Create(nullptr, 1), 0);
+    ASSERT_EQ(dev.LoadAdpcm(0, Snd_Fixture("imam.wav").c_str(), nullptr, 0, 0, 1), 0);
+    FAKE_BUFFER* b = out->Last();
+    EXPECT_EQ(b->format.formatTag, 1);
+    EXPECT_EQ(b->format.bitsPerSample, 16);
+    EXPECT_EQ(b->memory.size(), 16u * 13782);
+    dev.Play(0, 0, -1, -1, 0);
+    // The ring holds what sox decodes, then silence.
+    std::vector<uint8_t> ref = Snd_ReadFile(Snd_Fixture("imam.raw"));
+    ASSERT_LT(ref.size(), b->memory.size());
+    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), b->memory.begin()));
+    EXPECT_NEAR(dev.GetLengthMs(0), 13635 / 22.05f, 1.0f);
+    const size_t sound = 27 * 505 * 2;
+    EXPECT_TRUE(std::all_of(b->memory.begin() + sound, b->memory.begin() + 15 * 13782, [](uint8_t v) { return v == 0; }));
+}
