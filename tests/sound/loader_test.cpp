@@ -196,7 +196,9 @@ TEST(RiffLoaders, HostileInputsAreRefused) {
         EXPECT_FALSE(keep->IsOpen());
         // The same bytes as a memory image.
         CSOUND_LOADER_PCM m;
-        if (!r.adpcm) EXPECT_FALSE(m.Open(nullptr, r.file.data(), 0, (uint32_t)r.file.size()));
+        if (!r.adpcm) {
+            EXPECT_FALSE(m.Open(nullptr, r.file.data(), 0, (uint32_t)r.file.size()));
+        }
     }
     // An image shorter than its stated data is refused too.
     std::vector<uint8_t> ok = Wave_MakePcm(1, 8000, 16, std::vector<uint8_t>(100, 0));

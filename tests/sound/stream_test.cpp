@@ -150,7 +150,9 @@ TEST(StreamRing, SoundsThatEndStopByThemselves) {
         const int blocks = (int)((c.frames + kBlockFrames - 1) / kBlockFrames);
         r.Run(blocks - 1);
         EXPECT_EQ(r.stream->IsPlaying(), 1);
-        if (blocks > 1) EXPECT_GT(r.stream->GetPositionMs(), 0.0f);
+        if (blocks > 1) {
+            EXPECT_GT(r.stream->GetPositionMs(), 0.0f);
+        }
         r.Run(1);  // the last block with sound has been counted as played
         EXPECT_EQ(r.stream->IsPlaying(), 0);
         EXPECT_EQ(r.stream->GetPositionMs(), 0.0f);
