@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/g2d.h"
+#include "graphics/ops_rows.h"
 #include "tests/graphics/g2d_fixture.h"
 
 using namespace g2dtest;
@@ -188,6 +189,29 @@ TEST(G2dOpsAlpha, StretchNearestAndBilinear)
     g.Blt(1, 2, 0, 0, 0, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 0, 4, 0, 0);
     g.Blt(1, 2, 0, 0, 1, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 4, 4, 0, G2D_SCALE_BILINEAR);
     for (uint32_t p : All(g, 1)) EXPECT_EQ(p, Px(9, 9, 9, 9));
+}
+
+}  // namespace
+
+namespace {
+
+// A blit inside one surface whose rectangles overlap reads pixels that it wrote a moment
+// before, in pixel order; the four-pixel SIMD rows must not read ahead there.
+TEST(G2dOpsAlpha, OverlappingRectanglesInOneSurfaceGoInPixelOrder)
+{
+    std::mt19937 rng(8);
+    for (int32_t op : {G2D_OP_ALPHA, G2D_OP_BLEND_RGB, G2D_OP_ADD_SAT}) {
+        CG2D g(8, 8, 32);
+        MakeRandom(g, 1, 13, 1, rng);
+        std::vector<uint32_t> expected = All(g, 1);
+        uint32_t* e = expected.data();
+        if (op == G2D_OP_ALPHA) G2D_RowAlphaRef(e + 1, e, 12, 0, false, false);
+        else if (op == G2D_OP_BLEND_RGB) G2D_RowBlendRgbRef(e + 1, e, 12, 100, 100, 100, false);
+        else G2D_RowAddSatRef(e + 1, e, 12);
+        const int32_t level = op == G2D_OP_BLEND_RGB ? 100 : 0;
+        g.Blt(1, 1, 1, 0, 0, 0, 12, 1, op, level, level, level, 0);
+        EXPECT_EQ(All(g, 1), expected) << "op " << op;
+    }
 }
 
 }  // namespace
