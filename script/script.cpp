@@ -61,7 +61,8 @@ bool EntryInsideCache(const CDAT* archive, uint32_t index)
 }  // namespace
 
 CSCRIPT::CSCRIPT(const char* baseDirectory)
-    : m_archive(nullptr), m_currentSlot(0), m_rescan(0), m_skip(0), m_fault(0), m_stepBudget(~0ull)
+    : m_archive(nullptr), m_currentSlot(0), m_rescan(0), m_skip(0), m_targetsReady(0), m_fault(0),
+      m_stepBudget(~0ull)
 {
     std::memset(&m_save, 0, sizeof(m_save));
     m_save.mainSlot = 0;
@@ -85,11 +86,7 @@ CSCRIPT::CSCRIPT(const char* baseDirectory)
         m_inline[i] = 0;
     }
     // Instructions that never pause, wait or free their own task run in line in the scheduler.
-    static const uint8_t inlined[] = {2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 16, 17, 18, 19, 20,
-                                      21, 22, 23, 24, 25, 27, 28, 32, 33, 34, 35, 36, 37, 38, 39,
-                                      40, 41, 42, 48, 49, 50, 51, 52, 53, 58, 59, 60};
-    for (uint8_t op : inlined)
-        m_inline[op] = op;
+    FillInlineTable(m_inline);
 }
 
 CSCRIPT::~CSCRIPT() { FreeAllTasks(); }
@@ -100,6 +97,7 @@ int CSCRIPT::SetCommand(int id, SCRIPT_HANDLER handler)
         return 1;
     m_handlers[id] = handler ? handler : OpInvalid;
     m_inline[id] = 0;   // the table entry decides from now on
+    m_targetsReady = 0;
     return 0;
 }
 

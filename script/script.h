@@ -160,7 +160,8 @@ public:
         return slot >= 0 && slot < SCRIPT_TASK_MAX && m_tasks[slot].block != nullptr;
     }
 
-    // Test hook: the run stops (Run returns 1) after this many more instructions; 0 = no limit.
+    // Test hook: the run stops (Run returns 1) once this many more backward jumps and handler
+    // table calls have been made (every endless run makes them); 0 = no limit.
     void SetStepBudget(uint64_t steps) { m_stepBudget = steps ? steps : ~0ull; }
 
     // Core instructions (opcodes 1 to 60) and the default for every other opcode.
@@ -219,6 +220,7 @@ private:
     int Install(int slot, const uint8_t* data, uint32_t dataSize);
     int FirstFreeSlot() const;
     int EndTask(CSCRIPT_TASK* task);
+    static void FillInlineTable(uint8_t* table);
 
     SCRIPT_SAVE_BLOCK m_save;
     char m_baseDirectory[260];
@@ -228,8 +230,12 @@ private:
     int32_t m_currentSlot;
     uint32_t m_rescan;
     uint32_t m_skip;
-    // Opcode -> the core instruction the scheduler runs in line (0: call the table entry).
+    // Opcode -> the place of the core instruction that the scheduler runs in line (0: call the
+    // table entry).
     uint8_t m_inline[SCRIPT_OPCODE_MAX];
+    // The scheduler's dispatch targets by opcode, made from m_inline on first use.
+    const void* m_targets[SCRIPT_OPCODE_MAX];
+    uint32_t m_targetsReady;
     uint32_t m_fault;
     uint64_t m_stepBudget;
 };

@@ -24,20 +24,6 @@ inline uint32_t ReadU32(const uint8_t* p)
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The operands of the instruction at the task's pc, or null when n operands do not fit.
-inline const uint8_t* Operands(const CSCRIPT_TASK* t, uint32_t n)
-{
-    const uint32_t pc = static_cast<uint32_t>(t->pc);
-    if (pc > t->codeLength || t->codeLength - pc < n * SCRIPT_OPERAND_SIZE)
-        return nullptr;
-    return t->code + pc;
-}
-
-inline void Skip(CSCRIPT_TASK* t, uint32_t n)
-{
-    t->pc = static_cast<int32_t>(static_cast<uint32_t>(t->pc) + n * SCRIPT_OPERAND_SIZE);
-}
-
 // A register-number operand.
 inline bool Reg(const uint8_t* op, uint32_t* index)
 {
@@ -81,68 +67,137 @@ const char kOperandPastCode[] = "operand past the code";
 const char kBadRegister[] = "bad register number";
 const char kBadTarget[] = "jump target outside the code";
 
+#if defined(__GNUC__)
+#define SCRIPT_HOT inline __attribute__((always_inline))
+#else
+#define SCRIPT_HOT inline
+#endif
+
+// Where an instruction reads: the task's code, its code length and the offset of the next
+// operand. The scheduler keeps one of these in registers while a task runs, so the program
+// counter is not written back to the task after every instruction.
+struct EXEC {
+    const uint8_t* code;
+    const uint8_t* end;   // code + code length
+    const uint8_t* ip;    // the next byte to read
+    uint64_t budget;      // backward jumps left before the run is stopped
+
+    uint32_t Pc() const { return static_cast<uint32_t>(ip - code); }
+    uint32_t Length() const { return static_cast<uint32_t>(end - code); }
+    bool Fits(uint32_t bytes) const { return static_cast<size_t>(end - ip) >= bytes; }
+};
+
+const char kOutOfSteps[] = "step budget used up";
+
+// A backward jump takes one step of the budget, so that no run can go on without end.
+SCRIPT_HOT bool Backward(EXEC& e, uint32_t target)
+{
+    if (target >= e.Pc())
+        return true;
+    if (e.budget == 0)
+        return false;
+    --e.budget;
+    return true;
+}
+
+SCRIPT_HOT int Fail(CSCRIPT* s, CSCRIPT_TASK* t, const EXEC& e, const char* what)
+{
+    t->pc = static_cast<int32_t>(e.Pc());
+    return s->Fault(t, what);
+}
+
+// Runs one instruction body over the task's own program counter (the entry through the table).
+template <int (*Body)(CSCRIPT*, CSCRIPT_TASK*, EXEC&)>
+int Through(CSCRIPT* s, CSCRIPT_TASK* t)
+{
+    const uint32_t pc = static_cast<uint32_t>(t->pc);
+    if (pc > t->codeLength)
+        return s->Fault(t, kOperandPastCode);
+    // A core instruction reached through the table: the table call took its step already.
+    EXEC e = {t->code, t->code + t->codeLength, t->code + pc, ~0ull};
+    const int r = Body(s, t, e);
+    t->pc = static_cast<int32_t>(e.Pc());
+    return r;
+}
+
 }  // namespace
 
 #define SCRIPT_OPERANDS(n)                                \
-    const uint8_t* op = Operands(t, (n));                 \
-    if (!op)                                              \
-        return s->Fault(t, kOperandPastCode)
+    if (!e.Fits((n) * SCRIPT_OPERAND_SIZE))               \
+        return Fail(s, t, e, kOperandPastCode);           \
+    const uint8_t* op = e.ip
 
 // Two-operand register instructions: r := f(r, v).
-#define SCRIPT_BINARY(name, expr)                         \
-    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t)        \
-    {                                                     \
-        SCRIPT_OPERANDS(2);                               \
-        uint32_t r, v;                                    \
-        if (!Reg(op, &r) || !Value(t, op + 5, &v))        \
-            return s->Fault(t, kBadRegister);             \
-        const uint32_t a = t->regs[r];                    \
-        (void)a;                                          \
-        t->regs[r] = (expr);                              \
-        Skip(t, 2);                                       \
-        return SCRIPT_OK;                                 \
-    }
+#define SCRIPT_BINARY(name, expr)                                     \
+    namespace {                                                       \
+    SCRIPT_HOT int Do##name(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e)     \
+    {                                                                 \
+        SCRIPT_OPERANDS(2);                                           \
+        uint32_t r, v;                                                \
+        if (!Reg(op, &r) || !Value(t, op + 5, &v))                    \
+            return Fail(s, t, e, kBadRegister);                       \
+        const uint32_t a = t->regs[r];                                \
+        (void)a;                                                      \
+        t->regs[r] = (expr);                                          \
+        e.ip += 2 * SCRIPT_OPERAND_SIZE;                              \
+        return SCRIPT_OK;                                             \
+    }                                                                 \
+    }                                                                 \
+    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t) { return Through<Do##name>(s, t); }
 
 // Three-operand register instructions: r := f(r, v), then r := g(r, w); w is read after the
 // first step, so a w that names r sees its new value.
-#define SCRIPT_TERNARY(name, first, second)               \
-    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t)        \
-    {                                                     \
-        SCRIPT_OPERANDS(3);                               \
-        uint32_t r, v, w;                                 \
-        if (!Reg(op, &r) || !Value(t, op + 5, &v))        \
-            return s->Fault(t, kBadRegister);             \
-        uint32_t a = t->regs[r];                          \
-        (void)a;                                          \
-        t->regs[r] = (first);                             \
-        if (!Value(t, op + 10, &w))                       \
-            return s->Fault(t, kBadRegister);             \
-        a = t->regs[r];                                   \
-        t->regs[r] = (second);                            \
-        Skip(t, 3);                                       \
-        return SCRIPT_OK;                                 \
-    }
+#define SCRIPT_TERNARY(name, first, second)                           \
+    namespace {                                                       \
+    SCRIPT_HOT int Do##name(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e)     \
+    {                                                                 \
+        SCRIPT_OPERANDS(3);                                           \
+        uint32_t r, v, w;                                             \
+        if (!Reg(op, &r) || !Value(t, op + 5, &v))                    \
+            return Fail(s, t, e, kBadRegister);                       \
+        uint32_t a = t->regs[r];                                      \
+        t->regs[r] = (first);                                         \
+        if (!Value(t, op + 10, &w))                                   \
+            return Fail(s, t, e, kBadRegister);                       \
+        a = t->regs[r];                                               \
+        t->regs[r] = (second);                                        \
+        e.ip += 3 * SCRIPT_OPERAND_SIZE;                              \
+        return SCRIPT_OK;                                             \
+    }                                                                 \
+    }                                                                 \
+    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t) { return Through<Do##name>(s, t); }
 
 // Conditional jumps: if cond(r, v) then pc := t.
-#define SCRIPT_JUMP(name, cond)                           \
-    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t)        \
-    {                                                     \
-        SCRIPT_OPERANDS(3);                               \
-        uint32_t r, v;                                    \
-        if (!Reg(op, &r) || !Value(t, op + 5, &v))        \
-            return s->Fault(t, kBadRegister);             \
-        const int32_t a = S(t->regs[r]);                  \
-        const int32_t b = S(v);                           \
-        if (cond) {                                       \
-            const uint32_t target = ReadU32(op + 11);     \
-            if (target > t->codeLength)                   \
-                return s->Fault(t, kBadTarget);           \
-            t->pc = static_cast<int32_t>(target);         \
-        } else {                                          \
-            Skip(t, 3);                                   \
-        }                                                 \
-        return SCRIPT_OK;                                 \
-    }
+#define SCRIPT_JUMP(name, cond)                                       \
+    namespace {                                                       \
+    SCRIPT_HOT int Do##name(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e)     \
+    {                                                                 \
+        SCRIPT_OPERANDS(3);                                           \
+        uint32_t r, v;                                                \
+        if (!Reg(op, &r) || !Value(t, op + 5, &v))                    \
+            return Fail(s, t, e, kBadRegister);                       \
+        const int32_t a = S(t->regs[r]);                              \
+        const int32_t b = S(v);                                       \
+        if (cond) {                                                   \
+            const uint32_t target = ReadU32(op + 11);                 \
+            if (target > e.Length())                                    \
+                return Fail(s, t, e, kBadTarget);                     \
+            if (!Backward(e, target))                                 \
+                return Fail(s, t, e, kOutOfSteps);                    \
+            e.ip = e.code + target;                                            \
+        } else {                                                      \
+            e.ip += 3 * SCRIPT_OPERAND_SIZE;                          \
+        }                                                             \
+        return SCRIPT_OK;                                             \
+    }                                                                 \
+    }                                                                 \
+    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t) { return Through<Do##name>(s, t); }
+
+// Other instructions that the scheduler runs in line.
+#define SCRIPT_BODY(name)                                                              \
+    static SCRIPT_HOT int Do##name(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e);              \
+    int CSCRIPT::name(CSCRIPT* s, CSCRIPT_TASK* t) { return Through<Do##name>(s, t); } \
+    static SCRIPT_HOT int Do##name(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e)
 
 SCRIPT_BINARY(OpMov, v)
 SCRIPT_BINARY(OpAdd, a + v)
@@ -170,11 +225,34 @@ SCRIPT_JUMP(OpJumpLe, a <= b)
 SCRIPT_JUMP(OpJumpGt, a > b)
 SCRIPT_JUMP(OpJumpGe, a >= b)
 
+namespace {
+
+// A register operand's number and the task-relative helpers for the table-only instructions.
+inline const uint8_t* OperandsAtPc(const CSCRIPT_TASK* t, uint32_t n)
+{
+    const uint32_t pc = static_cast<uint32_t>(t->pc);
+    if (pc > t->codeLength || t->codeLength - pc < n * SCRIPT_OPERAND_SIZE)
+        return nullptr;
+    return t->code + pc;
+}
+
+inline void Skip(CSCRIPT_TASK* t, uint32_t n)
+{
+    t->pc = static_cast<int32_t>(static_cast<uint32_t>(t->pc) + n * SCRIPT_OPERAND_SIZE);
+}
+
+}  // namespace
+
+#define SCRIPT_OPERANDS_AT_PC(n)                          \
+    const uint8_t* op = OperandsAtPc(t, (n));             \
+    if (!op)                                              \
+        return s->Fault(t, kOperandPastCode)
+
 int CSCRIPT::OpDispatch(CSCRIPT* s, CSCRIPT_TASK* t)
 {
     // A chain of dispatches is followed in a loop, so no script can deepen the native stack.
     for (;;) {
-        SCRIPT_OPERANDS(1);
+        SCRIPT_OPERANDS_AT_PC(1);
         const uint32_t n = ReadU32(op + 1);
         Skip(t, 1);
         if (n >= SCRIPT_OPCODE_MAX)
@@ -185,14 +263,14 @@ int CSCRIPT::OpDispatch(CSCRIPT* s, CSCRIPT_TASK* t)
     }
 }
 
-int CSCRIPT::OpPush16(CSCRIPT* s, CSCRIPT_TASK* t)
+SCRIPT_BODY(OpPush16)
 {
     SCRIPT_OPERANDS(1);
-    Skip(t, 1);
+    e.ip += SCRIPT_OPERAND_SIZE;
     if (op[0] != OPND_IMM16)
-        return s->Fault(t, "push16: operand type is not 16");
-    if (t->sp >= SCRIPT_STACK_MAX)
-        return s->Fault(t, "stack overflow");
+        return Fail(s, t, e, "push16: operand type is not 16");
+    if (t->sp < 0 || t->sp >= SCRIPT_STACK_MAX)
+        return Fail(s, t, e, "stack overflow");
     t->stack[t->sp++] = ReadU32(op + 1);
     return SCRIPT_OK;
 }
@@ -200,23 +278,23 @@ int CSCRIPT::OpPush16(CSCRIPT* s, CSCRIPT_TASK* t)
 namespace {
 
 // push1 to push4: each operand in order; a bad type stops at that operand.
-inline int PushN(CSCRIPT* s, CSCRIPT_TASK* t, uint32_t n)
+SCRIPT_HOT int PushN(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e, uint32_t n)
 {
-    const uint8_t* op = Operands(t, n);
-    if (!op)
-        return s->Fault(t, kOperandPastCode);
+    if (!e.Fits(n * SCRIPT_OPERAND_SIZE))
+        return Fail(s, t, e, kOperandPastCode);
+    const uint8_t* op = e.ip;
     for (uint32_t i = 0; i < n; ++i, op += SCRIPT_OPERAND_SIZE) {
-        Skip(t, 1);
+        e.ip += SCRIPT_OPERAND_SIZE;
         uint32_t v = ReadU32(op + 1);
         if (op[0] == OPND_REG) {
             if (v >= SCRIPT_REG_COUNT)
-                return s->Fault(t, kBadRegister);
+                return Fail(s, t, e, kBadRegister);
             v = t->regs[v];
         } else if (op[0] != OPND_IMM && op[0] != OPND_IMM4) {
-            return s->Fault(t, "push: bad operand type");
+            return Fail(s, t, e, "push: bad operand type");
         }
-        if (t->sp >= SCRIPT_STACK_MAX)
-            return s->Fault(t, "stack overflow");
+        if (t->sp < 0 || t->sp >= SCRIPT_STACK_MAX)
+            return Fail(s, t, e, "stack overflow");
         t->stack[t->sp++] = v;
     }
     return SCRIPT_OK;
@@ -224,27 +302,103 @@ inline int PushN(CSCRIPT* s, CSCRIPT_TASK* t, uint32_t n)
 
 }  // namespace
 
-int CSCRIPT::OpPush1(CSCRIPT* s, CSCRIPT_TASK* t) { return PushN(s, t, 1); }
-int CSCRIPT::OpPush2(CSCRIPT* s, CSCRIPT_TASK* t) { return PushN(s, t, 2); }
-int CSCRIPT::OpPush3(CSCRIPT* s, CSCRIPT_TASK* t) { return PushN(s, t, 3); }
-int CSCRIPT::OpPush4(CSCRIPT* s, CSCRIPT_TASK* t) { return PushN(s, t, 4); }
+SCRIPT_BODY(OpPush1) { return PushN(s, t, e, 1); }
+SCRIPT_BODY(OpPush2) { return PushN(s, t, e, 2); }
+SCRIPT_BODY(OpPush3) { return PushN(s, t, e, 3); }
+SCRIPT_BODY(OpPush4) { return PushN(s, t, e, 4); }
 
-int CSCRIPT::OpPop(CSCRIPT* s, CSCRIPT_TASK* t)
+SCRIPT_BODY(OpPop)
 {
     SCRIPT_OPERANDS(1);
     uint32_t r;
     if (!Reg(op, &r))
-        return s->Fault(t, kBadRegister);
+        return Fail(s, t, e, kBadRegister);
     if (t->sp <= 0 || t->sp > SCRIPT_STACK_MAX)
-        return s->Fault(t, "pop on an empty stack");
+        return Fail(s, t, e, "pop on an empty stack");
     t->regs[r] = t->stack[--t->sp];
-    Skip(t, 1);
+    e.ip += SCRIPT_OPERAND_SIZE;
+    return SCRIPT_OK;
+}
+
+SCRIPT_BODY(OpNop)
+{
+    SCRIPT_OPERANDS(1);
+    (void)op;
+    e.ip += SCRIPT_OPERAND_SIZE;
+    return SCRIPT_OK;
+}
+
+SCRIPT_BODY(OpLoop)
+{
+    SCRIPT_OPERANDS(2);
+    uint32_t r;
+    if (!Reg(op, &r))
+        return Fail(s, t, e, kBadRegister);
+    const uint32_t left = t->regs[r] - 1;
+    t->regs[r] = left;
+    if (S(left) >= 1) {
+        const uint32_t target = ReadU32(op + 6);
+        if (target > e.Length())
+            return Fail(s, t, e, kBadTarget);
+        if (!Backward(e, target))
+            return Fail(s, t, e, kOutOfSteps);
+        e.ip = e.code + target;
+    } else {
+        e.ip += 2 * SCRIPT_OPERAND_SIZE;
+    }
+    return SCRIPT_OK;
+}
+
+SCRIPT_BODY(OpJump)
+{
+    SCRIPT_OPERANDS(1);
+    const uint32_t target = ReadU32(op + 1);
+    if (target > e.Length())
+        return Fail(s, t, e, kBadTarget);
+    if (!Backward(e, target))
+        return Fail(s, t, e, kOutOfSteps);
+    e.ip = e.code + target;
+    return SCRIPT_OK;
+}
+
+SCRIPT_BODY(OpSwitch)
+{
+    SCRIPT_OPERANDS(5);
+    uint32_t r;
+    if (!Reg(op, &r))
+        return Fail(s, t, e, kBadRegister);
+    const uint32_t i = t->regs[r];
+    if (i < 4) {
+        const uint32_t target = ReadU32(op + 5 * (i + 1) + 1);
+        if (target > e.Length())
+            return Fail(s, t, e, kBadTarget);
+        if (!Backward(e, target))
+            return Fail(s, t, e, kOutOfSteps);
+        e.ip = e.code + target;
+    } else {
+        e.ip += 5 * SCRIPT_OPERAND_SIZE;
+    }
+    return SCRIPT_OK;
+}
+
+SCRIPT_BODY(OpCall)
+{
+    SCRIPT_OPERANDS(1);
+    const uint32_t target = ReadU32(op + 1);
+    if (target > e.Length())
+        return Fail(s, t, e, kBadTarget);
+    if (t->sp < 0 || t->sp >= SCRIPT_STACK_MAX)
+        return Fail(s, t, e, "stack overflow");
+    if (!Backward(e, target))
+        return Fail(s, t, e, kOutOfSteps);
+    t->stack[t->sp++] = e.Pc() + SCRIPT_OPERAND_SIZE;
+    e.ip = e.code + target;
     return SCRIPT_OK;
 }
 
 int CSCRIPT::OpTrace(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     Skip(t, 1);
     const char* text = s->GetString(t, ReadU32(op + 1));
     if (s->m_fault)
@@ -295,7 +449,7 @@ void FormatRegs(char* out, size_t size, const uint32_t* r, bool decimal, bool li
 
 int CSCRIPT::OpTraceReg(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     char buffer[1024];
     FormatRegs(buffer, sizeof(buffer), t->regs, ReadU32(op + 1) == 10, false);
     Skip(t, 1);
@@ -304,17 +458,9 @@ int CSCRIPT::OpTraceReg(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpTraceRegLines(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     char buffer[1024];
     FormatRegs(buffer, sizeof(buffer), t->regs, ReadU32(op + 1) == 10, true);
-    Skip(t, 1);
-    return SCRIPT_OK;
-}
-
-int CSCRIPT::OpNop(CSCRIPT* s, CSCRIPT_TASK* t)
-{
-    SCRIPT_OPERANDS(1);
-    (void)op;
     Skip(t, 1);
     return SCRIPT_OK;
 }
@@ -356,7 +502,7 @@ int CSCRIPT::OpReturn(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpWait(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     uint32_t v;
     if (!Value(t, op, &v))
         return s->Fault(t, kBadRegister);
@@ -367,7 +513,7 @@ int CSCRIPT::OpWait(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpWaitSkip(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     uint32_t v;
     if (!Value(t, op, &v))
         return s->Fault(t, kBadRegister);
@@ -378,68 +524,9 @@ int CSCRIPT::OpWaitSkip(CSCRIPT* s, CSCRIPT_TASK* t)
     return SCRIPT_YIELD;
 }
 
-int CSCRIPT::OpLoop(CSCRIPT* s, CSCRIPT_TASK* t)
-{
-    SCRIPT_OPERANDS(2);
-    uint32_t r;
-    if (!Reg(op, &r))
-        return s->Fault(t, kBadRegister);
-    t->regs[r] -= 1;
-    if (S(t->regs[r]) >= 1) {
-        const uint32_t target = ReadU32(op + 6);
-        if (target > t->codeLength)
-            return s->Fault(t, kBadTarget);
-        t->pc = static_cast<int32_t>(target);
-    } else {
-        Skip(t, 2);
-    }
-    return SCRIPT_OK;
-}
-
-int CSCRIPT::OpJump(CSCRIPT* s, CSCRIPT_TASK* t)
-{
-    SCRIPT_OPERANDS(1);
-    const uint32_t target = ReadU32(op + 1);
-    if (target > t->codeLength)
-        return s->Fault(t, kBadTarget);
-    t->pc = static_cast<int32_t>(target);
-    return SCRIPT_OK;
-}
-
-int CSCRIPT::OpSwitch(CSCRIPT* s, CSCRIPT_TASK* t)
-{
-    SCRIPT_OPERANDS(5);
-    uint32_t r;
-    if (!Reg(op, &r))
-        return s->Fault(t, kBadRegister);
-    const uint32_t i = t->regs[r];
-    if (i < 4) {
-        const uint32_t target = ReadU32(op + 5 * (i + 1) + 1);
-        if (target > t->codeLength)
-            return s->Fault(t, kBadTarget);
-        t->pc = static_cast<int32_t>(target);
-    } else {
-        Skip(t, 5);
-    }
-    return SCRIPT_OK;
-}
-
-int CSCRIPT::OpCall(CSCRIPT* s, CSCRIPT_TASK* t)
-{
-    SCRIPT_OPERANDS(1);
-    const uint32_t target = ReadU32(op + 1);
-    if (target > t->codeLength)
-        return s->Fault(t, kBadTarget);
-    if (t->sp < 0 || t->sp >= SCRIPT_STACK_MAX)
-        return s->Fault(t, "stack overflow");
-    t->stack[t->sp++] = static_cast<uint32_t>(t->pc) + SCRIPT_OPERAND_SIZE;
-    t->pc = static_cast<int32_t>(target);
-    return SCRIPT_OK;
-}
-
 int CSCRIPT::OpTaskLoad(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(3);
+    SCRIPT_OPERANDS_AT_PC(3);
     uint32_t tid, index;
     if (!Value(t, op, &tid) || !Value(t, op + 10, &index))
         return s->Fault(t, kBadRegister);
@@ -465,7 +552,7 @@ int CSCRIPT::OpTaskLoad(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpTaskCreate(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(2);
+    SCRIPT_OPERANDS_AT_PC(2);
     uint32_t tid;
     if (!Value(t, op, &tid))
         return s->Fault(t, kBadRegister);
@@ -505,7 +592,7 @@ int CSCRIPT::OpTaskCreate(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpTaskKill(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     uint32_t v;
     if (!Value(t, op, &v))
         return s->Fault(t, kBadRegister);
@@ -521,7 +608,7 @@ int CSCRIPT::OpTaskKill(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpTaskCall(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(2);
+    SCRIPT_OPERANDS_AT_PC(2);
     uint32_t index;
     if (!Value(t, op + 5, &index))
         return s->Fault(t, kBadRegister);
@@ -553,7 +640,7 @@ int CSCRIPT::OpTaskCall(CSCRIPT* s, CSCRIPT_TASK* t)
 
 int CSCRIPT::OpRand(CSCRIPT* s, CSCRIPT_TASK* t)
 {
-    SCRIPT_OPERANDS(1);
+    SCRIPT_OPERANDS_AT_PC(1);
     uint32_t r;
     if (!Reg(op, &r))
         return s->Fault(t, kBadRegister);
@@ -567,7 +654,7 @@ namespace {
 // v degrees -> 4096 x sin or cos, in single precision, truncated toward zero.
 inline int TrigOp(CSCRIPT* s, CSCRIPT_TASK* t, bool cosine)
 {
-    const uint8_t* op = Operands(t, 2);
+    const uint8_t* op = OperandsAtPc(t, 2);
     if (!op)
         return s->Fault(t, kOperandPastCode);
     uint32_t v, r;
@@ -593,6 +680,30 @@ int CSCRIPT::OpInvalid(CSCRIPT* s, CSCRIPT_TASK* t)
     return SCRIPT_STOP;
 }
 
+// The instructions run in line, as (opcode, body) pairs; X runs a body over the hot loop's
+// program counter, Y one that works on the task's own (those are rare and call out).
+#define SCRIPT_INLINE_OPS(X, Y)                                                                \
+    X(2, OpPush16) X(3, OpPush1) X(4, OpPush2) X(5, OpPush3) X(6, OpPush4) X(7, OpPop)         \
+    Y(9, OpTrace) Y(10, OpTraceReg) X(11, OpNop) Y(12, OpTraceRegLines) X(16, OpLoop)          \
+    X(17, OpJump) X(18, OpJumpEq) X(19, OpJumpNe) X(20, OpJumpLt) X(21, OpJumpLe)              \
+    X(22, OpJumpGt) X(23, OpJumpGe) X(24, OpSwitch) X(25, OpCall) Y(27, OpTaskLoad)            \
+    Y(28, OpTaskCreate) X(32, OpMov) X(33, OpAdd) X(34, OpSub) X(35, OpMul) X(36, OpDiv)       \
+    X(37, OpMod) X(38, OpSum) X(39, OpAddMin) X(40, OpSubMax) X(41, OpAddMod) X(42, OpClamp)   \
+    X(48, OpOr) X(49, OpAnd) X(50, OpXor) X(51, OpNot) X(52, OpShl) X(53, OpSar)               \
+    Y(58, OpRand) Y(59, OpSin) Y(60, OpCos)
+
+void CSCRIPT::FillInlineTable(uint8_t* table)
+{
+    uint8_t place = 0;
+#define SCRIPT_PLACE(n, name) table[n] = ++place;
+    SCRIPT_INLINE_OPS(SCRIPT_PLACE, SCRIPT_PLACE)
+#undef SCRIPT_PLACE
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+// Keep one dispatch jump per instruction instead of letting them be merged into one.
+__attribute__((optimize("no-crossjumping")))
+#endif
 int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
 {
     for (;;) {
@@ -602,80 +713,110 @@ int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
             t->wait -= frames;
             return SCRIPT_OK;
         }
-        for (;;) {
-            const uint32_t pc = static_cast<uint32_t>(t->pc);
-            if (pc >= t->codeLength)
-                return SCRIPT_STOP;
-            if (m_stepBudget == 0) {
-                Debug_Printf("[error] script: %02d: step budget used up.\n", SlotOf(t));
-                return SCRIPT_STOP;
-            }
-            --m_stepBudget;
-            const uint8_t opcode = t->code[pc];
-            t->pc = static_cast<int32_t>(pc + 1);
-            int r;
-            switch (m_inline[opcode]) {
-            case 2: r = OpPush16(this, t); break;
-            case 3: r = OpPush1(this, t); break;
-            case 4: r = OpPush2(this, t); break;
-            case 5: r = OpPush3(this, t); break;
-            case 6: r = OpPush4(this, t); break;
-            case 7: r = OpPop(this, t); break;
-            case 9: r = OpTrace(this, t); break;
-            case 10: r = OpTraceReg(this, t); break;
-            case 11: r = OpNop(this, t); break;
-            case 12: r = OpTraceRegLines(this, t); break;
-            case 16: r = OpLoop(this, t); break;
-            case 17: r = OpJump(this, t); break;
-            case 18: r = OpJumpEq(this, t); break;
-            case 19: r = OpJumpNe(this, t); break;
-            case 20: r = OpJumpLt(this, t); break;
-            case 21: r = OpJumpLe(this, t); break;
-            case 22: r = OpJumpGt(this, t); break;
-            case 23: r = OpJumpGe(this, t); break;
-            case 24: r = OpSwitch(this, t); break;
-            case 25: r = OpCall(this, t); break;
-            case 27: r = OpTaskLoad(this, t); break;
-            case 28: r = OpTaskCreate(this, t); break;
-            case 32: r = OpMov(this, t); break;
-            case 33: r = OpAdd(this, t); break;
-            case 34: r = OpSub(this, t); break;
-            case 35: r = OpMul(this, t); break;
-            case 36: r = OpDiv(this, t); break;
-            case 37: r = OpMod(this, t); break;
-            case 38: r = OpSum(this, t); break;
-            case 39: r = OpAddMin(this, t); break;
-            case 40: r = OpSubMax(this, t); break;
-            case 41: r = OpAddMod(this, t); break;
-            case 42: r = OpClamp(this, t); break;
-            case 48: r = OpOr(this, t); break;
-            case 49: r = OpAnd(this, t); break;
-            case 50: r = OpXor(this, t); break;
-            case 51: r = OpNot(this, t); break;
-            case 52: r = OpShl(this, t); break;
-            case 53: r = OpSar(this, t); break;
-            case 58: r = OpRand(this, t); break;
-            case 59: r = OpSin(this, t); break;
-            case 60: r = OpCos(this, t); break;
-            default: goto table;
-            }
-            if (r != SCRIPT_OK) {
-                m_fault = 0;
-                return SCRIPT_STOP;
-            }
-            continue;
-        table:
-            r = m_handlers[opcode](this, t);
-            if (m_fault) {
-                m_fault = 0;
-                return SCRIPT_STOP;
-            }
-            if (r == SCRIPT_STOP)
-                return SCRIPT_STOP;
-            if (r == SCRIPT_YIELD || !t->block)
-                return SCRIPT_OK;
-            break;   // test the task's flags and wait again before its next instruction
+        // The hot loop keeps the program counter and the step budget in locals; both go back
+        // to the task and the machine before any call that may look at them.
+        if (static_cast<uint32_t>(t->pc) >= t->codeLength)
+            return SCRIPT_STOP;
+        EXEC e = {t->code, t->code + t->codeLength, t->code + t->pc, m_stepBudget};
+        int r;
+        uint8_t opcode;
+
+#define SCRIPT_FETCH()                       \
+    if (e.ip >= e.end)                       \
+        goto end_of_code;                    \
+    opcode = *e.ip++
+
+#define SCRIPT_SYNC_BODY(name)               \
+    t->pc = static_cast<int32_t>(e.Pc());    \
+    r = name(this, t);                       \
+    e.ip = e.code + static_cast<uint32_t>(t->pc)
+
+#if defined(__GNUC__)
+        // Threaded dispatch: every instruction ends with its own fetch and an indirect jump
+        // through a table by opcode, rebuilt from m_inline whenever the handler table changed.
+#define SCRIPT_LABEL(n, name) &&op_##n,
+        static const void* const kPlaces[] = {&&through_table, SCRIPT_INLINE_OPS(SCRIPT_LABEL, SCRIPT_LABEL)};
+        if (!m_targetsReady) {
+            for (int i = 0; i < SCRIPT_OPCODE_MAX; ++i)
+                m_targets[i] = kPlaces[m_inline[i]];
+            m_targetsReady = 1;
         }
+        const void* const* targets = m_targets;
+#define SCRIPT_NEXT()                      \
+    do {                                   \
+        SCRIPT_FETCH();                    \
+        goto* targets[opcode];             \
+    } while (0)
+#define SCRIPT_X(n, name)                    \
+    op_##n : r = Do##name(this, t, e);       \
+    if (r != SCRIPT_OK)                      \
+        goto stopped;                        \
+    SCRIPT_NEXT();
+#define SCRIPT_Y(n, name)                    \
+    op_##n : SCRIPT_SYNC_BODY(name);         \
+    if (r != SCRIPT_OK)                      \
+        goto stopped;                        \
+    SCRIPT_NEXT();
+        SCRIPT_NEXT();
+        SCRIPT_INLINE_OPS(SCRIPT_X, SCRIPT_Y)
+#undef SCRIPT_LABEL
+#undef SCRIPT_NEXT
+#else
+#define SCRIPT_X(n, name) \
+    case n: r = Do##name(this, t, e); break;
+#define SCRIPT_Y(n, name) \
+    case n: SCRIPT_SYNC_BODY(name); break;
+        for (;;) {
+            SCRIPT_FETCH();
+            if (!m_inline[opcode])
+                goto through_table;
+            switch (opcode) {
+                SCRIPT_INLINE_OPS(SCRIPT_X, SCRIPT_Y)
+            default:
+                goto through_table;
+            }
+            if (r != SCRIPT_OK)
+                goto stopped;
+        }
+#endif
+#undef SCRIPT_X
+#undef SCRIPT_Y
+#undef SCRIPT_FETCH
+#undef SCRIPT_SYNC_BODY
+
+    stopped:
+        // A fault or a failed task start: the run stops.
+        t->pc = static_cast<int32_t>(e.Pc());
+        m_stepBudget = e.budget;
+        m_fault = 0;
+        return SCRIPT_STOP;
+    end_of_code:
+        t->pc = static_cast<int32_t>(e.Pc());
+        m_stepBudget = e.budget;
+        return SCRIPT_STOP;
+
+    through_table:
+        // Everything else goes through the handler table: the instructions that may pause,
+        // wait or free their own task, and the engine commands. Each such call takes a step of
+        // the budget too, as a run can also go on without end through them.
+        t->pc = static_cast<int32_t>(e.Pc());
+        if (e.budget == 0) {
+            m_stepBudget = 0;
+            Fault(t, kOutOfSteps);
+            m_fault = 0;
+            return SCRIPT_STOP;
+        }
+        m_stepBudget = e.budget - 1;
+        r = m_handlers[opcode](this, t);
+        if (m_fault) {
+            m_fault = 0;
+            return SCRIPT_STOP;
+        }
+        if (r == SCRIPT_STOP)
+            return SCRIPT_STOP;
+        if (r == SCRIPT_YIELD || !t->block)
+            return SCRIPT_OK;
+        // Test the task's flags and wait again before its next instruction.
     }
 }
 
