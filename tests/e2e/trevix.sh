@@ -122,6 +122,23 @@ check "installed a.bin is the newest" same "$tool/Program/data/a.bin" "$install/
 check "old\\ keeps the first backup of game.txt" same "$work/game.v1" "$install/old/game.txt"
 check "old\\ keeps the first backup of a.bin" same "$work/a.v1" "$install/old/data/a.bin"
 
+echo "--- a second instance, then No to the question"
+tree() { (cd "$install" && find . -type f -exec md5sum {} + | sort); }
+snapshot=$(tree)
+printf 'version 5\r\n' > "$tool/Program/game.txt"
+seen=" "
+start_tool
+check "question box shown" wait_window 60
+question=$w
+timeout 60 "$ENGINE_WINE" --prefix "$prefix" "$(winpath "$tool")\\Trevix.exe" >/dev/null 2>&1
+second_rc=$?
+check "a second instance ends at once with 1" [ "$second_rc" = 1 ]
+check "the second instance showed no window" eval '! wait_window 2'
+press "$question" n
+wait_tool 30
+check "No ends with 0" [ "${tool_rc:-1}" = 0 ]
+check "No changed nothing" [ "$snapshot" = "$(tree)" ]
+
 echo "--- program information"
 seen=" "
 start_tool /i
@@ -133,7 +150,7 @@ wait_tool 30
 check "/i ends with 0" [ "${tool_rc:-1}" = 0 ]
 
 echo "--- a table with an unsafe entry"
-before=$(cd "$install" && find . -type f -exec md5sum {} + | sort)
+before=$(tree)
 "$updateini" "$tool/Program/update.ini" --caption "$caption" --title "Corvasse" --folder "TrevixE2E" \
   --key "$key" --mb 1 --file game.txt --file '..\escaped.txt'
 printf 'x' > "$tool/Program/game.txt"
@@ -143,7 +160,7 @@ check "bad table shows a box" wait_window 60
 press "$w" Return
 wait_tool 30
 check "bad table ends with 1" [ "${tool_rc:-0}" = 1 ]
-after=$(cd "$install" && find . -type f -exec md5sum {} + | sort)
+after=$(tree)
 check "bad table changed nothing" [ "$before" = "$after" ]
 check "nothing written outside" [ ! -e "$prefix/drive_c/Games/escaped.txt" ]
 
