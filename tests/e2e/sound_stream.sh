@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Streams a 6.5 s tone through DirectSound under Wine (more than the 5 s ring, so the refill
-# thread refills it many times) and records the session's null sink meanwhile. The recording
-# must hold the tone at its level and frequency, with no gap from its first to its last block.
+# thread refills it many times) and records it meanwhile from a null sink of its own (so that
+# other programs playing into the session's sink do not mix in). The recording must hold the
+# tone at its level and frequency, with no gap from its first to its last block.
 set -u
 win=${ENGINE_WIN_BUILD:?}
 envf="$win/wine-session.env"
@@ -10,16 +11,19 @@ if [ ! -f "$envf" ]; then echo "sound_stream: no Wine session for $win" >&2; exi
 . "$envf"
 work=$(mktemp -d)
 rec_pid=""
+sink="snd_e2e_$$"
+module=$(pactl load-module module-null-sink sink_name="$sink") || { echo "sound_stream: no sink" >&2; exit 1; }
 cleanup() {
   [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
+  pactl unload-module "$module" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-parec -d cap.monitor --format=s16le --rate=44100 --channels=2 > "$work/rec.raw" &
+parec -d "$sink.monitor" --format=s16le --rate=44100 --channels=2 > "$work/rec.raw" &
 rec_pid=$!
 sleep 0.5
-SND_TONE_SECONDS=6.5 "${ENGINE_WINE:?}" --prefix "$win/wineprefix" "$win/tests/test_sound_win.exe" \
+PULSE_SINK="$sink" SND_TONE_SECONDS=6.5 "${ENGINE_WINE:?}" --prefix "$win/wineprefix" "$win/tests/test_sound_win.exe" \
   --gtest_filter=DirectSound.StreamsAToneUntilItEnds > "$work/run.log" 2>&1
 status=$?
 sleep 0.5
@@ -44,7 +48,8 @@ if not loud:
     print("no tone in the recording", file=sys.stderr); sys.exit(1)
 first, last = loud[0], loud[-1]
 span = (last - first + 1) * 0.02
-gaps = [i for i in range(first, last + 1) if rms[i] < 0.5 * 11585]
+# The first and last windows may hold the tone in part only.
+gaps = [i for i in range(first + 1, last) if rms[i] < 0.5 * 11585]
 print("tone span %.2f s, %d quiet windows inside it" % (span, len(gaps)), file=sys.stderr)
 if span < 6.3 or span > 6.7:
     print("the tone lasts %.2f s instead of 6.5 s" % span, file=sys.stderr); sys.exit(1)
