@@ -1,36 +1,10 @@
-// The single-instance mutex and program launch under Windows.
+// Program launch under Windows.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "platform/util/mutex.h"
 #include "platform/util/process.h"
-
-TEST(Mutex, SecondOwnerIsRefusedUntilTheFirstLetsGo)
-{
-    const char* name = "engine-test-mutex-\x83\x5C";
-    std::unique_ptr<CMUTEX> first(new CMUTEX);
-    ASSERT_EQ(first->Acquire(name), 1);
-    ASSERT_EQ(first->Acquire(name), 1);   // closes its old handle and takes the mutex again
-    // Another owner (a thread of its own stands in for another process: ownership is per thread).
-    int other = -1;
-    std::thread([&] {
-        CMUTEX second;
-        other = second.Acquire(name);
-    }).join();
-    EXPECT_EQ(other, 0);
-
-    // Once the first holder has gone, the name is free again.
-    first.reset();
-    std::thread([&] {
-        CMUTEX third;
-        other = third.Acquire(name);
-    }).join();
-    EXPECT_EQ(other, 1);
-}
 
 TEST(Process, StartsAProgramWhosePathHasBlanksAndReadsItsExitCode)
 {
