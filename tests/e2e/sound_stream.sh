@@ -55,6 +55,24 @@ if span < 6.3 or span > 6.7:
     print("the tone lasts %.2f s instead of 6.5 s" % span, file=sys.stderr); sys.exit(1)
 if gaps:
     print("gaps at %s s" % ", ".join("%.2f" % ((g - first) * 0.02) for g in gaps[:10]), file=sys.stderr); sys.exit(1)
+# The tone's phase must run on evenly from window to window: a block played twice, skipped
+# or cut would show as a jump.
+def phase(i):
+    seg = left[i * win:(i + 1) * win]
+    w = 2 * math.pi * 440.0 / 44100
+    c = sum(x * math.cos(w * (i * win + k)) for k, x in enumerate(seg))
+    s = sum(x * math.sin(w * (i * win + k)) for k, x in enumerate(seg))
+    return math.atan2(s, c)
+jumps = []
+prev = phase(first + 1)
+for i in range(first + 2, last):
+    p = phase(i)
+    d = (p - prev + math.pi) % (2 * math.pi) - math.pi
+    if abs(d) > 0.2:
+        jumps.append(i)
+    prev = p
+if jumps:
+    print("phase jumps at %s s" % ", ".join("%.2f" % ((j - first) * 0.02) for j in jumps[:10]), file=sys.stderr); sys.exit(1)
 # The region without its first and last window, for sox.
 print("%.3f %.3f" % ((first + 1) * 0.02, span - 0.04))
 PY
