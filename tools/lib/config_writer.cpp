@@ -131,6 +131,31 @@ bool Store(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, Kind ki
     return true;
 }
 
+// Stores entry `index` of a button table at block offset `offset`: 5 to 18 numbers, the rest
+// of the 18 fields defaulting to 0 and the neighbour links to -1.
+bool StoreButton(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, uint32_t index,
+                 const std::string& value, std::string* error, int line)
+{
+    enum { FIELDS = 18, LINKS_FROM = 10 };
+    int32_t fields[FIELDS] = {};
+    for (int i = LINKS_FROM; i < FIELDS; i++) fields[i] = -1;
+    std::istringstream in(value);
+    std::string tok;
+    int n = 0;
+    while (in >> tok) {
+        uint32_t bits;
+        if (!ParseNumber(tok, K_I32, &bits)) return Fail(error, line, "bad number '" + tok + "'");
+        if (n >= FIELDS) return Fail(error, line, "too many values");
+        fields[n++] = static_cast<int32_t>(bits);
+    }
+    if (n < 5) return Fail(error, line, "a button needs at least x y w h enabled");
+    const uint64_t at = static_cast<uint64_t>(offset) + static_cast<uint64_t>(index) * (FIELDS * 4);
+    if (at + FIELDS * 4 > blockSize) return Fail(error, line, "button outside the block");
+    for (int i = 0; i < FIELDS; i++)
+        PutLE(e, kHead + static_cast<uint32_t>(at) + 4 * i, static_cast<uint32_t>(fields[i]), 4);
+    return true;
+}
+
 }  // namespace
 
 uint32_t ConfigWriter_BlockSize(uint32_t id) { return id < CONFIG_WRITER_BLOCKS ? kBlockSize[id] : 0; }
@@ -187,7 +212,14 @@ int ConfigWriter_Parse(const std::string& text, CONFIG_WRITER_ENTRIES* out, std:
             else if (kindText == "u32") kind = K_U32;
             else if (kindText == "i32") kind = K_I32;
             else if (kindText == "f32") kind = K_F32;
-            else if (kindText == "str") {
+            else if (kindText == "button") {
+                uint32_t index;
+                std::string indexText;
+                if (!(k >> indexText) || !ParseNumber(indexText, K_U32, &index))
+                    return Fail(error, line, "button without its index"), 1;
+                if (!StoreButton(e, bsize, offset, index, value, error, line)) return 1;
+                continue;
+            } else if (kindText == "str") {
                 kind = K_STR;
                 if (!(k >> fieldSize)) return Fail(error, line, "text without its field size"), 1;
             } else return Fail(error, line, "unknown kind '" + kindText + "'"), 1;

@@ -9,6 +9,11 @@
 //   [title]
 //   @0x10 u32 = 1 2 3             raw values at a block offset: u8 u16 u32 i32 f32
 //   @0x40 str 32 = text           a zero-padded text in a field of the given size
+//   @0x200 button 3 = 10 20 100 30 1
+//                                 entry 3 of a table of 72-byte button entries at 0x200: x y w h
+//                                 enabled [value anchorKind anchorDx anchorDy plainCursor up down
+//                                 left right upLeft upRight downLeft downRight]; fields left out
+//                                 are 0, the eight neighbour links -1
 //   size = 2000                   the block's stored size (default: its real size)
 //
 // Named keys exist for the system block (the field names of SYSTEM_CONFIG). Blocks that are not
