@@ -159,6 +159,29 @@ TEST(ScriptSafety, FaultingInstructionsStopTheRun)
     }
 }
 
+TEST(ScriptSafety, StepBudgetBoundsEndlessRuns)
+{
+    const char* endless[] = {
+        "top:\njmp top\n",
+        "mov r0, 1\ntop:\njeq r0, 1, top\n",
+        "top:\ndispatch 17, top\n",   // a jump reached through the handler table
+        "f:\ncall g\ng:\npop r1\njmp f\n",
+    };
+    int n = 0;
+    for (const char* source : endless) {
+        SCOPED_TRACE(source);
+        auto vm = Start("fault_endless" + std::to_string(n++) + ".bin", source);
+        vm->SetStepBudget(1000);
+        EXPECT_EQ(vm->Run(1.0f, 0), 1);
+        EXPECT_TRUE(vm->IsTaskUsed(0));
+    }
+    // A finite loop within the budget is not disturbed.
+    auto vm = Start("fault_finite.bin", "mov r0, 500\ntop:\nloop r0, top\nwait 1\n");
+    vm->SetStepBudget(1000);
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);
+    EXPECT_EQ(vm->GetTaskReg(0, 0), 0u);
+}
+
 TEST(ScriptSafety, FailedCallsDoNotLeaveTheCallerWaiting)
 {
     auto vm = Start("fault_taskcall_missing.bin", "taskcall \"no_such_script.bin\", -1\n");

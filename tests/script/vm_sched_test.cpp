@@ -213,6 +213,18 @@ TEST(ScriptSchedule, EngineCommandHook)
     EXPECT_EQ(vm2->GetTaskReg(0, 5), 0u);
 }
 
+TEST(ScriptSchedule, CommandReplacesACoreInstruction)
+{
+    auto vm = Start("sched_override.bin", "add r0, 5\nwait 1\nadd r0, 5\nwait 1\n");
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);
+    EXPECT_EQ(vm->GetTaskReg(0, 0), 5u);
+    // From now on opcode 33 runs the command: it pops nothing and only yields.
+    ASSERT_EQ(vm->SetCommand(33, CmdYield), 0);
+    vm->Run(1.0f, 0);
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);
+    EXPECT_EQ(vm->GetTaskReg(0, 0), 5u);
+}
+
 TEST(ScriptSchedule, MainTaskEntryPoints)
 {
     // Offsets: jmp (6 bytes), then sub at 6; main waits at 'idle'.
