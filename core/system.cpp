@@ -196,6 +196,7 @@ int System_Boot()
     delete g_ModeManager;
     g_ModeManager = new CMODE_MANAGER(MODE_SLOTS);
     System_RegisterModes(g_ModeManager);
+    System_BindSteps();
     return 0;
 }
 

@@ -89,3 +89,6 @@ void System_RegisterModes(class CMODE_MANAGER* manager);
 uint32_t System_GetDisplayModeSetting();
 void System_SetDisplayModeSetting(uint32_t mode);
 uint32_t System_GetRunInBackground();
+
+// Binds the step handles of the boot to their records in the game data.
+void System_BindSteps();

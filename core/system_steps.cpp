@@ -13,12 +13,17 @@
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
+#include "core/device_display.h"
 #include "platform/cursor.h"
 #include "platform/dat.h"
 #include "platform/dxinfo.h"
 #include "platform/font.h"
+#include "platform/button.h"
 #include "platform/icon.h"
+#include "platform/input.h"
 #include "platform/workmem.h"
+#include "savedata/gamedata.h"
+#include "savedata/systemdata.h"
 
 namespace {
 
@@ -26,12 +31,15 @@ namespace {
 // fonts and the work memory, so those are left allocated for the process exit.
 bool s_workerStuck = false;
 
-// The user settings that live in the system data (read by the shutdown and the window
-// procedure).
-uint32_t s_displayMode = 0;
-uint32_t s_runInBackground = 0;
-
 int Pending() { return 0; }
+
+// Screen transform, speed, fade, filter and help bar back to their start; the speed step is the
+// one of them that exists so far.
+int ResetScreenState()
+{
+    Speed_Reset();
+    return 0;
+}
 
 // --- initialisation ---
 
@@ -62,6 +70,34 @@ int InitWorkMemory()
 int InitFrameTimer()
 {
     if (!g_FrameTimer) g_FrameTimer = new CFRAME_TIMER(60.0f, 15.0f);
+    return 0;
+}
+
+int InitButtonSet()
+{
+    g_ButtonSet.Init(g_hWnd, nullptr, nullptr);
+    g_DeviceDisplayHooks.setButtonGeometry = Button_SetGeometry;
+    return 0;
+}
+
+int InitInput()
+{
+    if (Config_GetEngineKind() != ENGINE_G2D) return 0;
+    if (!g_Input) g_Input = new CINPUT(INPUT_ENGINE_DINPUT);
+    if (g_Input->Init(g_hWnd, g_hInstance) != 0) {
+        Env_SetMessage("[error]\n　%s の初期化に失敗しました。\n　入力デバイスまたは、そのドライバーに問題がある可能性があります。 ",
+                       g_Input->GetName());
+        return 1;
+    }
+    if (g_Input->CreateDevice(INPUT_KEYBOARD, INPUT_KIND_KEYBOARD, 0) != 0)
+        Debug_Printf("[error] input device (keyboard) → create failed.\n");
+    if (g_Input->CreateDevice(INPUT_MOUSE, INPUT_KIND_MOUSE, 0) != 0)
+        Debug_Printf("[error] input device (mouse) → create failed.\n");
+    if (g_CfgSystem.gamePad && g_Input->CreateDevice(INPUT_PAD, INPUT_KIND_PAD, 0) != 0)
+        g_CfgSystem.gamePad = 0;   // everything later behaves as without a pad
+    Input_SetDefaultMap();
+    Input_SetDefaultRepeat();
+    Input_SetDefaultActions();
     return 0;
 }
 
@@ -156,10 +192,11 @@ int ReleaseFonts()
 
 int ReleaseDisplay()
 {
-    if (s_displayMode != 0) {
-        // Back to the window; the stored mode stays in the system data for the next start.
+    if (g_SystemData.settings.displayMode != 0) {
+        // Back to the window; the live setting follows, while the file keeps the stored mode
+        // for the next start.
         Device_SetDisplayMode(0);
-        s_displayMode = 0;
+        g_SystemData.settings.displayMode = 0;
         return 0;
     }
     if (g_Env.running != 1) return 0;
@@ -168,6 +205,15 @@ int ReleaseDisplay()
     int32_t vw = 0, vh = 0;
     g_SystemOs.getVirtualScreenSize(&vw, &vh);
     System_SaveWindowPosition(g_Env.storagePath, r.left, r.top, r.right, r.bottom, vw, vh);
+    return 0;
+}
+
+int ReleaseInput()
+{
+    if (!g_Input) return 0;
+    g_Input->Release();
+    delete g_Input;
+    g_Input = nullptr;
     return 0;
 }
 
@@ -202,12 +248,12 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"icon", InitIcon},
     {"work memory", InitWorkMemory},
     {"frame timer", InitFrameTimer},
-    {"button set", Pending},
-    {"input", Pending},
+    {"button set", InitButtonSet},
+    {"input", InitInput},
     {"graphics", Pending},
     {"layers", Pending},
     {"fixed surfaces", Pending},
-    {"screen state", Pending},      // screen transform, speed, fade, filter, help bar
+    {"screen state", ResetScreenState},
     {"fonts", InitFonts},
     {"sound", Pending},
     {"movie", Pending},
@@ -234,16 +280,21 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"display", ReleaseDisplay},    // back to the window, or save the window position
     {"layers", Pending},
     {"graphics", Pending},
-    {"input", Pending},
+    {"input", ReleaseInput},
     {"cursor", ReleaseCursor},
     {"dx info", ReleaseDxInfo},
     {"work memory", ReleaseWorkMemory},
     {"icon", ReleaseIcon},
 };
 
-uint32_t System_GetDisplayModeSetting() { return s_displayMode; }
-void System_SetDisplayModeSetting(uint32_t mode) { s_displayMode = mode; }
-uint32_t System_GetRunInBackground() { return s_runInBackground; }
+uint32_t System_GetDisplayModeSetting() { return g_SystemData.settings.displayMode; }
+void System_SetDisplayModeSetting(uint32_t mode) { g_SystemData.settings.displayMode = mode; }
+uint32_t System_GetRunInBackground() { return g_SystemData.settings.runInBackground; }
+
+void System_BindSteps()
+{
+    g_SpeedStep.Attach(&g_GameData.speedStep);
+}
 
 void Window_Activate(int active)
 {
@@ -255,6 +306,11 @@ void Window_Activate(int active)
     // they exist.
     if (active) {
         g_Env.activateTime = g_SystemOs.getTime();
+        // A click that activated the window is no click on a button.
+        if (g_Input) {
+            g_ButtonSet.ResetHover();
+            g_Input->ClearStamps();
+        }
     }
 }
 

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
 #include "core/util/thread.h"
 #include "platform/dat.h"
 #include "platform/workmem.h"
+#include "savedata/gamedata.h"
+#include "savedata/systemdata.h"
 #include "tests/core/core_fixture.h"
 
 using namespace core_test;
@@ -191,6 +194,8 @@ TEST_F(BootTest, InitialisesAndShutsDownTwice)
     EXPECT_NE(g_Worker, nullptr);
     EXPECT_EQ(g_WorkMemory.GetSizeMB(), 1u);
     EXPECT_EQ(g_ModeManager->GetMode(), MODE_BOOT);
+    EXPECT_EQ(g_SpeedStep.GetRecord(), &g_GameData.speedStep);
+    EXPECT_EQ(g_FrameTimer->GetSpeed(), 1.0f);
     g_Archives[3] = new CDAT;
     ASSERT_EQ(g_Archives[3]->Open((folder + "base\\config.dat").c_str()), 0);
     EXPECT_EQ(Dat_FindOpen((folder + "base\\config.dat").c_str()), g_Archives[3]);
@@ -410,6 +415,12 @@ TEST(SystemActivation, FlagsFollowTheWholeWParam)
             EXPECT_EQ(g_Env.activateTime, os.now);
         }
     }
+    // Running in the background: frames go on while another window has the focus.
+    g_SystemData.settings.runInBackground = 1;
+    Window_OnActivate(0);
+    EXPECT_EQ(g_Env.windowActive, 0u);
+    EXPECT_EQ(g_Env.appActive, 1u);
+    g_SystemData.settings.runInBackground = 0;
     // Before the loop runs, nothing but the window flag changes.
     g_Env.running = 0;
     Window_OnActivate(0);
