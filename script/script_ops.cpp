@@ -1,5 +1,5 @@
 // The core instructions and the scheduler. The instructions that cannot pause, wait or free
-// their own task are expanded in line in the scheduler's dispatch switch; all others, and every
+// their own task are expanded in line in the scheduler's dispatch loop; all others, and every
 // engine command, go through the handler table.
 //
 // Every handler first checks that all its operands lie inside the code, so an operand is never
@@ -73,9 +73,9 @@ const char kBadTarget[] = "jump target outside the code";
 #define SCRIPT_HOT inline
 #endif
 
-// Where an instruction reads: the task's code, its code length and the offset of the next
-// operand. The scheduler keeps one of these in registers while a task runs, so the program
-// counter is not written back to the task after every instruction.
+// Where an instruction reads: the task's code, its end and the next byte to read. The
+// scheduler keeps one of these in registers while a task runs, so the program counter is not
+// written back to the task after every instruction.
 struct EXEC {
     const uint8_t* code;
     const uint8_t* end;   // code + code length
