@@ -55,7 +55,7 @@ void AlphaRect(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& r, int of
 
 // A sine shift of a wave line, truncated toward zero; held far outside any line's length so
 // that huge amplitudes cannot overflow the conversion.
-int WaveShift(int32_t angle, int32_t amplitude)
+int WaveShift(int64_t angle, int32_t amplitude)
 {
     const float r = static_cast<float>(3.14159265358979323846 / 180.0);
     float v = sinf(static_cast<float>(angle) * r) * static_cast<float>(amplitude);
@@ -171,35 +171,24 @@ void G2D_BltAlphaWave(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     const bool sameSurface = dst == src;
     if (r.p0 == 0) {
         for (int32_t y = r.h - 1; y >= 0; --y) {
-            const int shift = WaveShift(y + 1 + r.p2, r.p1);
-            uint32_t* d = At(dst, r.dx, r.dy + y);
-            const uint32_t* s = At(src, r.sx, r.sy + y);
-            int n;
-            if (shift >= 0) {
-                n = r.w - shift;
-                d += shift;
-            } else {
-                n = r.w + shift;
-                s -= shift;
-            }
-            if (n <= 0) continue;
+            const int shift = WaveShift(static_cast<int64_t>(y) + 1 + r.p2, r.p1);
+            const int64_t n64 = static_cast<int64_t>(r.w) - (shift >= 0 ? shift : -static_cast<int64_t>(shift));
+            if (n64 <= 0) continue;
+            const int n = static_cast<int>(n64);
+            uint32_t* d = At(dst, r.dx + (shift > 0 ? shift : 0), r.dy + y);
+            const uint32_t* s = At(src, r.sx + (shift < 0 ? -shift : 0), r.sy + y);
             if (sameSurface) G2D_RowAlphaRef(d, s, n, offset, false, false);
             else G2D_RowAlphaFast(d, s, n, offset, false, false);
         }
     } else if (r.p0 == 1) {
         const size_t dpitch = static_cast<size_t>(dst->width), spitch = static_cast<size_t>(src->width);
         for (int32_t x = 0; x < r.w; ++x) {
-            const int shift = WaveShift(x + r.p2, r.p1);
-            uint32_t* d = At(dst, r.dx + x, r.dy);
-            const uint32_t* s = At(src, r.sx + x, r.sy);
-            int n;
-            if (shift >= 0) {
-                n = r.h - shift;
-                d += static_cast<size_t>(shift) * dpitch;
-            } else {
-                n = r.h + shift;
-                s += static_cast<size_t>(-shift) * spitch;
-            }
+            const int shift = WaveShift(static_cast<int64_t>(x) + r.p2, r.p1);
+            const int64_t n64 = static_cast<int64_t>(r.h) - (shift >= 0 ? shift : -static_cast<int64_t>(shift));
+            if (n64 <= 0) continue;
+            const int n = static_cast<int>(n64);
+            uint32_t* d = At(dst, r.dx + x, r.dy + (shift > 0 ? shift : 0));
+            const uint32_t* s = At(src, r.sx + x, r.sy + (shift < 0 ? -shift : 0));
             for (int i = 0; i < n; ++i) {
                 uint32_t* dp = d + static_cast<size_t>(i) * dpitch;
                 *dp = AlphaPixel(s[static_cast<size_t>(i) * spitch], *dp, offset);

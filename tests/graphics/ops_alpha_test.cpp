@@ -123,6 +123,9 @@ TEST(G2dOpsAlpha, WaveShiftsRowsAndColumns)
     Make(g, 1, 6, 3, Px(50, 50, 50, 7));
     g.Blt(1, 2, 0, 0, 0, 0, 6, 1, G2D_OP_ALPHA_WAVE, 0, 6, 89, 0);
     g.Blt(1, 2, 0, 0, 0, 0, 6, 3, G2D_OP_ALPHA_WAVE, 2, 0, 0, 0);
+    // Extreme phases and amplitudes: shifts far past the lines draw nothing.
+    g.Blt(1, 2, 0, 0, 0, 0, 6, 3, G2D_OP_ALPHA_WAVE, 0, INT32_MAX, INT32_MAX, 0);
+    g.Blt(1, 2, 0, 0, 0, 0, 6, 3, G2D_OP_ALPHA_WAVE, 1, INT32_MIN, INT32_MAX, 0);
     for (uint32_t p : All(g, 1)) EXPECT_EQ(p, Px(50, 50, 50, 7));
 }
 

@@ -56,7 +56,7 @@ TEST(G2dOpsBounds, NoOperationLeavesItsSurfaces)
     CG2D g(16, 16, 32);
     for (int op = 0; op < G2D_OP_COUNT; ++op) {
         if (!g.GetKernel(op)) continue;
-        for (int round = 0; round < 400; ++round) {
+        for (int round = 0; round < 2000; ++round) {
             // Destination 6 x 9, source 7 x 5 (numbers 20, 21, 22 for the cross-fade's
             // neighbours, sized at random).
             MakeRandom(g, 1, 6, 9, rng);
@@ -67,6 +67,7 @@ TEST(G2dOpsBounds, NoOperationLeavesItsSurfaces)
             const uint32_t src = (rng() % 5 == 0) ? 1u : 20u;  // sometimes onto itself
             int32_t p[4];
             for (int32_t& v : p) v = Param(rng);
+            if (rng() % 2) p[0] = static_cast<int32_t>(rng() % 4);  // the mode selectors
             if (op == G2D_OP_ALPHA_STRETCH && rng() % 2) {
                 p[0] = static_cast<int32_t>(rng() % 20);
                 p[1] = static_cast<int32_t>(rng() % 20);
