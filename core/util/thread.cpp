@@ -71,8 +71,8 @@ int CTHREAD::Create(int priority)
 int CTHREAD::Start(THREAD_JOB job, void* arg)
 {
     std::lock_guard<std::mutex> hold(core->lock);
-    if (!core->hasThread || core->exited || core->state == THREAD_RUN || core->state == THREAD_DONE ||
-        core->state == THREAD_QUIT)
+    // A running job keeps its hand-over; a finished one that was never collected is replaced.
+    if (!core->hasThread || core->exited || core->state == THREAD_RUN || core->state == THREAD_QUIT)
         return 1;
     core->job = job;
     core->arg = arg;

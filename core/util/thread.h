@@ -35,7 +35,8 @@ public:
     // cannot be made.
     int Create(int priority);
     // Hands a job over and wakes the thread. 0; 1 when there is no thread or the previous job
-    // has not been collected yet (one job at a time).
+    // is still running (one job at a time). The result of a finished job that was not
+    // collected is dropped.
     int Start(THREAD_JOB job, void* arg);
     // The poll: the job's result once it has finished (the thread then sleeps again), else
     // JOB_BUSY. After the result was taken it answers JOB_BUSY until the next Start.

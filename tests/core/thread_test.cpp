@@ -88,7 +88,7 @@ TEST(Worker, JobsRunInTurnAndTheirResultsAreCollectedOnce)
     EXPECT_EQ(second.data[9], 27);
 }
 
-TEST(Worker, RefusesASecondJobUntilTheFirstIsCollected)
+TEST(Worker, RefusesASecondJobWhileTheFirstRuns)
 {
     CTHREAD worker;
     ASSERT_EQ(worker.Create(0), 0);
@@ -103,10 +103,11 @@ TEST(Worker, RefusesASecondJobUntilTheFirstIsCollected)
     auto end = Clock::now() + std::chrono::seconds(2);
     while (worker.GetState() != THREAD_DONE && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(worker.Start(Fill, &other), 1);   // finished but not collected
-    EXPECT_EQ(worker.Sync(), uint32_t(JOB_OK));
+    // Finished but not collected: the next job replaces it, and the poll answers for the new one.
+    other.answer = JOB_FAILED;
     EXPECT_EQ(worker.Start(Fill, &other), 0);
-    EXPECT_EQ(PollUntilDone(worker), uint32_t(JOB_OK));
+    EXPECT_EQ(PollUntilDone(worker), uint32_t(JOB_FAILED));
+    EXPECT_EQ(worker.Sync(), uint32_t(JOB_BUSY));
 }
 
 TEST(Worker, WithoutAThreadNothingStartsAndStopIsImmediate)
