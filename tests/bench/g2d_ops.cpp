@@ -3,10 +3,11 @@
 // OVER of an a8r8g8b8 source onto an x8r8g8b8 destination (for the alpha draw).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,17 +22,6 @@ namespace {
 
 const int kW = 1280, kH = 720;
 const double kPixels = static_cast<double>(kW) * kH;
-
-// Best seconds per iteration of each benchmark, kept for the ratios printed at the end.
-std::map<std::string, double> g_best;
-
-void Record(const std::string& name, double seconds, int64_t iterations)
-{
-    if (iterations <= 0) return;
-    const double per = seconds / static_cast<double>(iterations);
-    auto it = g_best.find(name);
-    if (it == g_best.end() || per < it->second) g_best[name] = per;
-}
 
 // A source like the game's pictures: opaque areas, transparent areas and soft edges, and one
 // with alpha at random everywhere.
@@ -68,13 +58,10 @@ struct Scene {
 template <typename Fn>
 void Timed(benchmark::State& state, const std::string& name, Fn fn)
 {
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         fn();
         benchmark::ClobberMemory();
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Record(name, secs, state.iterations());
     state.counters["pixels/s"] = benchmark::Counter(kPixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -92,32 +79,92 @@ void BM_Op(benchmark::State& state, const char* name, int32_t op, int32_t p0, in
 }
 
 #if ENGINE_HAVE_PIXMAN
+// pixman's OVER of an a8r8g8b8 source onto an x8r8g8b8 destination, from the same pictures.
+struct PixmanScene {
+    std::vector<uint32_t> src, dst;
+    pixman_image_t* s = nullptr;
+    pixman_image_t* d = nullptr;
+    explicit PixmanScene(bool randomAlpha) : src(static_cast<size_t>(kW) * kH), dst(static_cast<size_t>(kW) * kH)
+    {
+        FillSource(src.data(), randomAlpha);
+        // pixman's a8r8g8b8 is premultiplied: a colour channel may not exceed its alpha.
+        for (uint32_t& p : src) {
+            const uint32_t a = p >> 24;
+            uint32_t out = a << 24;
+            for (int sh = 0; sh <= 16; sh += 8) out |= ((((p >> sh) & 0xFF) * a) / 255) << sh;
+            p = out;
+        }
+        std::mt19937 rng(7);
+        for (uint32_t& p : dst) p = static_cast<uint32_t>(rng());
+        s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
+        d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dst.data(), kW * 4);
+    }
+    ~PixmanScene()
+    {
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+    }
+    void Over() { pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); }
+};
+
 void BM_PixmanOver(benchmark::State& state, const char* name, bool randomAlpha)
 {
-    std::vector<uint32_t> src(static_cast<size_t>(kW) * kH), dst(static_cast<size_t>(kW) * kH);
-    FillSource(src.data(), randomAlpha);
-    // pixman's a8r8g8b8 is premultiplied: a colour channel may not exceed its alpha.
-    for (uint32_t& p : src) {
-        const uint32_t a = p >> 24;
-        uint32_t out = a << 24;
-        for (int sh = 0; sh <= 16; sh += 8) out |= ((((p >> sh) & 0xFF) * a) / 255) << sh;
-        p = out;
-    }
-    std::mt19937 rng(7);
-    for (uint32_t& p : dst) p = static_cast<uint32_t>(rng());
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dst.data(), kW * 4);
-    Timed(state, name, [&] { pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); });
-    pixman_image_unref(s);
-    pixman_image_unref(d);
+    PixmanScene px(randomAlpha);
+    Timed(state, name, [&] { px.Over(); });
 }
 #endif
 
-void PrintRatio(const char* what, const char* name, const char* ref)
+// Ratios from paired runs: the operation and its reference take turns, one frame each, and the
+// fastest frame of each counts. On a machine shared with other work this is steadier than two
+// separate runs.
+double Fastest(const std::function<void()>& fn, int trials)
 {
-    auto a = g_best.find(name), b = g_best.find(ref);
-    if (a == g_best.end() || b == g_best.end()) return;
-    std::printf("  %-38s %8.1f MPix/s   %5.2fx %s\n", what, kPixels / a->second / 1e6, b->second / a->second, ref);
+    double best = 1e30;
+    for (int t = 0; t < trials; ++t) {
+        const auto a = std::chrono::steady_clock::now();
+        fn();
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+        best = std::min(best, secs);
+    }
+    return best;
+}
+
+void Paired(const char* what, const std::function<void()>& op, const std::function<void()>& ref, const char* refName)
+{
+    double bestOp = 1e30, bestRef = 1e30;
+    for (int round = 0; round < 40; ++round) {
+        bestOp = std::min(bestOp, Fastest(op, 5));
+        bestRef = std::min(bestRef, Fastest(ref, 5));
+    }
+    std::printf("  %-30s %8.1f Mpixel/s   %5.2fx %s (%.1f Mpixel/s)\n", what, kPixels / bestOp / 1e6,
+                bestRef / bestOp, refName, kPixels / bestRef / 1e6);
+}
+
+void PrintRatios()
+{
+    std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(static_cast<size_t>(kW) * kH, 2);
+    auto memcpyRef = [&] { std::memcpy(b.data(), a.data(), a.size() * 4); benchmark::DoNotOptimize(b.data()); };
+    std::printf("\nRatios at %dx%d, paired runs (higher is faster than the reference):\n", kW, kH);
+    for (bool randomAlpha : {true, false}) {
+        Scene scene(randomAlpha);
+        auto op = [&](int32_t k, int32_t p0, int32_t p1, int32_t p2, int32_t p3) {
+            return [&scene, k, p0, p1, p2, p3] { scene.g.Blt(0, 1, 0, 0, 0, 0, kW, kH, k, p0, p1, p2, p3); };
+        };
+        if (randomAlpha) {
+            Paired("G2D_OP_COPY", op(G2D_OP_COPY, 0, 0, 0, 0), memcpyRef, "memcpy");
+            Paired("G2D_OP_BLEND_RGB", op(G2D_OP_BLEND_RGB, 128, 128, 128, 0), memcpyRef, "memcpy");
+            Paired("G2D_OP_ADD_SAT", op(G2D_OP_ADD_SAT, 0, 0, 0, 0), memcpyRef, "memcpy");
+            Paired("G2D_OP_TINT", op(G2D_OP_TINT, 40, 80, 120, 128), memcpyRef, "memcpy");
+        }
+#if ENGINE_HAVE_PIXMAN
+        PixmanScene px(randomAlpha);
+        Paired(randomAlpha ? "G2D_OP_ALPHA (random alpha)" : "G2D_OP_ALPHA (picture)", op(G2D_OP_ALPHA, 0, 0, 0, 0),
+               [&] { px.Over(); }, "pixman OVER");
+#else
+        Paired(randomAlpha ? "G2D_OP_ALPHA (random alpha)" : "G2D_OP_ALPHA (picture)", op(G2D_OP_ALPHA, 0, 0, 0, 0),
+               memcpyRef, "memcpy");
+#endif
+    }
 }
 
 }  // namespace
@@ -140,13 +187,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nRatios at %dx%d (higher is faster than the reference):\n", kW, kH);
-    PrintRatio("G2D_OP_COPY vs memcpy", "copy", "memcpy");
-    PrintRatio("G2D_OP_ALPHA vs pixman OVER", "alpha (random alpha)", "pixman over (random alpha)");
-    PrintRatio("G2D_OP_ALPHA vs pixman OVER", "alpha (picture)", "pixman over (picture)");
-    PrintRatio("G2D_OP_BLEND_RGB vs memcpy", "blend_rgb", "memcpy");
-    PrintRatio("G2D_OP_ADD_SAT vs memcpy", "add_sat", "memcpy");
-    PrintRatio("G2D_OP_TINT vs memcpy", "tint", "memcpy");
-    PrintRatio("G2D_OP_ALPHA vs memcpy", "alpha (random alpha)", "memcpy");
+    PrintRatios();
     return 0;
 }
