@@ -56,7 +56,7 @@ struct Scene {
 };
 
 template <typename Fn>
-void Timed(benchmark::State& state, const std::string& name, Fn fn)
+void Timed(benchmark::State& state, Fn fn)
 {
     for (auto _ : state) {
         fn();
@@ -68,14 +68,14 @@ void Timed(benchmark::State& state, const std::string& name, Fn fn)
 void BM_Memcpy(benchmark::State& state)
 {
     std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(static_cast<size_t>(kW) * kH, 2);
-    Timed(state, "memcpy", [&] { std::memcpy(b.data(), a.data(), a.size() * 4); benchmark::DoNotOptimize(b.data()); });
+    Timed(state, [&] { std::memcpy(b.data(), a.data(), a.size() * 4); benchmark::DoNotOptimize(b.data()); });
 }
 
-void BM_Op(benchmark::State& state, const char* name, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3,
+void BM_Op(benchmark::State& state, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3,
            bool randomAlpha)
 {
     Scene scene(randomAlpha);
-    Timed(state, name, [&] { scene.g.Blt(0, 1, 0, 0, 0, 0, kW, kH, op, p0, p1, p2, p3); });
+    Timed(state, [&] { scene.g.Blt(0, 1, 0, 0, 0, 0, kW, kH, op, p0, p1, p2, p3); });
 }
 
 #if ENGINE_HAVE_PIXMAN
@@ -107,10 +107,10 @@ struct PixmanScene {
     void Over() { pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); }
 };
 
-void BM_PixmanOver(benchmark::State& state, const char* name, bool randomAlpha)
+void BM_PixmanOver(benchmark::State& state, bool randomAlpha)
 {
     PixmanScene px(randomAlpha);
-    Timed(state, name, [&] { px.Over(); });
+    Timed(state, [&] { px.Over(); });
 }
 #endif
 
@@ -170,16 +170,16 @@ void PrintRatios()
 }  // namespace
 
 BENCHMARK(BM_Memcpy);
-BENCHMARK_CAPTURE(BM_Op, copy, "copy", G2D_OP_COPY, 0, 0, 0, 0, true);
-BENCHMARK_CAPTURE(BM_Op, alpha_random, "alpha (random alpha)", G2D_OP_ALPHA, 0, 0, 0, 0, true);
-BENCHMARK_CAPTURE(BM_Op, alpha_picture, "alpha (picture)", G2D_OP_ALPHA, 0, 0, 0, 0, false);
-BENCHMARK_CAPTURE(BM_Op, alpha_offset, "alpha (offset 1)", G2D_OP_ALPHA, 1, 0, 0, 0, true);
-BENCHMARK_CAPTURE(BM_Op, blend_rgb, "blend_rgb", G2D_OP_BLEND_RGB, 128, 128, 128, 0, true);
-BENCHMARK_CAPTURE(BM_Op, add_sat, "add_sat", G2D_OP_ADD_SAT, 0, 0, 0, 0, true);
-BENCHMARK_CAPTURE(BM_Op, tint, "tint", G2D_OP_TINT, 40, 80, 120, 128, true);
+BENCHMARK_CAPTURE(BM_Op, copy, G2D_OP_COPY, 0, 0, 0, 0, true);
+BENCHMARK_CAPTURE(BM_Op, alpha_random, G2D_OP_ALPHA, 0, 0, 0, 0, true);
+BENCHMARK_CAPTURE(BM_Op, alpha_picture, G2D_OP_ALPHA, 0, 0, 0, 0, false);
+BENCHMARK_CAPTURE(BM_Op, alpha_offset, G2D_OP_ALPHA, 1, 0, 0, 0, true);
+BENCHMARK_CAPTURE(BM_Op, blend_rgb, G2D_OP_BLEND_RGB, 128, 128, 128, 0, true);
+BENCHMARK_CAPTURE(BM_Op, add_sat, G2D_OP_ADD_SAT, 0, 0, 0, 0, true);
+BENCHMARK_CAPTURE(BM_Op, tint, G2D_OP_TINT, 40, 80, 120, 128, true);
 #if ENGINE_HAVE_PIXMAN
-BENCHMARK_CAPTURE(BM_PixmanOver, random, "pixman over (random alpha)", true);
-BENCHMARK_CAPTURE(BM_PixmanOver, picture, "pixman over (picture)", false);
+BENCHMARK_CAPTURE(BM_PixmanOver, random, true);
+BENCHMARK_CAPTURE(BM_PixmanOver, picture, false);
 #endif
 
 int main(int argc, char** argv)
