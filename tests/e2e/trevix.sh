@@ -44,7 +44,7 @@ press() { # window keys...
   sleep 0.5   # let the window take its input
   timeout 5 xdotool windowfocus --sync "$w" >/dev/null 2>&1 || timeout 5 xdotool windowfocus "$w" >/dev/null 2>&1
   sleep 0.2
-  timeout 5 xdotool key --delay 150 "$@"
+  timeout 5 xdotool key --window "$w" --delay 150 "$@"
 }
 start_tool() {
   "$ENGINE_WINE" --prefix "$prefix" "$(winpath "$tool")\\Trevix.exe" "$@" >"$work/run.log" 2>&1 &
