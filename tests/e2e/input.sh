@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Input for real: on an X server of its own (1600x900, so that the borderless mode letterboxes
+# an 800x600 frame with side margins and a scale of 1.5), a probe program makes a game-like
+# window, the DirectInput keyboard and mouse and a button set of four buttons, and logs the keys
+# it saw pressed and the clicks with the button under the pointer. Keys and clicks are sent with
+# xdotool; each must reach DirectInput in the window and hit the expected button, in the window
+# mode and in the borderless letterboxed mode.
+set -u
+src=${ENGINE_SOURCE_DIR:?}
+win=${ENGINE_WIN_BUILD:?}
+wine_run=${ENGINE_WINE:?}
+probe="$win/bin/inputprobe.exe"
+[ -f "$probe" ] || { echo "input: $probe is missing"; exit 1; }
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+[ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
+
+work="$win/e2e-input"
+mkdir -p "$work"
+rm -rf "$work/run"
+mkdir -p "$work/run"
+prefix="$work/wineprefix"
+run="$work/run"
+failures=0
+
+n=140
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xpid=$!
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=":$n" WINEPREFIX=$prefix WINEDEBUG=-all
+unset WAYLAND_DISPLAY
+
+cleanup() {
+  echo quit > "$run/command.txt"
+  sleep 1
+  "$server" -k >/dev/null 2>&1
+  kill "$xpid" >/dev/null 2>&1
+}
+trap cleanup EXIT
+
+"$src/tools/wine/session.sh" prefix "$prefix" || { echo "input: no Wine prefix"; exit 1; }
+"$server" -p >/dev/null 2>&1
+winpath() { echo "Z:${1//\//\\}"; }
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { # name cond...
+  local name=$1; shift
+  if "$@"; then echo "ok: $name"; else fail "$name"; fi
+}
+wait_for() { # file pattern
+  for _ in $(seq 1 120); do
+    [ -f "$1" ] && grep -q "$2" "$1" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+status_field() { # name [count]
+  awk -v k="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == k) { s = $(i + 1); for (j = 2; j <= n; j++) s = s " " $(i + j); print s } }' "$run/status.txt"
+}
+events() { [ -f "$run/events.txt" ] && cat "$run/events.txt"; }
+# The screen position of a logical point: origin + offset + logical x scale (truncated).
+screen_of() { # lx ly
+  read -r ox oy <<<"$(status_field origin 2)"
+  read -r fx fy <<<"$(status_field offset 2)"
+  read -r sx sy <<<"$(status_field scale 2)"
+  awk -v ox="$ox" -v oy="$oy" -v fx="$fx" -v fy="$fy" -v sx="$sx" -v sy="$sy" -v lx="$1" -v ly="$2" \
+    'function t(v) { return v < 0 ? -int(-v) : int(v) } BEGIN { print ox + fx + t(lx * sx + 0.5 * sx), oy + fy + t(ly * sy + 0.5 * sy) }'
+}
+centre_of() { # button index: its logical centre
+  read -r bx by bw bh <<<"$(status_field "button$1" 4)"
+  echo $((bx + bw / 2)) $((by + bh / 2))
+}
+# A press and a release far enough apart for the 16 ms polls to see both.
+press_at() { # x y
+  xdotool mousemove "$1" "$2"; sleep 0.15
+  xdotool mousedown 1; sleep 0.15
+}
+release_at() { # x y
+  xdotool mousemove "$1" "$2"; sleep 0.15
+  xdotool mouseup 1; sleep 0.2
+}
+click_at() { press_at "$1" "$2"; release_at "$1" "$2"; }
+key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+expect_new() { # name pattern: a new event line (after the mark) matching pattern
+  local name=$1 pattern=$2
+  for _ in $(seq 1 20); do
+    tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | grep -qE "$pattern" && { echo "ok: $name"; return 0; }
+    sleep 0.1
+  done
+  fail "$name (events after line $mark: $(tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | tr '\n' ';'))"
+}
+expect_none() { # name pattern
+  sleep 0.3
+  if tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | grep -qE "$2"; then
+    fail "$1 (events: $(tail -n +"$((mark + 1))" "$run/events.txt" | tr '\n' ';'))"
+  else
+    echo "ok: $1"
+  fi
+}
+mark_events() { mark=$(events | wc -l); }
+
+start_probe() { # width height mode
+  rm -f "$run/status.txt" "$run/done.txt" "$run/events.txt" "$run/command.txt"
+  ( cd "$run" && exec "$wine_run" --prefix "$prefix" "$probe" "$(winpath "$run")" "$@" >>"$run/probe.log" 2>&1 ) &
+  wait_for "$run/status.txt" "^result " || { fail "the probe did not start"; return 1; }
+  sleep 0.5
+}
+stop_probe() {
+  echo quit > "$run/command.txt"
+  wait_for "$run/done.txt" done || fail "the probe did not end"
+}
+
+run_mode() { # mode label
+  local mode=$1 label=$2
+  start_probe 800 600 "$mode" || return
+  check "$label: mode $mode set" [ "$(status_field result) $(status_field mode)" = "0 $mode" ]
+  check "$label: devices created" bash -c "! grep -q '^no ' '$run/events.txt' 2>/dev/null"
+  echo "$label: $(head -n 1 "$run/status.txt")"
+  read -r cx cy <<<"$(screen_of $(centre_of 0))"
+  xdotool mousemove "$cx" "$cy"; sleep 0.2
+
+  mark_events; key Return
+  expect_new "$label: Return reaches DirectInput as keyboard bit 8" '^key 8$'
+  mark_events; key Escape
+  expect_new "$label: Escape reaches DirectInput as keyboard bit 10" '^key 10$'
+
+  for b in 1 2 3; do
+    mark_events
+    click_at $(screen_of $(centre_of "$b"))
+    expect_new "$label: a click at button $b's centre hits it" "^click $b "
+  done
+  mark_events
+  click_at $(screen_of 4 4)
+  expect_new "$label: a click in empty space is a click of none" '^click -1 '
+
+  # Pressed over button 0, released over button 3: no click.
+  mark_events
+  press_at $(screen_of $(centre_of 0))
+  release_at $(screen_of $(centre_of 3))
+  expect_none "$label: press over 0 and release over 3 is no click" '^click '
+
+  # The left edge of button 0, through the offset and scale: its first logical column hits,
+  # the one before it does not.
+  read -r bx by bw bh <<<"$(status_field button0 4)"
+  read -r ox oy <<<"$(status_field origin 2)"
+  read -r fx fy <<<"$(status_field offset 2)"
+  read -r sx sy <<<"$(status_field scale 2)"
+  inside=$(awk -v o="$ox" -v f="$fx" -v s="$sx" -v x="$bx" 'BEGIN { v = x * s; c = int(v); if (c < v) c++; print o + f + c }')
+  outside=$(awk -v o="$ox" -v f="$fx" -v s="$sx" -v x="$bx" 'BEGIN { v = x * s; c = int(v); if (c < v) c++; print o + f + c - 1 }')
+  y=$(awk -v o="$oy" -v f="$fy" -v s="$sy" -v y="$((by + bh / 2))" 'BEGIN { print o + f + int(y * s) }')
+  mark_events
+  click_at "$inside" "$y"
+  expect_new "$label: the first column of button 0 (screen x $inside) hits it" '^click 0 '
+  mark_events
+  click_at "$outside" "$y"
+  expect_new "$label: the column before it (screen x $outside) hits nothing" '^click -1 '
+  stop_probe
+}
+
+run_mode 0 "window"
+run_mode 2 "borderless"
+
+if [ "$failures" -ne 0 ]; then
+  echo "input: $failures failure(s)"
+  exit 1
+fi
+echo "input: all passed"
