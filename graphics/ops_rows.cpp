@@ -133,8 +133,8 @@ inline __m128i Mix(__m128i S, __m128i D, __m128i k, __m128i gaMask)
 // Effective alpha 0 everywhere: s + floor((d - s) x 255 / 256) is d, less 1 where d > s.
 inline __m128i ClearDraw(__m128i S, __m128i D)
 {
-    const __m128i notAbove = _mm_cmpeq_epi8(_mm_subs_epu8(D, S), _mm_setzero_si128());
-    return _mm_add_epi8(D, _mm_xor_si128(notAbove, _mm_set1_epi32(-1)));
+    const __m128i above = _mm_min_epu8(_mm_subs_epu8(D, S), _mm_set1_epi8(1));
+    return _mm_sub_epi8(D, above);
 }
 
 template <int kMode>
@@ -170,8 +170,11 @@ void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
         if (kMode == kMixPlain) {
             // Groups of eight opaque or eight clear pixels, the most common in pictures, take
             // the short ways; an opaque group does not need the destination's colours.
+            // The sign bits of the alpha bytes rule out most other groups at the cost of one
+            // byte-mask each.
             const __m128i both = _mm_and_si128(S0, S1);
-            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi32(-1))) & 0x8888) == 0x8888) {
+            if ((_mm_movemask_epi8(both) & 0x8888) == 0x8888 &&
+                (_mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi32(-1))) & 0x8888) == 0x8888) {
                 if (kKeep) {
                     Store(d + i, finish(S0, Load(d + i)));
                     Store(d + i + 4, finish(S1, Load(d + i + 4)));
@@ -192,8 +195,9 @@ void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
         } else if (kMode == kMixGeneral) {
             R0 = AlphaMix<kMixGeneral>(S0, D0, off);
             R1 = AlphaMix<kMixGeneral>(S1, D1, off);
-        } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(S0, S1), alphaMask),
-                                                      _mm_setzero_si128())) & 0x8888) == 0x8888) {
+        } else if ((_mm_movemask_epi8(_mm_or_si128(S0, S1)) & 0x8888) == 0 &&
+                   (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(S0, S1), alphaMask),
+                                                     _mm_setzero_si128())) & 0x8888) == 0x8888) {
             R0 = ClearDraw(S0, D0);
             R1 = ClearDraw(S1, D1);
         } else {
