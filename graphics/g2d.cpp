@@ -10,6 +10,10 @@
 #include "graphics/ops_alpha.h"
 #include "graphics/ops_color.h"
 #include "graphics/ops_copy.h"
+#include "graphics/ops_filter.h"
+#include "graphics/ops_geom.h"
+#include "graphics/ops_scale.h"
+#include "graphics/ops_warp.h"
 #include "graphics/random.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -66,37 +70,37 @@ const G2D_KERNEL kKernelTable[G2D_OP_COUNT] = {
     G2D_BltSubScaled,       // 5
     G2D_BltSubSat,          // 6
     G2D_BltThreshold,       // 7
-    nullptr,                // 8 blur by scaling
-    nullptr,                // 9 page turn
+    G2D_BltBlurScale,       // 8
+    G2D_BltPageTurn,        // 9
     G2D_BltConvertFormat,   // 10
     G2D_BltChannelCopy,     // 11
     G2D_BltGamma,           // 12
     G2D_BltColorKey,        // 13
     G2D_BltContrast,        // 14
-    nullptr,                // 15 displacement
-    nullptr,                // 16 edge
+    G2D_BltDisplace,        // 15
+    G2D_BltEdge,            // 16
     G2D_BltAutoLevel,       // 17
     G2D_BltOffset,          // 18
     G2D_BltFillRect,        // 19
-    nullptr,                // 20 blur 3x3
-    nullptr,                // 21 frame
+    G2D_BltBlur3x3,         // 20
+    G2D_BltFrame,           // 21
     G2D_BltGammaFine,       // 22
     G2D_BltGray,            // 23
     G2D_BltHsl,             // 24
-    nullptr,                // 25 lens
-    nullptr,                // 26 mirror
-    nullptr,                // 27 mosaic
+    G2D_BltLens,            // 25
+    G2D_BltMirror,          // 26
+    G2D_BltMosaic,          // 27
     G2D_BltNegate,          // 28
     G2D_BltNoise,           // 29
-    nullptr,                // 30 polar
+    G2D_BltPolar,           // 30
     G2D_BltPosterize,       // 31
-    nullptr,                // 32 wave
-    nullptr,                // 33 red key
-    nullptr,                // 34 rotate
-    nullptr,                // 35 quarter turn
-    nullptr,                // 36 stretch
+    G2D_BltWave,            // 32
+    G2D_BltRedKey,          // 33
+    G2D_BltRotate,          // 34
+    G2D_BltRotate90,        // 35
+    G2D_BltStretch,         // 36
     G2D_BltSepia,           // 37
-    nullptr,                // 38 smooth
+    G2D_BltSmooth,          // 38
     G2D_BltToneCurve,       // 39
     G2D_BltAlpha,           // 40
     G2D_BltAlphaAdd,        // 41
@@ -107,11 +111,11 @@ const G2D_KERNEL kKernelTable[G2D_OP_COUNT] = {
     G2D_BltAlphaWave,       // 46
     G2D_BltAlphaRotate,     // 47
     G2D_BltAlphaStretch,    // 48
-    nullptr,                // 49 comb
-    nullptr,                // 50 bilinear stretch
-    nullptr,                // 51 bicubic stretch
-    nullptr,                // 52 Lanczos-2 stretch
-    nullptr,                // 53 Lanczos-3 stretch
+    G2D_BltComb,            // 49
+    G2D_BltStretchBilinear, // 50
+    G2D_BltStretchBicubic,  // 51
+    G2D_BltStretchLanczos2, // 52
+    G2D_BltStretchLanczos3, // 53
     G2D_BltTint,            // 54
 };
 
@@ -569,7 +573,8 @@ void CG2D::Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t s
             if (p3 & G2D_SCALE_KEEP_ASPECT) {
                 int64_t rx = (static_cast<int64_t>(p0) * 4096) / w;
                 int64_t ry = (static_cast<int64_t>(p1) * 4096) / h;
-                if (rx > ry) tw = (ry * w) / 4096;
+                // A negative height ratio leaves no target (and its product could overflow).
+                if (rx > ry) tw = ry < 0 ? 0 : (ry * w) / 4096;
             }
             if (p3 & G2D_SCALE_CENTER) {
                 tw = 2 * static_cast<int64_t>(std::trunc((static_cast<float>(tw) + 0.5f) * 0.5f));

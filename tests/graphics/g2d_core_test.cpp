@@ -235,17 +235,13 @@ TEST_F(G2dDispatch, ScaledFitTable)
     EXPECT_EQ(g_probe.last.p0, 300);
 }
 
-TEST(G2dKernelTable, EmptySlotsAreTheUnbuiltOperations)
+TEST(G2dKernelTable, EverySlotHasItsKernel)
 {
     CG2D g(16, 16, 32);
-    const int empty[] = {8, 9, 15, 16, 20, 21, 25, 26, 27, 30, 32, 33, 34, 35, 36, 38, 49, 50, 51, 52, 53};
-    for (int op = 0; op < G2D_OP_COUNT; ++op) {
-        bool isEmpty = false;
-        for (int e : empty) isEmpty |= e == op;
-        EXPECT_EQ(g.GetKernel(op) == nullptr, isEmpty) << "op " << op;
-    }
+    for (int op = 0; op < G2D_OP_COUNT; ++op) EXPECT_NE(g.GetKernel(op), nullptr) << "op " << op;
     EXPECT_EQ(g.GetKernel(55), nullptr);
-    // A blit through an empty slot changes nothing.
+    // A blit through an emptied slot changes nothing.
+    g.SetKernel(G2D_OP_MIRROR, nullptr);
     Make(g, 1, 4, 4, 0x11223344u);
     Make(g, 2, 4, 4, 0x55667788u);
     g.Blt(1, 2, 0, 0, 0, 0, 4, 4, G2D_OP_MIRROR, 0, 0, 0, 0);

@@ -1,0 +1,69 @@
+// Small helpers shared by the filter, geometry, scaling and warp kernels: pixel addressing,
+// index ranges that keep a walk inside a surface, and the single-precision trigonometry of
+// the geometric operations.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "graphics/g2d.h"
+
+namespace g2dgeom {
+
+inline uint32_t* At(G2D_SURFACE* s, int64_t x, int64_t y)
+{
+    return s->pixels + static_cast<size_t>(y) * static_cast<size_t>(s->width) + static_cast<size_t>(x);
+}
+
+template <typename T>
+inline T Clamp(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The indices t in [0, n) for which base + t lies inside [0, size), as [*lo, *hi).
+inline void Span(int64_t base, int64_t n, int64_t size, int64_t* lo, int64_t* hi)
+{
+    *lo = std::max<int64_t>(0, -base);
+    *hi = std::min<int64_t>(n, size - base);
+    if (*hi < *lo) *hi = *lo;
+}
+
+// The indices t in [0, n) for which base + (n - 1 - t) lies inside [0, size).
+inline void SpanReversed(int64_t base, int64_t n, int64_t size, int64_t* lo, int64_t* hi)
+{
+    *lo = std::max<int64_t>(0, n + base - size);
+    *hi = std::min<int64_t>(n, n + base);
+    if (*hi < *lo) *hi = *lo;
+}
+
+inline bool Inside(const G2D_SURFACE* s, int64_t x, int64_t y)
+{
+    return x >= 0 && y >= 0 && x < s->width && y < s->height;
+}
+
+// True when the rectangle (x, y, w, h) lies wholly inside the surface.
+inline bool RectInside(const G2D_SURFACE* s, int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= s->width && y + h <= s->height;
+}
+
+// Single-precision sine, cosine and arc tangent, evaluated in double and rounded once, so
+// that both builds' runtime libraries give the same float for the same argument.
+inline float SinF(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+inline float CosF(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+inline float Atan2F(float y, float x)
+{
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+
+// pi/180 in single precision.
+inline float DegToRad() { return static_cast<float>(3.14159265358979323846 / 180.0); }
+
+// Float to int truncated toward zero, held inside the int32 range (a NaN gives 0).
+inline int32_t TruncI32(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace g2dgeom

@@ -1,0 +1,27 @@
+// Kernels of the scaled copies: the stretch dispatcher with its nearest-neighbour filter, the
+// bilinear filter, and the radial bicubic and Lanczos filters.
+//
+// The radial filters have two forms that give the same bytes: a reference that evaluates the
+// weight function per neighbour and per target pixel, and the fast form the kernels use, which
+// evaluates it once per distinct pair of sampling fractions and keeps the weights in a table.
+#pragma once
+#include "graphics/g2d.h"
+
+void G2D_BltStretch(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltStretchBilinear(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltStretchBicubic(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltStretchLanczos2(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+void G2D_BltStretchLanczos3(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+
+enum G2D_RADIAL_FILTER : int {
+    G2D_RADIAL_BICUBIC = 0,   // Keys cubic, a = -0.75, reach 2
+    G2D_RADIAL_LANCZOS2 = 1,  // sinc(r) sinc(r / 2), reach 2
+    G2D_RADIAL_LANCZOS3 = 2,  // sinc(r) sinc(r / 3), reach 3
+};
+
+// The weight of a neighbour at distance r, in 1/4096; 0 beyond the filter's reach.
+int32_t G2D_RadialWeight(int filter, double r);
+
+// The radial scaled copy of (sx, sy, w, h) to p0 x p1 pixels at (dx, dy).
+void G2D_StretchRadialRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter);
+void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter);
