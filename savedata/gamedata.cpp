@@ -3,3 +3,4 @@
 
 GAME_DATA g_GameData;
 SOUND_CHANNEL* const g_SoundChannels = g_GameData.soundChannels;
+LAYER_STATE* const g_LayerRecords = g_GameData.layerStates;

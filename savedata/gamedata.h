@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "core/step.h"
+#include "graphics/layer.h"
 #include "savedata/systemdata.h"
 #include "sound/channel.h"
 
@@ -38,8 +39,8 @@ struct GAME_DATA {
     int32_t backColor[4];                      // 0xb36c: r, g, b, a; -1 none
     uint32_t screenTransformSlot;              // 0xb37c
     STEP_DATA screenTransform[20];             // 0xb380
-    uint8_t layerStates[64][1104];             // 0xb5b0: LAYER_STATE[64]
-    uint8_t spareLayerStates[2][1104];         // 0x1c9b0: never used
+    LAYER_STATE layerStates[64];               // 0xb5b0: the script layers (g_LayerRecords)
+    LAYER_STATE spareLayerStates[2];           // 0x1c9b0: never used
     uint32_t trailOn;                          // 0x1d250
     uint32_t trailLevel;                       // 0x1d254
     uint16_t fadeReset[2];                     // 0x1d258: cleared by the fade reset, not read
@@ -95,5 +96,7 @@ static_assert(offsetof(GAME_DATA, checksum) == 0x33d1a, "GAME_DATA layout");
 static_assert(sizeof(GAME_DATA) == GAME_DATA_SIZE, "GAME_DATA layout");
 
 extern GAME_DATA g_GameData;
+// The 64 script layer records inside the game data.
+extern LAYER_STATE* const g_LayerRecords;
 // The 26 sound channel records inside the game data.
 extern SOUND_CHANNEL* const g_SoundChannels;

@@ -1,0 +1,233 @@
+// Script layers: one picture each (surface 300 + n), placed on a target surface with a pixel
+// operation, inside a clip rectangle, with 17 animated values whose step records live inside the
+// layer's saveable state. The state is a fixed 1104-byte record stored unchanged in the game
+// data, so running animations survive a save and a load.
+//
+// Pure code: no Windows header.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/step.h"
+
+class CG2D;
+
+enum : int32_t {
+    LAYER_COUNT = 66,          // 0..63 script layers, 64 the scratch layer, 65 the spare
+    LAYER_SCRIPT_COUNT = 64,
+    LAYER_SCRATCH = 64,
+    LAYER_COMPOSITE_MAX = 16,
+    LAYER_NAME_BYTES = 64,
+};
+
+// The animated values of a layer, in the order of their step records.
+enum LSTEP : int32_t {
+    LSTEP_X = 0,
+    LSTEP_Y = 1,
+    LSTEP_PARAM0 = 2,
+    LSTEP_PARAM1 = 3,
+    LSTEP_PARAM2 = 4,
+    LSTEP_PARAM3 = 5,
+    LSTEP_CLIP_X = 6,
+    LSTEP_CLIP_Y = 7,
+    LSTEP_CLIP_W = 8,
+    LSTEP_CLIP_H = 9,
+    LSTEP_SCALE_X = 10,    // scale, rotation and alpha are stored, animated and saved only
+    LSTEP_SCALE_Y = 11,
+    LSTEP_SCALE_Z = 12,
+    LSTEP_ROT_X = 13,
+    LSTEP_ROT_Y = 14,
+    LSTEP_ROT_Z = 15,
+    LSTEP_ALPHA = 16,
+    LSTEP_COUNT = 17,
+};
+
+enum LAYER_FLAG : uint16_t {
+    LAYER_FLAG_VISIBLE = 0x1,
+    LAYER_FLAG_TYPE2 = 0x2,           // a window layer
+    LAYER_FLAG_FOLLOW_SCREEN = 0x4,   // the draw is handed the current screen transform
+    LAYER_FLAG_OPT = 0x8,             // set and saved, never read
+};
+
+enum LAYER_TYPE : int32_t {
+    LAYER_TYPE_SCENE = 1,
+    LAYER_TYPE_WINDOW = 2,
+};
+
+// Bits of CG2DL::SetLayerType.
+enum LAYER_TYPE_BITS : uint32_t {
+    LAYER_BITS_SCENE = 0x01,
+    LAYER_BITS_WINDOW = 0x02,
+    LAYER_BITS_FOLLOW_SCREEN = 0x10,
+    LAYER_BITS_OPT = 0x20,
+};
+
+#pragma pack(push, 1)
+// One picture burnt into a layer's picture, kept so that a game load can replay it.
+struct COMPOSITE_ENTRY {
+    uint16_t srcFid;
+    uint16_t srcRaw;
+    uint16_t zero;
+    uint16_t sameLayer;   // 1 when the source was the layer itself
+    int16_t x;
+    int16_t y;
+    uint32_t op;
+    uint32_t p[4];
+};
+
+// Cell animation: the picture holds `cells` frames stacked vertically; register r0 of the
+// driving script task picks the one shown.
+struct LAYER_ANIM {
+    uint16_t cells;
+    int16_t taskId;       // -1 none
+    uint16_t mode;        // 1 = restarted by every message
+    uint16_t active;
+};
+
+struct LAYER_STATE {
+    char name[LAYER_NAME_BYTES];   // archive or loose file name; empty = no picture
+    int16_t fid;                   // entry index; -1 for a loose file
+    int16_t raw;                   // 1 when the entry was used as stored
+    int16_t overlaySurface;        // -1 none
+    int16_t overlayX;
+    int16_t overlayY;
+    uint16_t flags;                // LAYER_FLAG
+    int16_t group;
+    int16_t priority;
+    int16_t target;                // 0 = back buffer
+    int16_t surface;               // own surface, -1 = empty layer
+    int16_t src[4];                // source rectangle x, y, w, h
+    uint32_t op;                   // blend operation (G2D_OP, normally with G2D_OP_CLIP)
+    STEP_DATA steps[LSTEP_COUNT];
+    uint16_t scaleCenter[2];
+    uint16_t rotCenter[2];
+    int16_t compositeCount;
+    uint16_t otherLayerComposite;  // 1 once a composite from another layer was added
+    COMPOSITE_ENTRY composites[LAYER_COMPOSITE_MAX];
+    LAYER_ANIM anim;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(COMPOSITE_ENTRY) == 32, "COMPOSITE_ENTRY is stored in save files");
+static_assert(offsetof(COMPOSITE_ENTRY, sameLayer) == 6, "COMPOSITE_ENTRY layout");
+static_assert(offsetof(COMPOSITE_ENTRY, x) == 8, "COMPOSITE_ENTRY layout");
+static_assert(offsetof(COMPOSITE_ENTRY, op) == 12, "COMPOSITE_ENTRY layout");
+static_assert(offsetof(COMPOSITE_ENTRY, p) == 16, "COMPOSITE_ENTRY layout");
+static_assert(sizeof(LAYER_ANIM) == 8, "LAYER_ANIM is stored in save files");
+static_assert(offsetof(LAYER_ANIM, taskId) == 2, "LAYER_ANIM layout");
+static_assert(offsetof(LAYER_ANIM, mode) == 4, "LAYER_ANIM layout");
+static_assert(offsetof(LAYER_ANIM, active) == 6, "LAYER_ANIM layout");
+static_assert(sizeof(LAYER_STATE) == 1104, "LAYER_STATE is stored in save files");
+static_assert(offsetof(LAYER_STATE, fid) == 64, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, raw) == 66, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, overlaySurface) == 68, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, overlayX) == 70, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, overlayY) == 72, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, flags) == 74, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, group) == 76, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, priority) == 78, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, target) == 80, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, surface) == 82, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, src) == 84, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, op) == 92, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, steps) == 96, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, scaleCenter) == 572, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, rotCenter) == 576, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, compositeCount) == 580, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, otherLayerComposite) == 582, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, composites) == 584, "LAYER_STATE layout");
+static_assert(offsetof(LAYER_STATE, anim) == 1096, "LAYER_STATE layout");
+
+// The screen transform handed to a layer draw (not read by it).
+struct SCREEN_SRT {
+    float scaleX, scaleY, rotation, centerX, centerY;
+};
+
+class CG2DL {
+public:
+    CG2DL();
+    ~CG2DL() = default;
+    CG2DL(const CG2DL&) = delete;
+    CG2DL& operator=(const CG2DL&) = delete;
+
+    void Reset();
+    void Bind(int32_t group, int32_t surface);
+    void Setup(int32_t group, int32_t surface, const char* name, int32_t fid, int32_t raw,
+               int32_t keepSrt, int32_t w, int32_t h, int32_t bitsPerPixel, int32_t screenW,
+               int32_t screenH);
+    void Destroy();
+
+    int IsLoaded() const { return state.name[0] != '\0' ? 1 : 0; }
+    int IsEmpty() const { return state.surface == -1 ? 1 : 0; }
+    int32_t GetFID() const { return state.fid; }
+    void SetVisible(int on);
+    uint16_t GetFlags() const { return state.flags; }
+    int32_t GetType() const { return (state.flags & LAYER_FLAG_TYPE2) ? LAYER_TYPE_WINDOW : LAYER_TYPE_SCENE; }
+    void SetLayerType(uint32_t bits);
+    void SetTarget(int32_t surface) { state.target = static_cast<int16_t>(surface); }
+    int32_t GetSurface() const { return state.surface; }
+    int GetPos(int32_t* x, int32_t* y);
+    int32_t GetPriority() const { return IsEmpty() ? 32767 : state.priority; }
+    void GetSrcRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
+    void SetSrcRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void SetBlend(uint32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
+    uint32_t GetBlendMode() const { return state.op; }
+    void SetBlendMode(uint32_t op);
+    void SetBlendParam(int32_t index, int32_t from, int32_t to, uint32_t frames, uint8_t curve);
+    void SetClip(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t frames, uint8_t curve);
+    void FinishStep(int32_t i);
+    void PauseStep(int32_t i, int on);
+    int32_t GetStep(int32_t i);
+    int32_t GetStepEnd(int32_t i) const;
+    void SetScale(int32_t index, int32_t from, int32_t to, uint32_t frames, uint8_t curve);
+    void SetRotation(int32_t index, int32_t from, int32_t to, uint32_t frames, uint8_t curve);
+    void MovePos(int32_t x, int32_t y, uint32_t frames, uint8_t curve);
+    void SetAlpha(int32_t from, int32_t to, uint32_t frames, uint8_t curve);
+    void GetScaleCenter(int32_t* x, int32_t* y) const;
+    void SetScaleCenter(int32_t x, int32_t y);
+    void GetRotCenter(int32_t* x, int32_t* y) const;
+    void SetRotCenter(int32_t x, int32_t y);
+    int FrameMove(float frames);
+    int Draw(int32_t targetOverride, const SCREEN_SRT* transform, int32_t dx, int32_t dy);
+
+    // The composite count as far as the list holds entries (0 to 16, also for a damaged state).
+    int32_t GetCompositeCount() const;
+    int32_t CountSelfComposites() const;
+    // Appends an entry; 1 (nothing stored) when the list is full.
+    int AddComposite(const COMPOSITE_ENTRY& entry);
+    void ApplyComposite(int32_t unused, int32_t sourceSurface, int32_t i);
+
+    void GetAnim(LAYER_ANIM* out) const;
+    // Stores the animation; an active one with no cells is refused (1).
+    int SetAnim(const LAYER_ANIM& in);
+
+    LAYER_STATE* GetState() { return &state; }
+    void SaveState(LAYER_STATE* out) const;
+    void LoadState(const LAYER_STATE* in);
+    int GetRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+    int HitTest(int32_t x, int32_t y, int32_t value);
+
+    CSTEP& Step(int32_t i) { return steps[i]; }
+
+private:
+    static bool ValidStep(int32_t i) { return i >= 0 && i < LSTEP_COUNT; }
+    void Now(int32_t i, int32_t value) { steps[i].Set(value, value, 0, STEP_LINEAR, 0); }
+
+    CSTEP steps[LSTEP_COUNT];
+    LAYER_STATE state;
+};
+
+// Burns a picture into a layer picture (see CG2DL::ApplyComposite).
+void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unused0,
+                    int32_t unused1, int32_t w, int32_t h, uint32_t op, int32_t p0, int32_t p1,
+                    int32_t p2, int32_t p3);
+
+// The renderer that layers, the picture loader and the effects draw with. Set by the device
+// start-up once the renderer exists (and by tests); null until then, when nothing is drawn.
+void Layer_SetRenderer(CG2D* g2d);
+CG2D* Layer_GetRenderer();
+
+// The 66 layer objects; null until Layers_Create. Layers_Destroy is safe to run twice.
+extern CG2DL* g_Layers[LAYER_COUNT];
+int Layers_Create();
+void Layers_Destroy();

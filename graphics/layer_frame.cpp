@@ -1,0 +1,96 @@
+#include "graphics/layer_frame.h"
+
+#include "core/frametimer.h"
+#include "graphics/effects.h"
+#include "graphics/g2d.h"
+#include "graphics/layer.h"
+#include "savedata/gamedata.h"
+#include "script/script.h"
+
+namespace {
+
+bool InMask(const CG2DL* layer, uint32_t mask)
+{
+    return (static_cast<uint32_t>(layer->GetType()) & mask) != 0;
+}
+
+bool ParticleSlotRuns(int slot)
+{
+    const uint32_t kind = g_GameData.particleKinds[slot];
+    return kind >= 1 && kind <= 3;
+}
+
+// The particle emitters join here once they exist: advancing and drawing slot `slot`.
+void ParticleFrameMove(int slot, float dt)
+{
+    (void)slot;
+    (void)dt;
+}
+void ParticleDraw(int slot, int32_t targetOverride)
+{
+    (void)slot;
+    (void)targetOverride;
+}
+
+}  // namespace
+
+void Layer_ApplyCell(int32_t layer, int32_t cell)
+{
+    if (layer < 0 || layer >= LAYER_COUNT || !g_Layers[layer]) return;
+    CG2DL* L = g_Layers[layer];
+    CG2D* g = Layer_GetRenderer();
+    LAYER_ANIM anim;
+    L->GetAnim(&anim);
+    int32_t w = 0, h = 0;
+    // No cells (a damaged state) or a picture lower than its cell count: nothing to show.
+    if (!g || L->IsEmpty() || anim.cells == 0 ||
+        g->GetSurfaceSize(static_cast<uint32_t>(L->GetSurface()), &w, &h) != 0)
+        return;
+    const int32_t ch = h / anim.cells;
+    if (ch < 1) return;
+    // The script keeps r0 inside the cells; a cell outside them shows the nearest one.
+    if (cell < 0) cell = 0;
+    if (cell >= anim.cells) cell = anim.cells - 1;
+    L->SetSrcRect(0, cell * ch, w, ch);
+}
+
+void Layer_FrameMove(uint32_t typeMask)
+{
+    const float dt = g_FrameTimer ? g_FrameTimer->GetDelta() : 1.0f;
+    for (int slot = 0; slot < 4; ++slot)
+        if (ParticleSlotRuns(slot)) ParticleFrameMove(slot, dt);
+
+    for (int32_t i = 0; i < LAYER_SCRIPT_COUNT; ++i) {
+        CG2DL* L = g_Layers[i];
+        if (!L || !InMask(L, typeMask)) continue;
+        LAYER_ANIM anim;
+        L->GetAnim(&anim);
+        if (anim.taskId != -1 && anim.active == 1 && g_Script) {
+            // A task that no longer runs leaves the cell shown as it was.
+            const int slot = g_Script->FindTaskByTid(static_cast<uint32_t>(anim.taskId));
+            if (slot >= 0)
+                Layer_ApplyCell(i, static_cast<int32_t>(g_Script->GetTaskReg(slot, 0)));
+        }
+        L->FrameMove(dt);
+    }
+}
+
+void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride)
+{
+    CG2D* g = Layer_GetRenderer();
+    int32_t sw = 0, sh = 0;
+    if (g) g->GetScreenSize(&sw, &sh);
+    const SCREEN_SRT identity = {100.0f, 100.0f, 0.0f, static_cast<float>(sw / 2),
+                                 static_cast<float>(sh / 2)};
+    SCREEN_SRT current;
+    ScreenSRT_GetCurrent(&current);
+    for (int32_t i = 0; i < LAYER_SCRIPT_COUNT; ++i) {
+        CG2DL* L = g_Layers[i];
+        if (!L || !InMask(L, typeMask)) continue;
+        L->Draw(targetOverride, (L->GetFlags() & LAYER_FLAG_FOLLOW_SCREEN) ? &current : &identity,
+                0, 0);
+        for (int slot = 0; slot < 4; ++slot)
+            if (ParticleSlotRuns(slot) && g_GameData.particleLayers[slot] == static_cast<uint32_t>(i))
+                ParticleDraw(slot, targetOverride);
+    }
+}

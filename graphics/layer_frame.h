@@ -1,0 +1,12 @@
+// The per-frame loops over the script layers: advancing their animated values (with the cell
+// animations that script tasks drive) and drawing them in index order, each followed by the
+// particle slots attached to it. Pure code: no Windows header.
+#pragma once
+#include <cstdint>
+
+// Type masks: LAYER_TYPE_SCENE (1), LAYER_TYPE_WINDOW (2) or both (3).
+void Layer_FrameMove(uint32_t typeMask);
+void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride);
+// One layer's cell animation, from the cell number the driving task holds (for the frame loop
+// and its tests): the source rectangle shows cell `cell` of the stacked cells.
+void Layer_ApplyCell(int32_t layer, int32_t cell);
