@@ -1,0 +1,196 @@
+// Scaled copies: nearest and bilinear golden pixels, identities, the radial filters' weights,
+// the stretch dispatcher's choice of filter, and the fast radial path against the reference.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "graphics/g2d.h"
+#include "graphics/ops_scale.h"
+#include "tests/graphics/g2d_fixture.h"
+
+using namespace g2dtest;
+
+namespace {
+
+const uint32_t kUntouched = 0xDEADBEEFu;
+
+uint32_t Coord(int x, int y) { return Px(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0x5A, 0xC0); }
+
+void MakeCoord(CG2D& g, uint32_t id, int w, int h)
+{
+    g.CreateSurface(id, w, h);
+    uint32_t* p = g.GetSurfaceBits(id);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[y * w + x] = Coord(x, y);
+}
+
+uint32_t Grey(uint32_t v) { return Px(v, v, v, v); }
+
+TEST(G2dOpsScale, NearestSamplesByTwelveBitSteps)
+{
+    CG2D g(32, 32, 32);
+    MakeCoord(g, 2, 10, 7);
+    // 2 x 2 to 4 x 4 repeats each source pixel in a 2 x 2 block.
+    Make(g, 1, 4, 4, 0);
+    g.Blt(1, 2, 0, 0, 3, 2, 2, 2, G2D_OP_STRETCH, 4, 4, 0, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Get(g, 1, x, y), Coord(3 + x / 2, 2 + y / 2)) << x << "," << y;
+    // 10 x 7 to 4 x 3: step x = 40960 / 4 = 10240, step y = 28672 / 3 = 9557; column c takes
+    // (c x 10240) >> 12 = 0, 2, 5, 7 and row r takes 0, 2, 4.
+    Make(g, 1, 6, 5, kUntouched);
+    g.Blt(1, 2, 1, 1, 0, 0, 10, 7, G2D_OP_STRETCH, 4, 3, 0, 0);
+    const int cols[] = {0, 2, 5, 7}, rows[] = {0, 2, 4};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Get(g, 1, 1 + x, 1 + y), Coord(cols[x], rows[y])) << x << "," << y;
+    EXPECT_EQ(Get(g, 1, 0, 0), kUntouched);
+    EXPECT_EQ(Get(g, 1, 5, 1), kUntouched);
+    EXPECT_EQ(Get(g, 1, 1, 4), kUntouched);
+}
+
+TEST(G2dOpsScale, BilinearMainAreaAndTails)
+{
+    CG2D g(32, 32, 32);
+    // 2 x 2 (0, 200 / 100, 40) to 4 x 4: the rectangle reaches both edges, so two tail
+    // columns (vertical interpolation only), two tail rows (8-bit horizontal) and a nearest
+    // corner. Worked out by hand from the scheme.
+    MakeFrom(g, 2, 2, 2, {Grey(0), Grey(200), Grey(100), Grey(40)});
+    Make(g, 1, 4, 4, 0);
+    g.Blt(1, 2, 0, 0, 0, 0, 2, 2, G2D_OP_STRETCH_BILINEAR, 4, 4, 0, 0);
+    const uint32_t want[16] = {0, 100, 200, 200, 50, 85, 120, 120, 100, 70, 40, 40, 100, 70, 40, 40};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(g.GetSurfaceBits(1)[i], Grey(want[i])) << i;
+    // Without an edge in reach there are no tails: the last column interpolates with the
+    // pixel beyond the rectangle.
+    MakeFrom(g, 2, 3, 1, {Grey(0), Grey(200), Grey(100)});
+    Make(g, 1, 4, 1, 0);
+    g.Blt(1, 2, 0, 0, 0, 0, 2, 1, G2D_OP_STRETCH_BILINEAR, 4, 1, 0, 0);
+    // Row tail (height 1 at the bottom edge): 8-bit fractions 0, 128, 0, 128.
+    EXPECT_EQ(g.GetSurfaceBits(1)[3], Grey((200 * 128 + 100 * 128) >> 8));
+    EXPECT_EQ(g.GetSurfaceBits(1)[1], Grey(100));
+}
+
+TEST(G2dOpsScale, SameSizeNearestAndBilinearAreCopies)
+{
+    CG2D g(64, 64, 32);
+    std::mt19937 rng(3);
+    MakeRandom(g, 2, 23, 17, rng);
+    const int32_t filters[] = {0, G2D_SCALE_BILINEAR};
+    for (int32_t f : filters) {
+        // The whole surface, and a rectangle inside it.
+        Make(g, 1, 23, 17, 0);
+        g.Blt(1, 2, 0, 0, 0, 0, 23, 17, G2D_OP_STRETCH, 23, 17, 0, f);
+        EXPECT_EQ(All(g, 1), All(g, 2)) << "filter " << f;
+        Make(g, 1, 23, 17, 0);
+        Make(g, 3, 23, 17, 0);
+        g.Blt(1, 2, 4, 3, 2, 5, 9, 6, G2D_OP_STRETCH, 9, 6, 0, f);
+        g.Blt(3, 2, 4, 3, 2, 5, 9, 6, G2D_OP_COPY, 0, 0, 0, 0);
+        EXPECT_EQ(All(g, 1), All(g, 3)) << "filter " << f;
+    }
+}
+
+TEST(G2dOpsScale, RadialWeights)
+{
+    // Bicubic: 4096 at the sample, 0 at distance 1 and 2, -436 on the diagonal, 0 beyond 2.
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_BICUBIC, 0.0), 4096);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_BICUBIC, 1.0), 0);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_BICUBIC, 2.0), 0);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_BICUBIC, std::sqrt(2.0)), -436);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_BICUBIC, 0.5), 2432);  // (1.25/8 - 2.25/4 + 1) x 4096
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_BICUBIC, 2.01), 0);
+    // Lanczos: 4096 at 0, nothing past the window, about 0 at whole distances.
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS2, 0.0), 4096);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS3, 0.0), 4096);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS2, 1.0), 0);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS2, 2.5), 0);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS3, 3.5), 0);
+    // sinc(0.5) sinc(0.25) = 0.63662 x 0.90032 -> 2347; with window 3, sinc(1/6) = 0.95493 -> 2490.
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS2, 0.5), 2347);
+    EXPECT_EQ(G2D_RadialWeight(G2D_RADIAL_LANCZOS3, 0.5), 2490);
+    // Negative lobe between 1 and 2.
+    EXPECT_LT(G2D_RadialWeight(G2D_RADIAL_LANCZOS2, 1.5), 0);
+}
+
+TEST(G2dOpsScale, BicubicAtExactPositions)
+{
+    CG2D g(32, 32, 32);
+    // Same size: every target pixel sits on its source pixel. Inside, the pixel weighs 4096,
+    // the four diagonals -436 each, everything else 0: (4096 c - 436 x sum of diagonals) /
+    // 2352, truncated and clamped.
+    std::vector<uint32_t> px(25, Grey(7));
+    px[12] = Grey(100);
+    px[6] = px[8] = px[16] = px[18] = Grey(210);
+    MakeFrom(g, 2, 5, 5, px);
+    Make(g, 1, 5, 5, 0);
+    g.Blt(1, 2, 0, 0, 0, 0, 5, 5, G2D_OP_STRETCH_BICUBIC, 5, 5, 0, 0);
+    EXPECT_EQ(Get(g, 1, 2, 2), Grey((4096 * 100 - 436 * 840) / 2352));
+    // A bright pixel with dark diagonals goes past 255 and clamps: (4096 x 210 - 436 x 121) / 2352.
+    EXPECT_EQ(Get(g, 1, 1, 1), Grey(255));
+    // A flat area keeps its value under all three radial filters, at any scale.
+    Make(g, 2, 9, 7, Px(40, 90, 160, 255));
+    const int32_t ops[] = {G2D_OP_STRETCH_BICUBIC, G2D_OP_STRETCH_LANCZOS2, G2D_OP_STRETCH_LANCZOS3};
+    for (int32_t op : ops) {
+        Make(g, 1, 20, 20, 0);
+        g.Blt(1, 2, 0, 0, 0, 0, 9, 7, op, 20, 13, 0, 0);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 20; ++x) ASSERT_EQ(Get(g, 1, x, y), Px(40, 90, 160, 255)) << op << " " << x << "," << y;
+    }
+}
+
+TEST(G2dOpsScale, StretchChoosesTheFilterByItsBits)
+{
+    CG2D g(64, 64, 32);
+    std::mt19937 rng(8);
+    MakeRandom(g, 2, 13, 11, rng);
+    struct Case { int32_t bits, op; };
+    // The first matching bit wins, in the order 16, 32, 64, 128.
+    const Case cases[] = {
+        {0x10, G2D_OP_STRETCH_BILINEAR}, {0x30, G2D_OP_STRETCH_BILINEAR}, {0x20, G2D_OP_STRETCH_BICUBIC},
+        {0x60, G2D_OP_STRETCH_BICUBIC},  {0xC0, G2D_OP_STRETCH_LANCZOS2}, {0x80, G2D_OP_STRETCH_LANCZOS3},
+    };
+    for (const Case& c : cases) {
+        Make(g, 1, 30, 30, 0);
+        Make(g, 3, 30, 30, 0);
+        g.Blt(1, 2, 1, 2, 0, 0, 13, 11, G2D_OP_STRETCH, 27, 19, 0, c.bits);
+        g.Blt(3, 2, 1, 2, 0, 0, 13, 11, c.op, 27, 19, 0, 0);
+        EXPECT_EQ(All(g, 1), All(g, 3)) << "bits " << c.bits;
+    }
+    // A target of width or height 0 draws nothing.
+    for (int32_t op : {G2D_OP_STRETCH, G2D_OP_STRETCH_BILINEAR, G2D_OP_STRETCH_BICUBIC, G2D_OP_STRETCH_LANCZOS3}) {
+        Make(g, 1, 30, 30, kUntouched);
+        g.Blt(1, 2, 0, 0, 0, 0, 13, 11, op, 0, 19, 0, 0x20);
+        g.Blt(1, 2, 0, 0, 0, 0, 13, 11, op, 19, 0, 0, 0x20);
+        EXPECT_EQ(All(g, 1), std::vector<uint32_t>(900, kUntouched)) << op;
+    }
+}
+
+TEST(G2dOpsScale, RadialFastPathMatchesReference)
+{
+    std::mt19937 rng(2027);
+    CG2D g(64, 64, 32);
+    struct Shape { int sw, sh, sx, sy, w, h, tw, th, dx, dy, dw, dh; };
+    const Shape shapes[] = {
+        {16, 12, 0, 0, 16, 12, 32, 24, 0, 0, 32, 24},   // 2x up
+        {16, 12, 0, 0, 16, 12, 8, 6, 0, 0, 8, 6},       // 0.5x down
+        {17, 13, 0, 0, 17, 13, 23, 29, 0, 0, 23, 29},   // odd ratios
+        {20, 20, 3, 5, 9, 7, 31, 11, 2, 1, 40, 15},     // a rectangle inside the source
+        {20, 20, 11, 13, 9, 7, 14, 17, 0, 0, 14, 17},   // a rectangle that ends at the edges
+        {10, 10, 0, 0, 10, 10, 25, 25, -7, -3, 20, 20}, // target partly outside the destination
+        {1, 1, 0, 0, 1, 1, 5, 3, 0, 0, 5, 3},           // one source pixel
+        {30, 2, 0, 0, 30, 2, 7, 9, 0, 0, 7, 9},         // thin source
+    };
+    const int32_t ops[] = {G2D_OP_STRETCH_BICUBIC, G2D_OP_STRETCH_LANCZOS2, G2D_OP_STRETCH_LANCZOS3};
+    const int filters[] = {G2D_RADIAL_BICUBIC, G2D_RADIAL_LANCZOS2, G2D_RADIAL_LANCZOS3};
+    for (const Shape& s : shapes) {
+        MakeRandom(g, 2, s.sw, s.sh, rng);
+        for (int f = 0; f < 3; ++f) {
+            Make(g, 1, s.dw, s.dh, kUntouched);
+            Make(g, 3, s.dw, s.dh, kUntouched);
+            g.Blt(1, 2, s.dx, s.dy, s.sx, s.sy, s.w, s.h, ops[f], s.tw, s.th, 0, 0);
+            const G2D_BLTPARAM bp = {s.dx, s.dy, s.sx, s.sy, s.w, s.h, ops[f], s.tw, s.th, 0, 0};
+            G2D_StretchRadialRef(g.FindSurface(3), g.FindSurface(2), &bp, filters[f]);
+            EXPECT_EQ(All(g, 1), All(g, 3)) << "filter " << f << " shape " << s.sw << "x" << s.sh << " -> " << s.tw
+                                            << "x" << s.th;
+        }
+    }
+}
+
+}  // namespace
