@@ -283,7 +283,10 @@ void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BL
     const int64_t j1 = std::min<int64_t>(th, static_cast<int64_t>(dst->height) - bp->dy);
     if (i0 >= i1 || j0 >= j1) return;
     const bool bilinear = (bp->p3 & G2D_SCALE_BILINEAR) != 0;
-    const int32_t lastX = w - 1, lastY = h - 1;
+    // Interpolation may read the column right of and the row below the rectangle, which lie in
+    // the surface unless the rectangle ends at its edge (the tails then stop short of them).
+    // The indices are held inside the surface all the same.
+    const int32_t lastX = src->width - 1 - sx, lastY = src->height - 1 - sy;
     auto P = [&](int32_t x, int32_t y) {
         return *At(src, sx + std::min(x, lastX), sy + std::min(y, lastY));
     };

@@ -181,6 +181,16 @@ TEST(G2dOpsAlpha, StretchNearestAndBilinear)
             EXPECT_EQ(Get(g, 1, x, y), Px(v, v, v, 0)) << x << "," << y;
         }
 
+    // A rectangle inside the source interpolates with the pixels right of and below it.
+    MakeFrom(g, 4, 3, 2, {Px(0, 0, 0, 255), Px(100, 100, 100, 255), Px(9, 9, 9, 255),
+                          Px(200, 200, 200, 255), Px(40, 40, 40, 255), Px(9, 9, 9, 255)});
+    Make(g, 1, 4, 4, 0);
+    g.Blt(1, 4, 0, 0, 0, 0, 1, 1, G2D_OP_ALPHA_STRETCH, 2, 2, 0, G2D_SCALE_BILINEAR);
+    EXPECT_EQ(Get(g, 1, 0, 0), Px(0, 0, 0, 0));
+    EXPECT_EQ(Get(g, 1, 1, 0), Px(50, 50, 50, 0));
+    EXPECT_EQ(Get(g, 1, 0, 1), Px(100, 100, 100, 0));
+    EXPECT_EQ(Get(g, 1, 1, 1), Px(85, 85, 85, 0));
+
     // Clipped and partly outside the destination: only the visible part is drawn.
     Make(g, 1, 4, 4, Px(9, 9, 9, 9));
     g.Blt(1, 2, -2, -2, 0, 0, 2, 2, G2D_OP_ALPHA_STRETCH, 4, 4, 0, 0);
