@@ -11,6 +11,7 @@
 #include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
+#include "graphics/front.h"
 #include "platform/cursor.h"
 #include "platform/display.h"
 #include "platform/dxinfo.h"
@@ -32,7 +33,12 @@ LRESULT CALLBACK Window_Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Window_OnActivate(static_cast<uintptr_t>(wParam));
         return 0;
     case WM_PAINT: {
-        // The back buffer is copied here once the presenter exists.
+        // The presenter copies the back buffer to the window (it begins and ends the paint);
+        // before it exists the request is only validated.
+        if (g_Screen && wnd == static_cast<HWND>(g_hWnd)) {
+            G2D_Flip();
+            return 0;
+        }
         PAINTSTRUCT ps;
         BeginPaint(wnd, &ps);
         EndPaint(wnd, &ps);
