@@ -1,5 +1,6 @@
 // The table of the 15 modes. A mode whose screen is not built yet has empty functions, so the
 // program runs and closes; each screen puts its own three functions in its row.
+#include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
 
@@ -12,7 +13,7 @@ struct MODE_ROW {
 };
 
 const MODE_ROW kModes[MODE_COUNT] = {
-    {Empty, Empty, Empty},   // MODE_BOOT
+    {Boot_Init, Boot_Main, Boot_Uninit},   // MODE_BOOT
     {Empty, Empty, Empty},   // MODE_TITLE
     {Empty, Empty, Empty},   // MODE_GAME
     {Empty, Empty, Empty},   // MODE_SAVEDATA

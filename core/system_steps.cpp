@@ -11,6 +11,7 @@
 #include "core/modemanager.h"
 #include "core/system.h"
 #include "core/system_os.h"
+#include "core/system_sound.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "core/device_display.h"
@@ -24,6 +25,7 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -255,7 +257,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"fixed surfaces", Pending},
     {"screen state", ResetScreenState},
     {"fonts", InitFonts},
-    {"sound", Pending},
+    {"sound", System_InitSound},
     {"movie", Pending},
     {"script", Pending},            // machine, command table, script timers
     {"message", Pending},
@@ -275,7 +277,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"message", Pending},
     {"message-log pages", Pending},
     {"movie", Pending},
-    {"sound", Pending},
+    {"sound", System_ReleaseSound},
     {"fonts", ReleaseFonts},
     {"display", ReleaseDisplay},    // back to the window, or save the window position
     {"layers", Pending},
@@ -302,8 +304,8 @@ void Window_Activate(int active)
         Debug_Printf(active ? "    window: to active - skip.\n" : "    window: to inactive - skip.\n");
         return;
     }
-    // The script timers, the sound channels and a playing movie pause and resume here once
-    // they exist.
+    // The script timers and a playing movie pause and resume here once they exist.
+    if (!active) System_ActivateSound(0);
     if (active) {
         g_Env.activateTime = g_SystemOs.getTime();
         // A click that activated the window is no click on a button.
@@ -311,6 +313,7 @@ void Window_Activate(int active)
             g_ButtonSet.ResetHover();
             g_Input->ClearStamps();
         }
+        System_ActivateSound(1);
     }
 }
 
@@ -318,12 +321,13 @@ void System_Frame()
 {
     if (g_FrameTimer) g_FrameTimer->Update();
     uint32_t quit = g_ModeManager ? g_ModeManager->FrameMove() : 0;
-    // A playing movie ends the frame here; the presenter, the thumbnail and the sound channels'
-    // fades join this tick with their subsystems.
+    // A playing movie ends the frame here; the presenter and the thumbnail join this tick with
+    // their subsystems.
     if (g_Env.thumbnailRequest) {
         Debug_Printf("    gx: tn generate - failed.\n");
         g_Env.thumbnailRequest = 0;
     }
+    System_UpdateSound(g_FrameTimer ? g_FrameTimer->GetDelta() : 1.0f);
     if (quit) g_SystemOs.sendClose();
 }
 
@@ -333,6 +337,7 @@ void System_Unload()
         Debug_Printf("    system: unload (skip).\n");
         return;
     }
-    // Layers, font-cache slots, game sounds, the movie, the message engine, the script tasks
-    // and the game data are reset here once they exist.
+    // Layers, font-cache slots, the movie, the message engine, the script tasks and the game
+    // data are reset here once they exist.
+    Sound_ReleaseKind(SOUND_KIND_GAME);
 }

@@ -79,6 +79,8 @@ soundEngineKind = 1
 systemSound = -1 -1 -1 -1 -1
 CFG
 "$ENGINE_HOST_BUILD/bin/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "cfgwrite failed"; exit 1; }
+# The boot ends the program without a box when it finds no script archive.
+cp "$ENGINE_HOST_BUILD/demo/base/script.dat" "$game/base/" || { echo "no demo script archive"; exit 1; }
 title='E2E Startup \(64-bit\)'
 
 # 1. "/i" shows its box first; start-up goes on after it.

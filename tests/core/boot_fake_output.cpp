@@ -1,0 +1,2 @@
+// The sound tests' fake output, shared with the boot and frame tests of the core.
+#include "tests/sound/fake_output.cpp"
