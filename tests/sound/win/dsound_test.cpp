@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "core/env.h"
 #include "savedata/gamedata.h"
+#include "savedata/systemdata.h"
 #include "sound/manager.h"
+#include "sound/sound.h"
 #include "tools/lib/wave_writer.h"
 
 namespace {
@@ -131,4 +134,39 @@ TEST(DirectSound, WholeSoundsPauseAndResume) {
     Pump(200);
     ASSERT_EQ(d.manager.Load(0, "snd_short.wav", nullptr, 0, 0, 1, 0, 100, -1, SOUND_GROUP_MUSIC), 0);
     EXPECT_EQ(d.manager.IsPlaying(0), 0);
+}
+
+// Streams an entry of a sound archive through the channel functions as a menu screen plays its
+// music: channel 0, group music, looping. The music end-to-end test runs this one with
+// SND_DAT_FOLDER (the folder holding "sound.dat", ending in a backslash), SND_DAT_ENTRY and
+// SND_PLAY_SECONDS; without the folder there is nothing to play.
+TEST(DirectSound, StreamsAnArchiveEntry) {
+    const char* folder = getenv("SND_DAT_FOLDER");
+    if (!folder) GTEST_SKIP() << "SND_DAT_FOLDER is not set";
+    const char* entryText = getenv("SND_DAT_ENTRY");
+    const char* secondsText = getenv("SND_PLAY_SECONDS");
+    const int32_t entry = entryText ? atoi(entryText) : 0;
+    const double seconds = secondsText ? atof(secondsText) : 8.0;
+    // The manager's base folder is the data folder, as in the game.
+    std::vector<uint8_t> silence(44100 * 4, 0);
+    ASSERT_TRUE(Wave_WriteFile(std::string(folder) + "snd_silence.wav", Wave_MakePcm(2, 44100, 16, silence)));
+    Device d(folder);
+    if (d.init != 0) GTEST_SKIP() << "no sound output in this session";
+    ASSERT_EQ(d.manager.Load(1, "snd_silence.wav", nullptr, 0, 0, 0, 0, 100, -1, SOUND_GROUP_SE), 0);
+    d.manager.Play(1, 0, -1, -1, 0);
+    Pump(1200);
+
+    snprintf(g_Env.rootPath, sizeof g_Env.rootPath, "%s", folder);
+    g_SystemData.settings.enabled[SOUND_GROUP_MUSIC] = 1;
+    g_Sound = &d.manager;
+    Sound_Load(SOUND_CH_BGM, "sound.dat", entry, 1, 100, SOUND_GROUP_MUSIC);
+    ASSERT_EQ(Sound_GetState(SOUND_CH_BGM), SOUND_STATE_STOPPED);
+    EXPECT_EQ(g_SoundChannels[SOUND_CH_BGM].stream, 1);
+    Sound_Play(SOUND_CH_BGM, 1, -1, -1);
+    EXPECT_EQ(Sound_GetState(SOUND_CH_BGM), SOUND_STATE_PLAYING);
+    Pump((DWORD)(seconds * 1000));
+    EXPECT_EQ(Sound_IsPlaying(SOUND_CH_BGM), 1);
+    EXPECT_GT(Sound_GetTime(SOUND_CH_BGM), 0.0f);
+    Sound_Release(SOUND_CH_BGM);
+    g_Sound = nullptr;
 }
