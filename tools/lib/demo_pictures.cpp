@@ -1,0 +1,213 @@
+#include "tools/lib/demo_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/effects.h"
+#include "graphics/g2d.h"
+#include "graphics/image.h"
+#include "graphics/layer.h"
+#include "graphics/layer_frame.h"
+#include "graphics/picture_load.h"
+
+namespace {
+
+uint32_t Argb(int a, int r, int g, int b)
+{
+    auto c = [](int v) { return static_cast<uint32_t>(std::min(255, std::max(0, v))); };
+    return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+DEMO_PICTURE Blank(int32_t w, int32_t h, bool alpha, uint32_t fill)
+{
+    DEMO_PICTURE p;
+    p.width = w;
+    p.height = h;
+    p.alpha = alpha;
+    p.pixels.assign(static_cast<size_t>(w) * h, fill);
+    return p;
+}
+
+void Rect(DEMO_PICTURE& p, int x0, int y0, int x1, int y1, uint32_t v)
+{
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x)
+            p.pixels[static_cast<size_t>(y) * p.width + x] = v;
+}
+
+// A filled ellipse with a soft one-pixel edge in the alpha channel.
+void Ellipse(DEMO_PICTURE& p, float cx, float cy, float rx, float ry, int r, int g, int b, int a)
+{
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float edge = (1.0f - d) * std::min(rx, ry);
+            if (edge <= -1.0f) continue;
+            const int alpha = edge >= 0.0f ? a : static_cast<int>(a * (1.0f + edge));
+            uint32_t& px = p.pixels[static_cast<size_t>(y) * p.width + x];
+            if (static_cast<int>(px >> 24) < alpha) px = Argb(alpha, r, g, b);
+            else px = Argb(static_cast<int>(px >> 24), r, g, b);
+        }
+}
+
+// A small system picture: a framed box in a colour of its own, some with a mark.
+DEMO_PICTURE SystemPicture(int32_t i)
+{
+    int w = 48, h = 48;
+    if (i == 1) { w = 800; h = 32; }             // help-bar frame
+    else if (i == 3) { w = 200; h = 360; }       // system-menu panel
+    else if (i >= 31 && i <= 44) { w = 64; h = 32; }
+    else if (i == 45) { w = 400; h = 200; }      // dialog frame
+    else if (i >= 46) { w = 120; h = 40; }       // dialog buttons
+    const int r = 40 + (i * 53) % 200, g = 40 + (i * 97) % 200, b = 40 + (i * 31) % 200;
+    if (i == 0) {
+        // The loading icon: a ring.
+        DEMO_PICTURE p = Blank(w, h, true, 0);
+        Ellipse(p, 24, 24, 22, 22, 250, 250, 250, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float dx = x + 0.5f - 24, dy = y + 0.5f - 24;
+                if (dx * dx + dy * dy < 12 * 12) p.pixels[static_cast<size_t>(y) * w + x] = 0;
+            }
+        return p;
+    }
+    DEMO_PICTURE p = Blank(w, h, true, Argb(200, r, g, b));
+    Rect(p, 0, 0, w, 2, Argb(255, 255, 255, 255));
+    Rect(p, 0, h - 2, w, h, Argb(255, 255, 255, 255));
+    Rect(p, 0, 0, 2, h, Argb(255, 255, 255, 255));
+    Rect(p, w - 2, 0, w, h, Argb(255, 255, 255, 255));
+    if (i >= 4 && i <= 29) {
+        // Menu icons in three forms: normal, hovered (lighter), switched on (a dot).
+        const int form = (i - 4) % 3;
+        if (form == 1) Rect(p, 2, 2, w - 2, h - 2, Argb(230, r + 40, g + 40, b + 40));
+        if (form == 2) Ellipse(p, w / 2.0f, h / 2.0f, 8, 8, 255, 255, 0, 255);
+    }
+    return p;
+}
+
+DEMO_PICTURE Background(int32_t w, int32_t h)
+{
+    DEMO_PICTURE p = Blank(w, h, false, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int sky = y * 255 / std::max(1, h - 1);
+            uint32_t v = Argb(255, 40 + sky / 3, 80 + sky / 4, 200 - sky / 2);
+            if (y > h * 2 / 3) v = Argb(255, 60 + (x * 40 / std::max(1, w)), 120, 50);  // ground
+            p.pixels[static_cast<size_t>(y) * w + x] = v;
+        }
+    // A sun and a row of houses.
+    for (int k = 0; k < 6; ++k)
+        Rect(p, w * k / 6 + 20, h * 2 / 3 - h / 8, w * k / 6 + w / 8, h * 2 / 3,
+             Argb(255, 150 + k * 15, 90 + k * 10, 70));
+    DEMO_PICTURE sun = Blank(w, h, true, 0);
+    Ellipse(sun, w * 0.8f, h * 0.2f, h * 0.08f, h * 0.08f, 255, 230, 120, 255);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        if (sun.pixels[i] >> 24) p.pixels[i] = sun.pixels[i] | 0xFF000000u;
+    return p;
+}
+
+DEMO_PICTURE Character(int which, int32_t screenH)
+{
+    const int h = screenH * 5 / 6, w = h * 3 / 5;
+    DEMO_PICTURE p = Blank(w, h, true, 0);
+    const int r = which ? 220 : 90, g = which ? 120 : 110, b = which ? 140 : 220;
+    Ellipse(p, w / 2.0f, h * 0.68f, w * 0.42f, h * 0.32f, r, g, b, 255);      // body
+    Ellipse(p, w / 2.0f, h * 0.22f, w * 0.24f, h * 0.17f, 250, 220, 190, 255);  // face
+    Ellipse(p, w / 2.0f, h * 0.12f, w * 0.27f, h * 0.10f, which ? 120 : 60, 60, 40, 255);  // hair
+    Ellipse(p, w * 0.42f, h * 0.23f, w * 0.03f, h * 0.02f, 30, 30, 30, 255);
+    Ellipse(p, w * 0.58f, h * 0.23f, w * 0.03f, h * 0.02f, 30, 30, 30, 255);
+    return p;
+}
+
+DEMO_PICTURE WindowFrame(int32_t screenW, int32_t screenH)
+{
+    const int w = screenW - 40, h = screenH / 4;
+    DEMO_PICTURE p = Blank(w, h, true, Argb(160, 10, 20, 60));
+    Rect(p, 0, 0, w, 3, Argb(255, 220, 220, 255));
+    Rect(p, 0, h - 3, w, h, Argb(255, 220, 220, 255));
+    Rect(p, 0, 0, 3, h, Argb(255, 220, 220, 255));
+    Rect(p, w - 3, 0, w, h, Argb(255, 220, 220, 255));
+    // A name plate and three lines of "text" as bars.
+    Rect(p, 16, 12, 160, 36, Argb(230, 80, 90, 160));
+    for (int k = 0; k < 3; ++k) Rect(p, 24, 48 + k * 28, w - 80 - k * 90, 62 + k * 28, Argb(255, 240, 240, 240));
+    return p;
+}
+
+}  // namespace
+
+DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
+{
+    if (entry >= 0 && entry < DEMO_SYSTEM_PICTURES) return SystemPicture(entry);
+    switch (entry) {
+    case DEMO_FID_BACKGROUND: return Background(screenW, screenH);
+    case DEMO_FID_CHARACTER_A: return Character(0, screenH);
+    case DEMO_FID_CHARACTER_B: return Character(1, screenH);
+    case DEMO_FID_WINDOW: return WindowFrame(screenW, screenH);
+    default: return DEMO_PICTURE();
+    }
+}
+
+std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& p)
+{
+    const uint32_t format = p.alpha ? IMAGE_FMT_ARGB8888 : IMAGE_FMT_RGB888;
+    std::vector<uint8_t> out(CBMP_CODEC::GetWriteSize(p.width, p.height, format));
+    IMAGE_SAVE_PARAM req;
+    std::memset(&req, 0, sizeof(req));
+    req.container = IMAGE_SAVE_BMP;
+    req.pixelFormat = format;
+    req.toMemory = 1;
+    req.memory = out.data();
+    req.memorySize = static_cast<uint32_t>(out.size());
+    CIMAGE image;
+    if (out.empty() || image.Save(p.pixels.data(), p.width, p.height, &req) != 0) return {};
+    out.resize(req.written);
+    return out;
+}
+
+bool DemoPic_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+int DemoScene_Load(int32_t screenW, int32_t screenH)
+{
+    const char* dat = "graphic.dat";
+    if (gLoad(0, DEMO_LAYER_BACKGROUND, dat, DEMO_FID_BACKGROUND, 0, 1, 0) != 0) return 1;
+    if (gLoad(0, DEMO_LAYER_CHARACTER_A, dat, DEMO_FID_CHARACTER_A, 0, 2, 0) != 0) return 1;
+    if (gLoad(0, DEMO_LAYER_CHARACTER_C, dat, DEMO_FID_CHARACTER_A, 0, 1, 0) != 0) return 1;
+    if (gLoad(0, DEMO_LAYER_WINDOW, dat, DEMO_FID_WINDOW, 0, 1, 0) != 0) return 1;
+
+    int32_t x, y, cw, ch, ww, wh;
+    g_Layers[DEMO_LAYER_CHARACTER_A]->GetSrcRect(&x, &y, &cw, &ch);
+    g_Layers[DEMO_LAYER_CHARACTER_A]->MovePos(screenW / 10, screenH - ch, 0, STEP_LINEAR);
+    g_Layers[DEMO_LAYER_CHARACTER_B]->MovePos(screenW / 2 - cw / 2, screenH - ch, 0, STEP_LINEAR);
+    g_Layers[DEMO_LAYER_CHARACTER_C]->MovePos(screenW - screenW / 10 - cw, screenH - ch + 20, 0,
+                                              STEP_LINEAR);
+    CG2DL& window = *g_Layers[DEMO_LAYER_WINDOW];
+    window.GetSrcRect(&x, &y, &ww, &wh);
+    window.SetLayerType(LAYER_BITS_WINDOW);
+    window.MovePos((screenW - ww) / 2, screenH - wh - 16, 0, STEP_LINEAR);
+
+    Fade_SetColor(0, 0, 0);
+    Fade_Start(100, 0, DEMO_SCENE_FADE_FRAMES, STEP_LINEAR);
+    return 0;
+}
+
+void DemoScene_Frame()
+{
+    ScreenSRT_FrameMove(1.0f);
+    Layer_FrameMove(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
+    Filter_FrameMove();
+    Fade_FrameMove();
+    Gx_ClearToBackColor(0);
+    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
+    Filter_Apply(0);
+    Trail_Draw();
+    Fade_Draw(0);
+}
