@@ -10,6 +10,7 @@
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
+#include "graphics/front.h"
 #include "graphics/surf.h"
 #include "platform/button.h"
 #include "platform/dat.h"
@@ -23,11 +24,6 @@ const char* g_ArchiveNames[ARCHIVE_SLOTS] = {
 };
 
 namespace {
-
-// Decodes a picture into a renderer surface, and clears the frame. Stand-ins until the graphics
-// front functions are in place: nothing is drawn.
-void LoadPictureIntoSurface(uint32_t, const void*, uint32_t) {}
-void ClearFrame() {}
 
 // One entry over the whole screen, not enabled: the boot screen has no button.
 BUTTON_ENTRY s_BootButton = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -75,7 +71,7 @@ void LoadSystemPictures()
     for (uint32_t i = 0; i < end; i++) {
         uint32_t size = Dat_Decode(dat, i, work, capacity, 0);
         if (size == 0 || size == 0xFFFFFFFFu) continue;
-        LoadPictureIntoSurface(SURF_SYSTEM_IMAGE + i, work, size);
+        G2D_LoadSurface(SURF_SYSTEM_IMAGE + i, nullptr, work, size, 0, 0, 0, 0);
     }
     dat->FreeCache();
 }
@@ -162,7 +158,7 @@ int Boot_Main(CMODE_MANAGER* manager, int32_t)
         g_Input->Update(hovered);
         g_Input->StampPresses(hovered);
     }
-    ClearFrame();   // the screen stays black
+    G2D_Fill(SURF_BACKBUFFER, 0, 0, 0, 0);   // the screen stays black
     return 0;
 }
 

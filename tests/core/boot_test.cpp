@@ -16,6 +16,9 @@
 #include "core/system.h"
 #include "core/system_sound.h"
 #include "core/util/thread.h"
+#include "graphics/front.h"
+#include "graphics/g2d.h"
+#include "graphics/surf.h"
 #include "platform/dat.h"
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
@@ -24,6 +27,7 @@
 #include "sound/sound.h"
 #include "tests/core/core_fixture.h"
 #include "tests/sound/fake_output.h"
+#include "tools/lib/bmp_palette_writer.h"
 #include "tools/lib/dat_writer.h"
 #include "tools/lib/wave_writer.h"
 
@@ -226,6 +230,43 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
             EXPECT_TRUE(os.boxes.empty());
         }
     }
+}
+
+TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
+{
+    WriteAll();
+    // 52 entries: a picture of width 2 + i, height 3 for each, but entry 5 is stored without
+    // its blob header and entry 6 unpacks to something that is no picture.
+    CDAT_WRITER pictures;
+    for (int i = 0; i < 52; i++) {
+        BMP_PALETTE_PICTURE p;
+        p.width = 2 + i;
+        p.height = 3;
+        p.palette = {0x000000, 0xFFFFFF};
+        p.indexes.assign(static_cast<size_t>(p.width * p.height), 1);
+        std::vector<uint8_t> bmp = BmpPalette_Write(p);
+        if (i == 5) pictures.Add(bmp, DAT_STORE_RAW);
+        else if (i == 6) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);
+        else pictures.Add(bmp, DAT_STORE_ZLIB);
+    }
+    ASSERT_TRUE(pictures.WriteTo(HostPath(Base("graphic.dat"))));
+    g_CfgSystem.engineKind = ENGINE_G2D;
+    ASSERT_EQ(G2D_Create(nullptr, 0, 64, 48, 32, nullptr, 4), 0);
+    G2D_Fill(SURF_BACKBUFFER, 255, 255, 255, 255);
+
+    ASSERT_TRUE(RunBoot());
+    EXPECT_EQ(g_ModeManager->GetMode(), MODE_GAME);
+    for (int i = 0; i < 52; i++) {
+        int32_t w = 0, h = 0;
+        const bool loaded = G2D_GetSurfaceSize(SURF_SYSTEM_IMAGE + i, &w, &h) == 0;
+        const bool expected = i != 5 && i != 6 && i < 50;   // only entries 0 to 49 are system pictures
+        EXPECT_EQ(loaded, expected) << "entry " << i;
+        if (loaded) {
+            EXPECT_EQ(w * 100 + h, (2 + i) * 100 + 3) << "entry " << i;
+        }
+    }
+    EXPECT_EQ(g_G2D->GetSurfaceBits(SURF_BACKBUFFER)[0], 0u);
+    G2D_Destroy();
 }
 
 // --- activation ---
