@@ -11,6 +11,7 @@
 #include "core/modemanager.h"
 #include "core/system.h"
 #include "core/system_os.h"
+#include "core/system_graphics.h"
 #include "core/system_sound.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
@@ -252,9 +253,9 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"frame timer", InitFrameTimer},
     {"button set", InitButtonSet},
     {"input", InitInput},
-    {"graphics", Pending},
+    {"graphics", System_InitGraphics},
     {"layers", Pending},
-    {"fixed surfaces", Pending},
+    {"fixed surfaces", System_InitFixedSurfaces},
     {"screen state", ResetScreenState},
     {"fonts", InitFonts},
     {"sound", System_InitSound},
@@ -281,7 +282,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"fonts", ReleaseFonts},
     {"display", ReleaseDisplay},    // back to the window, or save the window position
     {"layers", Pending},
-    {"graphics", Pending},
+    {"graphics", System_ReleaseGraphics},
     {"input", ReleaseInput},
     {"cursor", ReleaseCursor},
     {"dx info", ReleaseDxInfo},
@@ -321,8 +322,9 @@ void System_Frame()
 {
     if (g_FrameTimer) g_FrameTimer->Update();
     uint32_t quit = g_ModeManager ? g_ModeManager->FrameMove() : 0;
-    // A playing movie ends the frame here; the presenter and the thumbnail join this tick with
-    // their subsystems.
+    // A playing movie ends the frame here once it exists; the thumbnail joins this tick with
+    // its subsystem.
+    System_PresentFrame();
     if (g_Env.thumbnailRequest) {
         Debug_Printf("    gx: tn generate - failed.\n");
         g_Env.thumbnailRequest = 0;
