@@ -196,8 +196,8 @@ void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
             R0 = AlphaMix<kMixGeneral>(S0, D0, off);
             R1 = AlphaMix<kMixGeneral>(S1, D1, off);
         } else if ((_mm_movemask_epi8(_mm_or_si128(S0, S1)) & 0x8888) == 0 &&
-                   (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(S0, S1), alphaMask),
-                                                     _mm_setzero_si128())) & 0x8888) == 0x8888) {
+                   (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(S0, S1), _mm_setzero_si128())) & 0x8888) ==
+                       0x8888) {
             R0 = ClearDraw(S0, D0);
             R1 = ClearDraw(S1, D1);
         } else {
