@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// windows.h maps DrawText to DrawTextA; the renderer's method keeps its own name in every file.
+#ifdef DrawText
+#undef DrawText
+#endif
+
 class CG2D;
 class CDAT;
 struct G2D_SURFACE;
