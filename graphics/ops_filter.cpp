@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/ops_copy.h"
 #include "graphics/ops_geom_util.h"
 
@@ -84,7 +88,30 @@ void G2D_BltBlur3x3(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
         const uint32_t* up = At(src, r.sx, r.sy + y - 1);
         const uint32_t* mid = up + pitch;
         const uint32_t* dn = mid + pitch;
-        for (int32_t x = 1; x < r.w - 1; ++x) {
+        int32_t x = 1;
+#if defined(__SSE2__)
+        // Nine taps as five pairs of 16-bit channels, one multiply-add each; the weights are
+        // positive and add up to less than 4096, so the sums fit and need no clamp.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wA = _mm_set1_epi32((499 << 16) | 303);  // (left or right, middle) of a row
+        const __m128i wB = _mm_set1_epi32((499 << 16) | 819);  // (centre, right) of the middle row
+        const __m128i wC = _mm_set1_epi32(303);                // a lone corner
+        auto pair = [&](uint32_t a, uint32_t b) {
+            return _mm_unpacklo_epi8(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))), zero);
+        };
+        for (; x < r.w - 1; ++x) {
+            __m128i acc = _mm_madd_epi16(pair(up[x - 1], up[x]), wA);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pair(up[x + 1], mid[x - 1]), wA));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pair(mid[x], mid[x + 1]), wB));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pair(dn[x - 1], dn[x]), wA));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pair(dn[x + 1], 0), wC));
+            acc = _mm_srli_epi32(acc, 12);
+            const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), zero)));
+            d[x] = v & 0x00FFFFFFu;
+        }
+#endif
+        for (; x < r.w - 1; ++x) {
             const uint32_t n[9] = {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1],
                                    dn[x - 1], dn[x], dn[x + 1]};
             int32_t b = 0, g = 0, rr = 0;

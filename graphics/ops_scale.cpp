@@ -50,6 +50,25 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
     return out;
 }
 
+#if defined(__SSE2__)
+// The same four-pixel mix two pixels at a time in 16-bit lanes: the weights add up to 256, so
+// no partial sum passes 256 x 255 and the lanes never wrap. col holds 16 - fx four times,
+// then fx four times; wTop and wBottom are 16 - fy and fy.
+inline uint32_t Bilinear4Sse(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, __m128i col, __m128i wTop,
+                             __m128i wBottom)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p10))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, _mm_mullo_epi16(col, wTop)),
+                                _mm_mullo_epi16(bottom, _mm_mullo_epi16(col, wBottom)));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+}
+#endif
+
 inline uint32_t Vertical(uint32_t t, uint32_t b, uint32_t fy)
 {
     const int32_t* row = G2D_MulRow(static_cast<int>(16 * fy));
@@ -114,6 +133,12 @@ void G2D_BltStretchBilinear(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D
         c.f8 = static_cast<uint32_t>((xa >> 4) & 255);
         c.main = i < mainCols;
     }
+#if defined(__SSE2__)
+    struct alignas(16) Mix { int16_t v[8]; };
+    std::vector<Mix> colMix(cols.size());
+    for (size_t k = 0; k < cols.size(); ++k)
+        for (int n = 0; n < 8; ++n) colMix[k].v[n] = static_cast<int16_t>(n < 4 ? 16 - cols[k].fx : cols[k].fx);
+#endif
     for (int64_t j = s.j0; j < s.j1; ++j) {
         const uint64_t ya = static_cast<uint64_t>(j) * ys;
         const int64_t y = s.sy + static_cast<int64_t>(ya >> 12);
@@ -122,11 +147,21 @@ void G2D_BltStretchBilinear(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D
         const uint32_t* r1 = At(src, 0, std::min(y + 1, lastRow));
         uint32_t* d = At(dst, bp->dx + s.i0, bp->dy + j);
         if (j < mainRows) {
+#if defined(__SSE2__)
+            const __m128i wTop = _mm_set1_epi16(static_cast<short>(16 - fy));
+            const __m128i wBottom = _mm_set1_epi16(static_cast<short>(fy));
+            for (size_t k = 0; k < cols.size(); ++k) {
+                const Col& c = cols[k];
+                d[k] = c.main ? Bilinear4Sse(r0[c.x], r0[c.x1], r1[c.x], r1[c.x1], _mm_load_si128(reinterpret_cast<const __m128i*>(colMix[k].v)), wTop, wBottom)
+                              : Vertical(r0[c.x], r1[c.x], fy);
+            }
+#else
             for (size_t k = 0; k < cols.size(); ++k) {
                 const Col& c = cols[k];
                 d[k] = c.main ? Bilinear4(r0[c.x], r0[c.x1], r1[c.x], r1[c.x1], c.fx, fy)
                               : Vertical(r0[c.x], r1[c.x], fy);
             }
+#endif
         } else {
             for (size_t k = 0; k < cols.size(); ++k) {
                 const Col& c = cols[k];
@@ -191,6 +226,37 @@ Axis MakeAxis(int64_t t, int64_t target, int64_t size, int64_t last, int filter)
 }
 
 }  // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+struct alignas(16) PairVec { int32_t v[4]; };
+
+// The four channel sums of a pixel whose T x T neighbourhood lies wholly inside the source:
+// rows[l] points at the first tap of row l, pv holds the broadcast weight pairs of each row.
+template <int T>
+inline __m128i AccumulateFull(const uint32_t* const* rows, const PairVec* pv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = _mm_setzero_si128();
+    for (int l = 0; l < T; ++l) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[l]));
+        const __m128i p01 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero);
+        const __m128i p23 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_srli_si128(v, 8), _mm_srli_si128(v, 12)), zero);
+        const PairVec* w = pv + l * (T / 2);
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(p01, _mm_load_si128(reinterpret_cast<const __m128i*>(w[0].v))));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(p23, _mm_load_si128(reinterpret_cast<const __m128i*>(w[1].v))));
+        if (T == 6) {
+            const __m128i u = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[l] + 4));
+            const __m128i p45 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(u, _mm_srli_si128(u, 4)), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(p45, _mm_load_si128(reinterpret_cast<const __m128i*>(w[2].v))));
+        }
+    }
+    return acc;
+}
+
+}  // namespace
+#endif
 
 void G2D_StretchRadialRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter)
 {
@@ -279,14 +345,38 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
     for (size_t r = 0; r < rows.size(); ++r) rowsOf[static_cast<size_t>(cy[r])].push_back(r);
     const size_t tabStride = static_cast<size_t>(taps) * taps;
     std::vector<int32_t> tab(ufx.size() * tabStride);
+    std::vector<int32_t> prefix(ufx.size() * taps * (taps + 1)), pairs(ufx.size() * tabStride);
+    std::vector<int32_t> fullSum(ufx.size());
+#if defined(__SSE2__)
+    std::vector<PairVec> pairVec(ufx.size() * taps * (taps / 2));
+#endif
 
     for (size_t rc = 0; rc < ufy.size(); ++rc) {
         if (rowsOf[rc].empty()) continue;
         for (size_t c = 0; c < ufx.size(); ++c)
-            for (int l = 0; l < taps; ++l)
+            for (int l = 0; l < taps; ++l) {
+                int32_t* wl = &tab[c * tabStride + static_cast<size_t>(l) * taps];
                 for (int k = 0; k < taps; ++k)
-                    tab[c * tabStride + static_cast<size_t>(l) * taps + k] =
-                        G2D_RadialWeight(filter, std::sqrt(dx2[c * taps + k] + dy2[rc * taps + l]));
+                    wl[k] = G2D_RadialWeight(filter, std::sqrt(dx2[c * taps + k] + dy2[rc * taps + l]));
+                // Running sums of the row's weights, and each tap's weight paired with the
+                // next one's (0 after the last) as two 16-bit halves; |weight| <= 4096.
+                int32_t* pre = &prefix[(c * taps + l) * (taps + 1)];
+                int32_t* pw = &pairs[(c * taps + l) * taps];
+                pre[0] = 0;
+                for (int k = 0; k < taps; ++k) {
+                    pre[k + 1] = pre[k] + wl[k];
+                    const uint32_t next = k + 1 < taps ? static_cast<uint32_t>(wl[k + 1]) : 0u;
+                    pw[k] = static_cast<int32_t>((next << 16) | (static_cast<uint32_t>(wl[k]) & 0xFFFFu));
+                }
+#if defined(__SSE2__)
+                for (int m = 0; m < taps / 2; ++m)
+                    for (int n = 0; n < 4; ++n) pairVec[(c * taps + l) * (taps / 2) + m].v[n] = pw[2 * m];
+#endif
+            }
+        for (size_t c = 0; c < ufx.size(); ++c) {
+            fullSum[c] = 0;
+            for (int l = 0; l < taps; ++l) fullSum[c] += prefix[(c * taps + l) * (taps + 1) + taps];
+        }
 
         for (size_t r : rowsOf[rc]) {
             const Axis& ay = rows[r];
@@ -298,53 +388,71 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
             // The source rows of the taps that lie inside the surface.
             const uint32_t* rowAt[6] = {};
             for (int l = ay.lo; l <= ay.hi; ++l) rowAt[l] = At(src, s.sx, s.sy + ay.index - before + l);
+            const bool fullRows = ay.lo == 0 && ay.hi == taps - 1;
             for (size_t k = 0; k < cols.size(); ++k) {
                 const Axis& ax = cols[k];
-                const int32_t* wt = &tab[static_cast<size_t>(cx[k]) * tabStride];
+                const size_t c0 = static_cast<size_t>(cx[k]);
                 const int64_t first = ax.index - before + ax.lo;  // first tap column inside
+                const bool full = fullRows && ax.lo == 0 && ax.hi == taps - 1;
                 int32_t wsum = 0;
+                if (full) {
+                    wsum = fullSum[c0];
+                } else {
+                    for (int l = ay.lo; l <= ay.hi; ++l) {
+                        const int32_t* pre = &prefix[(c0 * taps + l) * (taps + 1)];
+                        wsum += pre[ax.hi + 1] - pre[ax.lo];
+                    }
+                }
 #if defined(__SSE2__)
                 // Two taps per step: their bytes interleaved as 16-bit pairs, one multiply-add
                 // gives the four channel sums of both; integer sums, so the order is free.
                 __m128i acc = _mm_setzero_si128();
                 const __m128i zero = _mm_setzero_si128();
+                if (full) {
+                    const uint32_t* rp[6];
+                    for (int l = 0; l < taps; ++l) rp[l] = rowAt[l] + first;
+                    const PairVec* pv = &pairVec[c0 * taps * (taps / 2)];
+                    acc = taps == 6 ? AccumulateFull<6>(rp, pv) : AccumulateFull<4>(rp, pv);
+                } else
                 for (int l = ay.lo; l <= ay.hi; ++l) {
-                    // p[t - lo] is tap t of this row; only taps lo to hi are read.
-                    const uint32_t* p = rowAt[l] + first;
-                    const int32_t* wl = wt + l * taps;
+                    const uint32_t* p = rowAt[l] + first;  // tap lo of this row
+                    const int32_t* pw = &pairs[(c0 * taps + l) * taps];
                     int t = ax.lo;
-                    for (; t + 1 <= ax.hi; t += 2) {
-                        const int32_t w0 = wl[t], w1 = wl[t + 1];
-                        wsum += w0 + w1;
-                        const __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[t - ax.lo])),
-                                                             _mm_cvtsi32_si128(static_cast<int>(p[t + 1 - ax.lo])));
-                        const __m128i wv = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(w1) << 16) |
-                                                                           (static_cast<uint32_t>(w0) & 0xFFFF)));
-                        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(px, zero), wv));
+                    for (; t + 1 <= ax.hi; t += 2, p += 2) {
+                        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                        const __m128i px = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero);
+                        acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pw[t])));
                     }
                     if (t == ax.hi) {
-                        const int32_t w0 = wl[t];
-                        wsum += w0;
-                        const __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[t - ax.lo])), zero);
-                        const __m128i wv = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(w0) & 0xFFFF));
-                        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(px, zero), wv));
+                        const __m128i px = _mm_unpacklo_epi8(
+                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*p)), zero), zero);
+                        // A lone last tap: its partner's bytes are 0.
+                        acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pw[t])));
                     }
                 }
-                alignas(16) int32_t c[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(c), acc);
+                if (wsum == 0) {
+                    d[k] = 0;
+                    continue;
+                }
+                // Sums below 2^27 and a divisor below 2^17: the double quotient truncates to
+                // exactly the integer quotient.
+                const __m128d wd = _mm_set1_pd(static_cast<double>(wsum));
+                const __m128i q01 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), wd));
+                const __m128i q23 = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), wd));
+                const __m128i q = _mm_unpacklo_epi64(q01, q23);
+                d[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), zero)));
 #else
                 int32_t c[4] = {0, 0, 0, 0};
                 for (int l = ay.lo; l <= ay.hi; ++l) {
                     const uint32_t* p = rowAt[l] + first;
-                    const int32_t* wl = wt + l * taps;
+                    const int32_t* wl = &tab[c0 * tabStride + static_cast<size_t>(l) * taps];
                     for (int t = ax.lo; t <= ax.hi; ++t) {
                         const int32_t w0 = wl[t];
-                        wsum += w0;
                         for (int ch = 0; ch < 4; ++ch) c[ch] += w0 * static_cast<int32_t>((p[t - ax.lo] >> (8 * ch)) & 0xFF);
                     }
                 }
-#endif
                 d[k] = Finish(c, wsum);
+#endif
             }
         }
     }
