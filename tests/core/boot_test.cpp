@@ -190,14 +190,16 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
         const char* remove;        // file taken away after WriteAll
         uint32_t flags;
         bool scriptWithoutEntries;
+        bool noSystemSounds;       // all five ids -1
         bool handsOver;
         bool fontOpen, graphicOpen, soundOpen;
     } kCases[] = {
-        {"font archive asked for", nullptr, CFG_USE_FONT_DAT, false, true, true, true, true},
-        {"no graphic archive", "graphic.dat", 0, false, true, false, false, true},
-        {"no sound archive", "sound.dat", 0, false, true, false, true, false},
-        {"no script archive", "script.dat", 0, false, false, false, true, true},
-        {"empty script archive", nullptr, 0, true, false, false, true, true},
+        {"font archive asked for", nullptr, CFG_USE_FONT_DAT, false, false, true, true, true, true},
+        {"no system sounds", nullptr, 0, false, true, true, false, true, true},
+        {"no graphic archive", "graphic.dat", 0, false, false, true, false, false, true},
+        {"no sound archive", "sound.dat", 0, false, false, true, false, true, false},
+        {"no script archive", "script.dat", 0, false, false, false, false, true, true},
+        {"empty script archive", nullptr, 0, true, false, false, false, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +209,7 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
         if (c.remove) std::remove(HostPath(Base(c.remove)).c_str());
         if (c.scriptWithoutEntries) WriteArchive(Base("script.dat"), {});
         g_CfgSystem.flags = c.flags;
-        g_CfgSystem.systemSound[0] = 0;
+        if (!c.noSystemSounds) g_CfgSystem.systemSound[0] = 0;
 
         ASSERT_TRUE(RunBoot());
         EXPECT_EQ(g_Archives[ARCHIVE_FONT] != nullptr, c.fontOpen);
@@ -217,8 +219,10 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
             EXPECT_EQ(g_ModeManager->IsQuitRequested(), 0u);
             EXPECT_EQ(g_ModeManager->GetMode(), MODE_GAME);
             EXPECT_NE(g_ScriptArchive, nullptr);
-            // The decide sound needs the sound archive.
-            EXPECT_EQ(g_SoundChannels[1].state, c.soundOpen ? SOUND_STATE_STOPPED : SOUND_STATE_EMPTY);
+            // The decide sound needs its id and the sound archive.
+            const bool decide = c.soundOpen && !c.noSystemSounds;
+            EXPECT_EQ(g_SoundChannels[1].state, decide ? SOUND_STATE_STOPPED : SOUND_STATE_EMPTY);
+            for (int32_t ch = 2; ch <= 5; ch++) EXPECT_EQ(g_SoundChannels[ch].state, SOUND_STATE_EMPTY);
         } else {
             // A failed job quits with code 1 (never confirmed) and loads no system sound.
             EXPECT_EQ(g_ModeManager->IsQuitRequested(), 1u);
