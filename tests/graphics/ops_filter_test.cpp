@@ -112,6 +112,31 @@ TEST(G2dOpsFilter, BlurWeights)
     EXPECT_EQ(Get(g, 1, 2, 2), 7u);
 }
 
+TEST(G2dOpsFilter, BlurMatchesThePlainSumOverRandomInputs)
+{
+    std::mt19937 rng(31);
+    CG2D g(64, 64, 32);
+    const int wt[9] = {303, 499, 303, 499, 819, 499, 303, 499, 303};
+    for (int round = 0; round < 10; ++round) {
+        const int w = 3 + static_cast<int>(rng() % 30), h = 3 + static_cast<int>(rng() % 10);
+        MakeRandom(g, 2, w, h, rng);
+        Make(g, 1, w, h, 0x01020304u);
+        g.Blt(1, 2, 0, 0, 0, 0, w, h, G2D_OP_BLUR3X3, 0, 0, 0, 0);
+        const std::vector<uint32_t> s = All(g, 2);
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                uint32_t want = 0;
+                for (int sh = 0; sh < 24; sh += 8) {
+                    int sum = 0;
+                    for (int k = 0; k < 9; ++k)
+                        sum += wt[k] * static_cast<int>((s[static_cast<size_t>((y + k / 3 - 1) * w + x + k % 3 - 1)] >> sh) & 0xFF);
+                    want |= static_cast<uint32_t>(sum >> 12) << sh;
+                }
+                ASSERT_EQ(Get(g, 1, x, y), want) << x << "," << y;
+            }
+    }
+}
+
 TEST(G2dOpsFilter, SmoothWeightsAtCornersEdgesAndInside)
 {
     CG2D g(8, 8, 32);

@@ -68,6 +68,59 @@ TEST(G2dOpsScale, BilinearMainAreaAndTails)
     EXPECT_EQ(g.GetSurfaceBits(1)[1], Grey(100));
 }
 
+// The bilinear scheme written out plainly, one target pixel at a time.
+uint32_t PlainBilinear(const std::vector<uint32_t>& src, int SW, int SH, int sx, int sy, int w, int h, int tw, int th,
+                       int i, int j)
+{
+    const uint32_t xs = static_cast<uint32_t>(w * 4096) / static_cast<uint32_t>(tw);
+    const uint32_t ys = static_cast<uint32_t>(h * 4096) / static_cast<uint32_t>(th);
+    const int tc = sx + w >= SW ? static_cast<int>(static_cast<float>(tw) / static_cast<float>(w)) : 0;
+    const int tr = sy + h >= SH ? static_cast<int>(static_cast<float>(th) / static_cast<float>(h)) : 0;
+    const uint32_t xa = static_cast<uint32_t>(i) * xs, ya = static_cast<uint32_t>(j) * ys;
+    const int x = static_cast<int>(xa >> 12), y = static_cast<int>(ya >> 12);
+    auto P = [&](int a, int b, int sh) { return static_cast<int>((src[static_cast<size_t>((sy + b) * SW + sx + a)] >> sh) & 0xFF); };
+    const int fx = static_cast<int>((xa >> 8) & 15), fy = static_cast<int>((ya >> 8) & 15), f8 = static_cast<int>((xa >> 4) & 255);
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        int v;
+        if (j < th - tr && i < tw - tc) {
+            v = ((16 - fx) * (16 - fy) * P(x, y, sh) + fx * (16 - fy) * P(x + 1, y, sh) + (16 - fx) * fy * P(x, y + 1, sh) +
+                 fx * fy * P(x + 1, y + 1, sh)) >> 8;
+        } else if (j < th - tr) {
+            const int t = P(x, y, sh), b = P(x, y + 1, sh);
+            const int prod = (b - t) * 16 * fy;
+            v = t + (prod >= 0 ? prod / 256 : -((-prod + 255) / 256));
+        } else if (i < tw - tc) {
+            v = (P(x, y, sh) * (256 - f8) + P(x + 1, y, sh) * f8) >> 8;
+        } else {
+            v = P(x, y, sh);
+        }
+        out |= static_cast<uint32_t>(v) << sh;
+    }
+    return out;
+}
+
+TEST(G2dOpsScale, BilinearMatchesThePlainSchemeOverRandomInputs)
+{
+    std::mt19937 rng(77);
+    CG2D g(64, 64, 32);
+    for (int round = 0; round < 60; ++round) {
+        const int SW = 1 + static_cast<int>(rng() % 20), SH = 1 + static_cast<int>(rng() % 20);
+        const int sx = static_cast<int>(rng() % SW), sy = static_cast<int>(rng() % SH);
+        const int w = 1 + static_cast<int>(rng() % (SW - sx)), h = 1 + static_cast<int>(rng() % (SH - sy));
+        const int tw = 1 + static_cast<int>(rng() % 40), th = 1 + static_cast<int>(rng() % 40);
+        MakeRandom(g, 2, SW, SH, rng);
+        const std::vector<uint32_t> src = All(g, 2);
+        Make(g, 1, tw, th, 0);
+        g.Blt(1, 2, 0, 0, sx, sy, w, h, G2D_OP_STRETCH_BILINEAR, tw, th, 0, 0);
+        for (int j = 0; j < th; ++j)
+            for (int i = 0; i < tw; ++i)
+                ASSERT_EQ(Get(g, 1, i, j), PlainBilinear(src, SW, SH, sx, sy, w, h, tw, th, i, j))
+                    << SW << "x" << SH << " (" << sx << "," << sy << " " << w << "x" << h << ") -> " << tw << "x" << th
+                    << " at " << i << "," << j;
+    }
+}
+
 TEST(G2dOpsScale, SameSizeNearestAndBilinearAreCopies)
 {
     CG2D g(64, 64, 32);
