@@ -96,19 +96,18 @@ uint32_t GradientColor(uint32_t color, int32_t r, int32_t h)
     return out;
 }
 
-// One destination pixel blended toward colour C with weight w (w = 0: C; 255: almost the old).
+// One destination pixel blended toward colour C with weight w (w = 0: C; 255: almost the old):
+// each channel c becomes Cc + ((c - Cc) x w >> 8), alpha 255 + ((a - 255) x w >> 8), the shift
+// rounding toward minus infinity. Since Cc x 256 is a whole multiple of 256 that equals
+// (Cc x (256 - w) + c x w) >> 8, whose terms are not negative and stay below 65536, so two
+// channels 16 bits apart are done in one multiply.
 inline uint32_t BlendPixel(uint32_t d, uint32_t color, int32_t w)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        int32_t cc = static_cast<int32_t>((color >> shift) & 0xFF);
-        int32_t c = static_cast<int32_t>((d >> shift) & 0xFF);
-        int32_t v = cc + (((c - cc) * w) >> 8);
-        out |= static_cast<uint32_t>(v & 0xFF) << shift;
-    }
-    int32_t a = static_cast<int32_t>(d >> 24);
-    int32_t va = 255 + (((a - 255) * w) >> 8);
-    return out | (static_cast<uint32_t>(va & 0xFF) << 24);
+    if (w == 0) return (color & 0xFFFFFF) | 0xFF000000u;   // full coverage: the colour, opaque
+    const uint32_t uw = static_cast<uint32_t>(w), iw = 256u - uw;
+    const uint32_t rb = (((d & 0xFF00FFu) * uw + (color & 0xFF00FFu) * iw) >> 8) & 0xFF00FFu;
+    const uint32_t ga = (((d >> 8) & 0xFF00FFu) * uw + (0xFF0000u | ((color >> 8) & 0xFFu)) * iw) & 0xFF00FF00u;
+    return rb | ga;
 }
 
 // The part of a w x h glyph at (x, y) that lies inside the surface: the first source column

@@ -155,6 +155,32 @@ TEST(FontWriters, PixelTable)
     EXPECT_EQ(Font_GetGrayWeightTable()[64], 0);
 }
 
+// The blend of every coverage value against the channel rule written out, over destinations
+// and colours at the ends of the range and between.
+TEST(FontWriters, BlendFollowsTheChannelRuleForEveryCoverage)
+{
+    auto rule = [](uint32_t d, uint32_t c, int w) {
+        uint32_t out = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const int cc = static_cast<int>((c >> sh) & 0xFF), dc = static_cast<int>((d >> sh) & 0xFF);
+            out |= static_cast<uint32_t>(cc + ((dc - cc) * w >> 8)) << sh;
+        }
+        const int a = static_cast<int>(d >> 24);
+        return out | (static_cast<uint32_t>(255 + ((a - 255) * w >> 8)) << 24);
+    };
+    const uint32_t values[] = {0x00000000, 0xFFFFFFFF, 0x80402010, 0x01FE7F80, 0x7F00FF01};
+    CG2D g2d(4, 4, 32);
+    for (uint32_t d : values)
+        for (uint32_t c : values)
+            for (int v = 1; v < 256; ++v) {
+                g2dtest::Make(g2d, 1, 1, 1, d);
+                const uint8_t cov = static_cast<uint8_t>(v);
+                CFONT_CACHE::PutGlyphAtlasBlend(g2d.FindSurface(1), 0, 0, &cov, 1, 1, 1, c & 0xFFFFFF, 0);
+                ASSERT_EQ(g2dtest::Get(g2d, 1, 0, 0), rule(d, c & 0xFFFFFF, 255 - v))
+                    << std::hex << d << " " << c << " " << v;
+            }
+}
+
 TEST(FontWriters, GradientRunsTowardWhiteDownTheGlyph)
 {
     CG2D g2d(4, 4, 32);
