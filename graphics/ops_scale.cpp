@@ -38,6 +38,7 @@ bool Setup(const G2D_SURFACE* dst, const G2D_SURFACE* src, const G2D_BLTPARAM* b
     return s->i0 < s->i1 && s->j0 < s->j1;
 }
 
+#if !defined(__SSE2__)
 inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
 {
     const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
@@ -49,6 +50,7 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
     }
     return out;
 }
+#endif
 
 #if defined(__SSE2__)
 // The same four-pixel mix two pixels at a time in 16-bit lanes: the weights add up to 256, so
