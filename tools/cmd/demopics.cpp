@@ -17,7 +17,7 @@
 #include "graphics/surf.h"
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
-#include "tools/lib/demo_pictures.h"
+#include "tools/lib/demo_scene.h"
 
 static const char kHelp[] =
     "usage: demopics pictures DIR WIDTH HEIGHT\n"

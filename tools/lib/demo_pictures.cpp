@@ -5,12 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/effects.h"
-#include "graphics/g2d.h"
 #include "graphics/image.h"
-#include "graphics/layer.h"
-#include "graphics/layer_frame.h"
-#include "graphics/picture_load.h"
 
 namespace {
 
@@ -173,41 +168,4 @@ bool DemoPic_WriteFile(const std::string& path, const std::vector<uint8_t>& byte
     if (!f) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
-}
-
-int DemoScene_Load(int32_t screenW, int32_t screenH)
-{
-    const char* dat = "graphic.dat";
-    if (gLoad(0, DEMO_LAYER_BACKGROUND, dat, DEMO_FID_BACKGROUND, 0, 1, 0) != 0) return 1;
-    if (gLoad(0, DEMO_LAYER_CHARACTER_A, dat, DEMO_FID_CHARACTER_A, 0, 2, 0) != 0) return 1;
-    if (gLoad(0, DEMO_LAYER_CHARACTER_C, dat, DEMO_FID_CHARACTER_A, 0, 1, 0) != 0) return 1;
-    if (gLoad(0, DEMO_LAYER_WINDOW, dat, DEMO_FID_WINDOW, 0, 1, 0) != 0) return 1;
-
-    int32_t x, y, cw, ch, ww, wh;
-    g_Layers[DEMO_LAYER_CHARACTER_A]->GetSrcRect(&x, &y, &cw, &ch);
-    g_Layers[DEMO_LAYER_CHARACTER_A]->MovePos(screenW / 10, screenH - ch, 0, STEP_LINEAR);
-    g_Layers[DEMO_LAYER_CHARACTER_B]->MovePos(screenW / 2 - cw / 2, screenH - ch, 0, STEP_LINEAR);
-    g_Layers[DEMO_LAYER_CHARACTER_C]->MovePos(screenW - screenW / 10 - cw, screenH - ch + 20, 0,
-                                              STEP_LINEAR);
-    CG2DL& window = *g_Layers[DEMO_LAYER_WINDOW];
-    window.GetSrcRect(&x, &y, &ww, &wh);
-    window.SetLayerType(LAYER_BITS_WINDOW);
-    window.MovePos((screenW - ww) / 2, screenH - wh - 16, 0, STEP_LINEAR);
-
-    Fade_SetColor(0, 0, 0);
-    Fade_Start(100, 0, DEMO_SCENE_FADE_FRAMES, STEP_LINEAR);
-    return 0;
-}
-
-void DemoScene_Frame()
-{
-    ScreenSRT_FrameMove(1.0f);
-    Layer_FrameMove(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
-    Filter_FrameMove();
-    Fade_FrameMove();
-    Gx_ClearToBackColor(0);
-    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
-    Filter_Apply(0);
-    Trail_Draw();
-    Fade_Draw(0);
 }

@@ -1,7 +1,6 @@
 // The demo game's pictures, generated: the 50 system pictures of graphic.dat (entries 0 to 49)
-// and a scene (a background, two characters with alpha, a window frame), and the scene as the
-// demo shows it: loaded into layers, faded in and composed frame by frame. Shared by the demo's
-// build (demopics), the scene test programs and the frame benchmark.
+// and a scene (a background, two characters with alpha, a window frame). Shared by the demo's
+// build (demopics), the scene test programs and the frame benchmark; demo_scene.h shows them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,19 +29,3 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH);
 std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& picture);
 // Writes the file image to a host path; false on failure.
 bool DemoPic_WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// Layers of the scene.
-enum : int32_t {
-    DEMO_LAYER_BACKGROUND = 0,
-    DEMO_LAYER_CHARACTER_A = 1,
-    DEMO_LAYER_CHARACTER_B = 2,
-    DEMO_LAYER_CHARACTER_C = 3,   // a second copy of character A, copied from layer 1
-    DEMO_LAYER_WINDOW = 10,
-};
-
-// Loads the scene from "graphic.dat" under the root path into the layers (the renderer, the
-// layers and the effects must be set up, with surfaces 0 to 3 screen-sized) and starts the fade
-// in from black. 0 done, 1 a load failed.
-int DemoScene_Load(int32_t screenW, int32_t screenH);
-// One frame at one frame's time step: moves and draws the layers and the effects into surface 0.
-void DemoScene_Frame();

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The demo scene in a real window: sceneprobe.exe loads the scene from a graphic.dat made by the
+# native tools into the layers, fades it in and presents it frame by frame; a screenshot of its
+# client area must equal, pixel for pixel, surface 0 as the native demopics composes the same
+# frame. Checked half-way through the fade and after it.
+set -u
+: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
+if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
+  . "$ENGINE_WIN_BUILD/wine-session.env"
+fi
+[ -n "${DISPLAY:-}" ] || { echo "scene: no display (start tools/wine/session.sh first)"; exit 1; }
+prefix="$ENGINE_WIN_BUILD/wineprefix"
+probe="$ENGINE_WIN_BUILD/bin/sceneprobe.exe"
+tools="$ENGINE_HOST_BUILD/bin"
+for f in "$probe" "$tools/demopics" "$tools/datpack"; do
+  [ -x "$f" ] || [ -f "$f" ] || { echo "scene: $f is missing"; exit 1; }
+done
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && { touch "$work/run/quit.txt"; sleep 1; kill "$pid" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+pass() { echo "ok: $*"; }
+winpath() { echo "Z:${1//\//\\}"; }
+
+w=800 h=600
+mkdir -p "$work/pics" "$work/base" "$work/run"
+"$tools/demopics" pictures "$work/pics" $w $h || { echo "scene: demopics failed"; exit 1; }
+"$tools/datpack" "$work/base/graphic.dat" --lzss "$work"/pics/*.bmp >/dev/null ||
+  { echo "scene: datpack failed"; exit 1; }
+
+for frames in 15 45; do
+  "$tools/demopics" compose "$work/base" $w $h $frames "$work/native_$frames.bmp" ||
+    { fail "native compose of frame $frames"; continue; }
+  rm -f "$work/run/status.txt" "$work/run/quit.txt"
+  "$ENGINE_WINE" --prefix "$prefix" "$probe" "$(winpath "$work/base/")" "$(winpath "$work/run")" \
+    $w $h $frames >"$work/probe_$frames.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 300); do
+    [ -f "$work/run/status.txt" ] && break
+    sleep 0.1
+  done
+  read -r word x y cw ch < "$work/run/status.txt" 2>/dev/null || word=""
+  if [ "$word" != "done" ]; then
+    fail "frame $frames: the probe reported '${word:-nothing}'"
+  else
+    sleep 1  # a few repaints after the last frame
+    import -window root "$work/root_$frames.png" &&
+      convert "$work/root_$frames.png" -crop "${cw}x${ch}+${x}+${y}" +repage "$work/shot_$frames.png"
+    diff=$(compare -metric AE "$work/native_$frames.bmp" "$work/shot_$frames.png" null: 2>&1)
+    if [ "$diff" = "0" ]; then
+      pass "frame $frames on screen equals the native composition"
+    else
+      fail "frame $frames: $diff pixels differ"
+      mkdir -p "$ENGINE_WIN_BUILD/e2e-scene" && cp "$work"/*_$frames.* "$ENGINE_WIN_BUILD/e2e-scene/"
+    fi
+  fi
+  touch "$work/run/quit.txt"
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=""
+done
+[ "$fails" -eq 0 ] && echo "scene: all passed"
+exit $fails
