@@ -1,10 +1,13 @@
 // Layer objects: set-up, types, animated values, drawing, composites, cells and saved states.
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "graphics/layer_frame.h"
+#include "script/script.h"
 #include "tests/graphics/layer_test_util.h"
+#include "tests/script/script_test_util.h"
 
 using namespace layertest;
 
@@ -362,6 +365,50 @@ TEST_F(LayerTest, SavedStateRestoresARunningAnimation)
     std::memset(damaged.name, 'a', sizeof(damaged.name));
     L.LoadState(&damaged);
     EXPECT_EQ(std::strlen(L.GetState()->name), 63u);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame loop reads the cell from register r0 of the driving task while it exists.
+TEST_F(LayerTest, FrameLoopTakesTheCellFromTheDrivingTask)
+{
+    std::unique_ptr<CSCRIPT> vm = script_test::Start("layer_cells.bin", "wait 100000\n");
+    ASSERT_NE(vm->GetTask(0), nullptr);
+    vm->GetTask(0)->tid = 7;  // as a task made by taskcreate with id 7
+    CSCRIPT* saved = g_Script;
+    g_Script = vm.get();
+
+    Picture(4, 6, 40, Px(1, 1, 1));
+    CG2DL& L = *g_Layers[4];
+    LAYER_ANIM anim{4, 7, 0, 1};
+    ASSERT_EQ(L.SetAnim(anim), 0);
+    int32_t x, y, w, h;
+
+    vm->SetTaskReg(0, 0, 2);
+    Layer_FrameMove(LAYER_TYPE_SCENE);
+    L.GetSrcRect(&x, &y, &w, &h);
+    EXPECT_EQ(y, 20);
+
+    // A window-type mask does not visit the scene layer.
+    vm->SetTaskReg(0, 0, 1);
+    Layer_FrameMove(LAYER_TYPE_WINDOW);
+    L.GetSrcRect(&x, &y, &w, &h);
+    EXPECT_EQ(y, 20);
+
+    // Inactive, or the task gone: the cell stays.
+    L.GetState()->anim.active = 0;
+    Layer_FrameMove(LAYER_TYPE_SCENE);
+    L.GetSrcRect(&x, &y, &w, &h);
+    EXPECT_EQ(y, 20);
+    L.GetState()->anim.active = 1;
+    vm->ReleaseTask(0);
+    Layer_FrameMove(LAYER_TYPE_SCENE);
+    L.GetSrcRect(&x, &y, &w, &h);
+    EXPECT_EQ(y, 20);
+
+    g_Script = saved;
 }
 
 }  // namespace
