@@ -12,43 +12,6 @@ namespace {
 
 const int kSize = 32;
 
-void Put16(std::vector<uint8_t>& o, uint32_t v)
-{
-    o.push_back(static_cast<uint8_t>(v));
-    o.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& o, uint32_t v)
-{
-    Put16(o, v & 0xFFFF);
-    Put16(o, v >> 16);
-}
-
-// A 32-bit bottom-up BMP file from BGRA pixels given top row first.
-std::vector<uint8_t> Bmp32(const std::vector<uint32_t>& argb)
-{
-    std::vector<uint8_t> o;
-    uint32_t pixels = kSize * kSize * 4;
-    o.push_back('B');
-    o.push_back('M');
-    Put32(o, 54 + pixels);
-    Put32(o, 0);
-    Put32(o, 54);
-    Put32(o, 40);
-    Put32(o, kSize);
-    Put32(o, kSize);
-    Put16(o, 1);
-    Put16(o, 32);
-    Put32(o, 0);
-    Put32(o, pixels);
-    Put32(o, 2835);
-    Put32(o, 2835);
-    Put32(o, 0);
-    Put32(o, 0);
-    for (int y = kSize - 1; y >= 0; y--)
-        for (int x = 0; x < kSize; x++) Put32(o, argb[y * kSize + x]);
-    return o;
-}
-
 std::vector<uint32_t> IconPixels()
 {
     std::vector<uint32_t> p(kSize * kSize);
@@ -94,9 +57,9 @@ int main(int argc, char** argv)
         return 2;
     }
     ICO_IMAGE icon;
-    icon.bmp = Bmp32(IconPixels());
+    icon.bmp = Ico_Bmp32(IconPixels(), kSize, kSize);
     ICO_IMAGE cursor;
-    cursor.bmp = Bmp32(CursorPixels());
+    cursor.bmp = Ico_Bmp32(CursorPixels(), kSize, kSize);
     cursor.hotX = 0;
     cursor.hotY = 0;
     if (!Save(argv[1], Ico_Write(ICO_KIND_ICON, {icon})) || !Save(argv[2], Ico_Write(ICO_KIND_CURSOR, {cursor}))) {

@@ -11,44 +11,6 @@ namespace {
 
 const int kSize = 32;
 
-void Put16(std::vector<uint8_t>& o, uint32_t v)
-{
-    o.push_back(static_cast<uint8_t>(v));
-    o.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& o, uint32_t v)
-{
-    Put16(o, v & 0xFFFF);
-    Put16(o, v >> 16);
-}
-
-// A 32-bit bottom-up BMP file from ARGB pixels given top row first.
-std::vector<uint8_t> Bmp32(const std::vector<uint32_t>& argb)
-{
-    std::vector<uint8_t> o;
-    const uint32_t pixels = kSize * kSize * 4;
-    o.push_back('B');
-    o.push_back('M');
-    Put32(o, 54 + pixels);
-    Put32(o, 0);
-    Put32(o, 54);
-    Put32(o, 40);
-    Put32(o, kSize);
-    Put32(o, kSize);
-    Put16(o, 1);
-    Put16(o, 32);
-    Put32(o, 0);
-    Put32(o, pixels);
-    Put32(o, 2835);
-    Put32(o, 2835);
-    Put32(o, 0);
-    Put32(o, 0);
-    for (int y = kSize - 1; y >= 0; y--)
-        for (int x = 0; x < kSize; x++)
-            Put32(o, argb[size_t(y * kSize + x)]);
-    return o;
-}
-
 std::vector<uint32_t> Pixels()
 {
     std::vector<uint32_t> p(kSize * kSize, 0xFF1C3A5C);   // tile
@@ -75,7 +37,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ICO_IMAGE image;
-    image.bmp = Bmp32(Pixels());
+    image.bmp = Ico_Bmp32(Pixels(), kSize, kSize);
     std::vector<uint8_t> ico = Ico_Write(ICO_KIND_ICON, {image});
     FILE* f = ico.empty() ? nullptr : fopen(argv[1], "wb");
     if (!f) {

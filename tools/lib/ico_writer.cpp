@@ -86,3 +86,29 @@ std::vector<uint8_t> Ico_Write(uint32_t kind, const std::vector<ICO_IMAGE>& imag
     for (const Piece& p : pieces) o.insert(o.end(), p.data.begin(), p.data.end());
     return o;
 }
+
+std::vector<uint8_t> Ico_Bmp32(const std::vector<uint32_t>& argbTopDown, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> o;
+    if (width == 0 || height == 0 || argbTopDown.size() != size_t(width) * height) return o;
+    const uint32_t pixels = width * height * 4;
+    o.push_back('B');
+    o.push_back('M');
+    Put32(o, 54 + pixels);
+    Put32(o, 0);
+    Put32(o, 54);
+    Put32(o, 40);
+    Put32(o, width);
+    Put32(o, height);
+    Put16(o, 1);
+    Put16(o, 32);
+    Put32(o, 0);
+    Put32(o, pixels);
+    Put32(o, 2835);
+    Put32(o, 2835);
+    Put32(o, 0);
+    Put32(o, 0);
+    for (uint32_t y = height; y-- > 0;)
+        for (uint32_t x = 0; x < width; x++) Put32(o, argbTopDown[size_t(y) * width + x]);
+    return o;
+}
