@@ -376,9 +376,9 @@ int32_t CFONT_CACHE::DrawAtlasGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const 
                                     const TEXT_STYLE* style)
 {
     const FONT_SLOT& slot = slots[activeSlot];
+    if (!slot.atlas) return 0;   // an empty slot draws nothing and has no cell to advance by
     // Without a table: half the cell (rounded up) for a single byte, the cell for a double byte.
     const int32_t plainWidth = n == 1 ? (slot.cellWidth + 1) / 2 : slot.cellWidth;
-    if (!slot.atlas) return plainWidth;
     const int32_t g = GetGlyphIndex(p, n, slot.rangeMask);
     const int32_t columns = static_cast<int32_t>(slot.width) / slot.cellWidth;
     const int32_t rows = static_cast<int32_t>(slot.height) / slot.cellHeight;

@@ -290,6 +290,11 @@ TEST_F(AtlasDraw, TextPastTheEdgesStaysInside)
     }
     // A surface that does not exist is not drawn into; the pen still moves.
     EXPECT_EQ(Draw(77, 3, 0, kKanji), 11);
+    // An empty slot draws nothing and leaves the pen where it was.
+    cache.SetDC(nullptr, 9);
+    g2dtest::Make(g2d, 1, 10, 6, 0);
+    EXPECT_EQ(Draw(1, 3, 0, "A\x88\x9F"), 3);
+    EXPECT_TRUE(Changed(g2d, 1, 0).Empty());
 }
 
 struct GdiDraw : ::testing::Test {
