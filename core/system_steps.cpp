@@ -15,6 +15,8 @@
 #include "core/system_sound.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
+#include "graphics/effects.h"
+#include "graphics/layer.h"
 #include "core/device_display.h"
 #include "platform/cursor.h"
 #include "platform/dat.h"
@@ -36,11 +38,29 @@ bool s_workerStuck = false;
 
 int Pending() { return 0; }
 
-// Screen transform, speed, fade, filter and help bar back to their start; the speed step is the
-// one of them that exists so far.
+// Screen transform, speed, fade, filter and help bar back to their start (the help bar once it
+// exists).
 int ResetScreenState()
 {
+    ScreenSRT_Reset();
     Speed_Reset();
+    Fade_Reset();
+    Filter_Reset();
+    return 0;
+}
+
+int InitLayers()
+{
+    if (Layers_Create() != 0) {
+        Env_SetMessage("[error]\n　画面の初期化に失敗しました。\n　メモリが不足している可能性があります。");
+        return 1;
+    }
+    return 0;
+}
+
+int ReleaseLayers()
+{
+    Layers_Destroy();
     return 0;
 }
 
@@ -254,7 +274,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"button set", InitButtonSet},
     {"input", InitInput},
     {"graphics", System_InitGraphics},
-    {"layers", Pending},
+    {"layers", InitLayers},
     {"fixed surfaces", System_InitFixedSurfaces},
     {"screen state", ResetScreenState},
     {"fonts", InitFonts},
@@ -281,7 +301,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"sound", System_ReleaseSound},
     {"fonts", ReleaseFonts},
     {"display", ReleaseDisplay},    // back to the window, or save the window position
-    {"layers", Pending},
+    {"layers", ReleaseLayers},
     {"graphics", System_ReleaseGraphics},
     {"input", ReleaseInput},
     {"cursor", ReleaseCursor},
@@ -297,6 +317,7 @@ uint32_t System_GetRunInBackground() { return g_SystemData.settings.runInBackgro
 void System_BindSteps()
 {
     g_SpeedStep.Attach(&g_GameData.speedStep);
+    Effects_Bind();
 }
 
 void Window_Activate(int active)
@@ -339,7 +360,8 @@ void System_Unload()
         Debug_Printf("    system: unload (skip).\n");
         return;
     }
-    // Layers, font-cache slots, the movie, the message engine, the script tasks and the game
-    // data are reset here once they exist.
+    // Font-cache slots, the movie, the message engine, the script tasks and the game data are
+    // reset here once they exist.
+    Gx_ResetAll();
     Sound_ReleaseKind(SOUND_KIND_GAME);
 }

@@ -43,12 +43,17 @@ void Now(CSTEP& s, int32_t v) { s.Set(v, v, 0, STEP_LINEAR, 0); }
 
 void Effects_SetClock(uint32_t (*now)()) { s_Clock = now ? now : G2D_GetMilliseconds; }
 
-void Effects_Init()
+void Effects_Bind()
 {
     g_FadeStep.Attach(&g_GameData.fadeStep);
     for (int i = 0; i < 4; ++i) g_FilterSteps[i].Attach(&g_GameData.filterSteps[i]);
     g_Loading.blink.Attach(&g_Loading.record);
     ScreenSRT_Init();
+}
+
+void Effects_Init()
+{
+    Effects_Bind();
     ScreenSRT_Reset();
     Fade_Reset();
     Filter_Reset();

@@ -20,8 +20,10 @@ extern CSTEP g_FadeStep;
 extern CSTEP g_FilterSteps[4];
 extern CSTEP g_ScreenSrt[SCREEN_SRT_SLOTS][SCREEN_SRT_VALUES];
 
-// Binds the fade, filter and loading handles and the screen-transform slots to their records,
-// then resets the screen transform, the fade and the filter (device start-up).
+// Binds the fade, filter and loading handles and the screen-transform slots to their records
+// (boot).
+void Effects_Bind();
+// Effects_Bind, then resets the screen transform, the fade and the filter.
 void Effects_Init();
 // The millisecond clock of the loading indicator and the screen transform; null restores the
 // renderer's clock. For tests.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/util/debug.h"
+#include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"
 
@@ -27,7 +28,7 @@ uint16_t ToU16(int32_t v)
 CG2DL* g_Layers[LAYER_COUNT] = {};
 
 void Layer_SetRenderer(CG2D* g2d) { s_Renderer = g2d; }
-CG2D* Layer_GetRenderer() { return s_Renderer; }
+CG2D* Layer_GetRenderer() { return s_Renderer ? s_Renderer : g_G2D; }
 
 int Layers_Create()
 {
@@ -328,7 +329,7 @@ int CG2DL::FrameMove(float frames)
 int CG2DL::Draw(int32_t targetOverride, const SCREEN_SRT* transform, int32_t dx, int32_t dy)
 {
     (void)transform;  // surfaces have no transform
-    CG2D* g = s_Renderer;
+    CG2D* g = Layer_GetRenderer();
     if (!g || IsEmpty() || !(state.flags & LAYER_FLAG_VISIBLE)) return 0;
     const int32_t target = targetOverride != -1 ? targetOverride : state.target;
 
@@ -441,7 +442,7 @@ int CG2DL::GetRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
 
 int CG2DL::HitTest(int32_t x, int32_t y, int32_t value)
 {
-    CG2D* g = s_Renderer;
+    CG2D* g = Layer_GetRenderer();
     if (!g || IsEmpty()) return 0;
     int32_t px = 0, py = 0;
     GetPos(&px, &py);
@@ -464,7 +465,7 @@ void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unus
 {
     (void)unused0;
     (void)unused1;
-    CG2D* g = s_Renderer;
+    CG2D* g = Layer_GetRenderer();
     if (!g) return;
     const uint32_t d = static_cast<uint32_t>(dst);
     const uint32_t s = static_cast<uint32_t>(src);

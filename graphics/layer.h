@@ -222,8 +222,8 @@ void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unus
                     int32_t unused1, int32_t w, int32_t h, uint32_t op, int32_t p0, int32_t p1,
                     int32_t p2, int32_t p3);
 
-// The renderer that layers, the picture loader and the effects draw with. Set by the device
-// start-up once the renderer exists (and by tests); null until then, when nothing is drawn.
+// The renderer that layers, the picture loader and the effects draw with: the one set here (by
+// tools and tests), else the front's renderer; null while neither exists, when nothing is drawn.
 void Layer_SetRenderer(CG2D* g2d);
 CG2D* Layer_GetRenderer();
 
