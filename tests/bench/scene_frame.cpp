@@ -1,7 +1,9 @@
 // One frame of the demo scene composed at 1280 x 720: the layer moves, the background copy, three
-// alpha-drawn characters and the alpha-drawn window layer into surface 0. Reported in
-// milliseconds per frame and as a fraction of a 60 Hz frame, beside a reference measured in the
-// same run: memcpy of one frame's bytes.
+// alpha-drawn characters and the alpha-drawn window layer into surface 0; a second figure adds
+// one line of 40 double-byte glyphs, drawn once from an atlas into a message-line surface and
+// alpha-drawn onto the window every frame as the message window does. Reported in milliseconds
+// per frame and as a fraction of a 60 Hz frame, beside a reference measured in the same run:
+// memcpy of one frame's bytes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,14 +11,18 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <cmath>
 #include <vector>
 
 #include "core/env.h"
 #include "graphics/effects.h"
+#include "graphics/font_cache.h"
 #include "graphics/g2d.h"
+#include "graphics/surf.h"
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "tools/lib/dat_writer.h"
+#include "tools/lib/font_atlas_writer.h"
 #include "tools/lib/demo_scene.h"
 
 namespace {
@@ -24,9 +30,28 @@ namespace {
 const int kW = 1280, kH = 720;
 const double kFrameMs = 1000.0 / 60.0;
 
+// An atlas of ranges 0 to 3 with a soft-edged ring in every 24-pixel cell.
+std::vector<uint8_t> Atlas()
+{
+    const uint32_t mask = 0x0F;
+    FONT_ATLAS_IMAGE img = FontAtlas_MakeImage(mask, 24, 24, FontAtlas_GlyphCount(mask));
+    for (uint32_t gl = 0; gl < FontAtlas_GlyphCount(mask); ++gl) {
+        const size_t cell = FontAtlas_CellOffset(img, gl);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const double d = std::fabs(std::hypot(x - 11.5, y - 11.5) - (6.0 + gl % 5));
+                img.coverage[cell + static_cast<size_t>(y) * img.width + static_cast<size_t>(x)] =
+                    static_cast<uint8_t>(d < 1.5 ? 255.0 : d < 2.5 ? 255.0 * (2.5 - d) : 0.0);
+            }
+    }
+    return FontAtlas_Write(img);
+}
+
 struct SceneBench {
     CG2D g{kW, kH, 32};
     bool ok = false;
+    bool text = false;
+    int32_t textX = 0, textY = 0;
 
     SceneBench()
     {
@@ -50,6 +75,31 @@ struct SceneBench {
         if (DemoScene_Load(kW, kH) != 0) return;
         for (int i = 0; i <= DEMO_SCENE_FADE_FRAMES; ++i) DemoScene_Frame();  // past the fade
         ok = true;
+
+        // The line of text: 40 kanji from the atlas with a shadow into surface 100.
+        CFONT_CACHE cache(&g, FONT_WORK_SIDE);
+        const std::vector<uint8_t> atlas = Atlas();
+        g.CreateSurface(SURF_MSG_LINE, kW, 64);
+        g.FillSurface(SURF_MSG_LINE, 255, 255, 255, 0);
+        if (cache.LoadFontMemory(0, atlas.data(), atlas.size()) != 0) return;
+        cache.SetDC(nullptr, 0);
+        std::string line;
+        for (int i = 0; i < 40; ++i) {
+            const int code = 0x889F + i * 3;
+            line += static_cast<char>(code >> 8);
+            line += static_cast<char>(code & 0xFF);
+        }
+        TEXT_STYLE st{};
+        st.effects = TEXT_FX_SHADOW;
+        st.dx = st.dy = 1;
+        st.color = 0xFFFFFF;
+        st.outlineColor = 0x202020;
+        if (cache.DrawText(SURF_MSG_LINE, 0, 0, line.c_str(), &st) < 40 * 20) return;
+        int32_t x, y;
+        g_Layers[DEMO_LAYER_WINDOW]->GetPos(&x, &y);
+        textX = x + 32;
+        textY = y + 40;
+        text = true;
     }
     ~SceneBench()
     {
@@ -69,9 +119,16 @@ void Report(benchmark::State& state, std::chrono::steady_clock::time_point t0)
     state.counters["of_60Hz_frame"] = ms / kFrameMs;
 }
 
-void BM_SceneFrame(benchmark::State& state)
+// One scene for both figures: the layers and the renderer binding are global.
+SceneBench& Scene()
 {
     static SceneBench scene;
+    return scene;
+}
+
+void BM_SceneFrame(benchmark::State& state)
+{
+    SceneBench& scene = Scene();
     if (!scene.ok) {
         state.SkipWithError("the scene did not load");
         return;
@@ -84,6 +141,24 @@ void BM_SceneFrame(benchmark::State& state)
     Report(state, t0);
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SceneFrameWithText(benchmark::State& state)
+{
+    SceneBench& scene = Scene();
+    if (!scene.ok || !scene.text) {
+        state.SkipWithError("the scene or its text did not load");
+        return;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        DemoScene_Frame();
+        scene.g.Blt(SURF_BACKBUFFER, SURF_MSG_LINE, scene.textX, scene.textY, 0, 0, kW, 64,
+                    G2D_OP_ALPHA | G2D_OP_CLIP, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(scene.g.GetSurfaceBits(0)[kW * kH / 2]);
+    }
+    Report(state, t0);
+}
+BENCHMARK(BM_SceneFrameWithText)->Unit(benchmark::kMillisecond);
 
 // Reference: copying one frame's bytes.
 void BM_MemcpyFrame(benchmark::State& state)
