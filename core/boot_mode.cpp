@@ -10,6 +10,7 @@
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
+#include "graphics/effects_fonts.h"
 #include "graphics/front.h"
 #include "graphics/surf.h"
 #include "platform/button.h"
@@ -76,10 +77,6 @@ void LoadSystemPictures()
     dat->FreeCache();
 }
 
-// The three system fonts (GDI fonts or font.dat atlases by systemFontSource). Stand-in until
-// the font loader exists: nothing is made, and the boot goes on.
-int LoadSystemFonts() { return 0; }
-
 // The whole script archive into its cache, handed to the script machine.
 uint32_t LoadScriptArchive()
 {
@@ -119,7 +116,7 @@ uint32_t Boot_LoadJob(void*)
     if (!(g_CfgSystem.flags & CFG_USE_FONT_DAT)) g_ArchiveNames[ARCHIVE_FONT] = nullptr;
     OpenArchives();
     LoadSystemPictures();
-    if (LoadSystemFonts() != 0) return JOB_FAILED;
+    if (Font_LoadSystemFonts() != 0) return JOB_FAILED;
     return LoadScriptArchive();
 }
 

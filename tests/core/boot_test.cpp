@@ -102,6 +102,7 @@ protected:
         g_Env.running = 1;
         g_CfgSystem.flags = 0;
         for (int32_t& s : g_CfgSystem.systemSound) s = -1;
+        for (int32_t& f : g_CfgSystem.systemFontSource) f = -1;   // GDI fonts
         ASSERT_EQ(g_WorkMemory.Alloc(1), 0);
         g_Worker = new CTHREAD;
         ASSERT_EQ(g_Worker->Create(0), 0);
@@ -191,15 +192,17 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
         uint32_t flags;
         bool scriptWithoutEntries;
         bool noSystemSounds;       // all five ids -1
+        bool atlasFont;            // system font 0 from font.dat entry 0, which is no atlas
         bool handsOver;
         bool fontOpen, graphicOpen, soundOpen;
     } kCases[] = {
-        {"font archive asked for", nullptr, CFG_USE_FONT_DAT, false, false, true, true, true, true},
-        {"no system sounds", nullptr, 0, false, true, true, false, true, true},
-        {"no graphic archive", "graphic.dat", 0, false, false, true, false, false, true},
-        {"no sound archive", "sound.dat", 0, false, false, true, false, true, false},
-        {"no script archive", "script.dat", 0, false, false, false, false, true, true},
-        {"empty script archive", nullptr, 0, true, false, false, false, true, true},
+        {"font archive asked for", nullptr, CFG_USE_FONT_DAT, false, false, false, true, true, true, true},
+        {"system font that does not load", nullptr, CFG_USE_FONT_DAT, false, false, true, false, true, true, true},
+        {"no system sounds", nullptr, 0, false, true, false, true, false, true, true},
+        {"no graphic archive", "graphic.dat", 0, false, false, false, true, false, false, true},
+        {"no sound archive", "sound.dat", 0, false, false, false, true, false, true, false},
+        {"no script archive", "script.dat", 0, false, false, false, false, false, true, true},
+        {"empty script archive", nullptr, 0, true, false, false, false, false, true, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +212,7 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
         if (c.remove) std::remove(HostPath(Base(c.remove)).c_str());
         if (c.scriptWithoutEntries) WriteArchive(Base("script.dat"), {});
         g_CfgSystem.flags = c.flags;
+        if (c.atlasFont) g_CfgSystem.systemFontSource[0] = 0;
         if (!c.noSystemSounds) g_CfgSystem.systemSound[0] = 0;
 
         ASSERT_TRUE(RunBoot());

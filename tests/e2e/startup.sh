@@ -77,6 +77,7 @@ screenWidth = 640
 screenHeight = 480
 soundEngineKind = 1
 systemSound = -1 -1 -1 -1 -1
+systemFontSource = -1 -1 -1
 CFG
 "$ENGINE_HOST_BUILD/bin/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "cfgwrite failed"; exit 1; }
 # The boot ends the program without a box when it finds no script archive.
