@@ -15,6 +15,25 @@ void ReleaseOne(T*& p)
     p = nullptr;
 }
 
+// 1 when any pin of the filter is connected.
+int IsConnected(IBaseFilter* filter)
+{
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins))) return 0;
+    int connected = 0;
+    IPin* pin = nullptr;
+    while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
+        IPin* other = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&other)) && other) {
+            connected = 1;
+            other->Release();
+        }
+        pin->Release();
+    }
+    pins->Release();
+    return connected;
+}
+
 class DSHOW_MOVIE_GRAPH : public MOVIE_GRAPH {
 public:
     ~DSHOW_MOVIE_GRAPH() override { Release(); }
@@ -33,7 +52,21 @@ public:
         graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&videoWindow));
         graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
         graph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio));
-        if (FAILED(graph->RenderFile(wide, nullptr))) return 1;
+        // The GDI video renderer goes into the graph first, so that rendering connects the video
+        // to it: its child window paints through GDI like the game's own frame, where the
+        // default renderer's Direct3D surface can stay off screen in a child window (Wine).
+        // A file without video leaves it unconnected, and it is taken out again.
+        IBaseFilter* renderer = nullptr;
+        if (SUCCEEDED(CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                       reinterpret_cast<void**>(&renderer))) &&
+            FAILED(graph->AddFilter(renderer, L"Video Renderer")))
+            ReleaseOne(renderer);
+        const HRESULT rendered = graph->RenderFile(wide, nullptr);
+        if (renderer) {
+            if (!IsConnected(renderer)) graph->RemoveFilter(renderer);
+            renderer->Release();
+        }
+        if (FAILED(rendered)) return 1;
         return 0;
     }
 
