@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "graphics/font_cache.h"
 #include "graphics/g2d.h"
+#include "graphics/particle.h"
 #include "platform/gdiscreen.h"
 
 CG2D_PRESENTER* g_Screen = nullptr;
@@ -50,6 +51,7 @@ void G2D_ClearGlobals()
     g_Screen = nullptr;
     g_G2D = nullptr;
     g_FontCache[0] = nullptr;
+    Particle_ClearGlobals();
 }
 
 void G2D_GetName(char* buffer)
@@ -58,8 +60,8 @@ void G2D_GetName(char* buffer)
     std::strcpy(buffer, On() ? "G2D" : "unknown");
 }
 
-int G2D_Create(void* window, uint32_t, int32_t width, int32_t height, int32_t bitsPerPixel, PARTICLE_SET*,
-               int32_t)
+int G2D_Create(void* window, uint32_t, int32_t width, int32_t height, int32_t bitsPerPixel, PARTICLE_SET* sets,
+               int32_t emitterCount)
 {
     if (!On()) return 0;
     if (width <= 0 || height <= 0) return 1;
@@ -83,12 +85,14 @@ int G2D_Create(void* window, uint32_t, int32_t width, int32_t height, int32_t bi
     }
     g_G2D->FillSurface(SURF_BACKBUFFER, 0, 0, 0, 0);
     g_FontCache[0] = new CFONT_CACHE(g_G2D, FONT_WORK_SIDE);
-    // 5. The particle emitters join here once they exist; their sets stay in caller memory.
+    // 5. The particle emitters over the caller's sets.
+    Particle_CreateEmitters(g_G2D, sets, emitterCount);
     return 0;
 }
 
 void G2D_Destroy()
 {
+    Particle_DestroyEmitters();
     if (g_FontCache[0]) {
         g_FontCache[0]->Release();
         delete g_FontCache[0];

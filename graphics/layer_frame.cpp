@@ -4,6 +4,7 @@
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
+#include "graphics/particle.h"
 #include "savedata/gamedata.h"
 #include "script/script.h"
 
@@ -20,17 +21,9 @@ bool ParticleSlotRuns(int slot)
     return kind >= 1 && kind <= 3;
 }
 
-// The particle emitters join here once they exist: advancing and drawing slot `slot`.
-void ParticleFrameMove(int slot, float dt)
-{
-    (void)slot;
-    (void)dt;
-}
-void ParticleDraw(int slot, int32_t targetOverride)
-{
-    (void)slot;
-    (void)targetOverride;
-}
+// Advancing and drawing the emitter of slot `slot`.
+void ParticleFrameMove(int slot, float dt) { G2D_EffectFrameMove(slot, dt); }
+void ParticleDraw(int slot, int32_t targetOverride) { G2D_DrawEffect(slot, targetOverride); }
 
 }  // namespace
 

@@ -1,0 +1,158 @@
+// Particle emitters: up to 256 small sprites cut from a sheet picture that appear at random
+// places, wait, drift toward a random target while they sway and cycle through frames, may fade
+// out, and are born again at the end of their lives (snow, petals, sparks). All state of an
+// emitter lives in its PARTICLE_SET, which the game keeps inside the game data, so a running
+// effect is saved and restored with the game. Pure code: no Windows header.
+//
+// A set may come back from a damaged save file: every count, index, frame number and sheet
+// measure in it is checked or clamped where it is used, so no value in it can make the emitter
+// read or write outside the set, the sheet or the target surface.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/step.h"
+
+class CG2D;
+
+enum : int32_t {
+    PARTICLE_MAX = 256,
+    PARTICLE_EMITTER_COUNT = 4,
+    PARTICLE_DEPTH_RANGE = 4096,  // depths 0 to 4095 are drawn
+};
+
+// The five animated parameters of an emitter.
+enum PARTICLE_STEP : int32_t {
+    PARTICLE_STEP_COUNT_LIVE = 0,  // number of live particles, 0 to 256
+    PARTICLE_STEP_SPEED = 1,       // speed factor of ageing
+    PARTICLE_STEP_LIFE = 2,        // life time in frames, also the range of the start delay
+    PARTICLE_STEP_DRIFT = 3,       // drift range of relative targets; its sign sets the sway direction
+    PARTICLE_STEP_SWAY = 4,        // sway amplitude in pixels
+    PARTICLE_STEP_NUM = 5,
+};
+
+enum PARTICLE_STATE : uint32_t {
+    PARTICLE_FREE = 0,
+    PARTICLE_WAITING = 1,
+    PARTICLE_ALIVE = 2,
+};
+
+#pragma pack(push, 1)
+// The fifteen words that start an emitter; also the head of its PARTICLE_SET.
+struct PARTICLE_PARAMS {
+    int32_t cellWidth;     // one sprite's cell in the sheet
+    int32_t cellHeight;
+    int32_t framesPerRow;  // columns of the sheet
+    int32_t frameRows;
+    int32_t frameTime;     // frames a row is shown
+    int32_t relativeTarget;  // 1: target x = start x plus a random part of the drift range
+    int32_t spawnX, spawnY, spawnW, spawnH;
+    int32_t targetX, targetY, targetW, targetH;
+    int32_t fadeMode;      // 1: fades out over the life
+};
+
+// One sprite (36 bytes).
+struct PARTICLE {
+    uint32_t state;         // PARTICLE_STATE
+    int16_t x, y, depth;    // start
+    int16_t dx, dy, ddepth; // movement over the whole life
+    float delay;            // frames before it is shown
+    float age;              // waiting time, then life time
+    float phase;            // sway phase in degrees
+    uint16_t column, row;   // animation frame in the sheet
+    float frameTimer;
+};
+
+// Everything of one emitter (9432 bytes, stored unchanged in save files).
+struct PARTICLE_SET {
+    PARTICLE_PARAMS params;
+    STEP_DATA steps[PARTICLE_STEP_NUM];
+    uint32_t target;        // surface drawn on
+    uint32_t sheet;         // surface the cells are cut from
+    uint16_t drawCellWidth, drawCellHeight;
+    uint32_t op;            // pixel operation (G2D_OP)
+    PARTICLE particles[PARTICLE_MAX];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PARTICLE_PARAMS) == 60, "PARTICLE_PARAMS layout");
+static_assert(sizeof(PARTICLE) == 36, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, x) == 4, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, dx) == 10, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, delay) == 16, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, age) == 20, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, phase) == 24, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, column) == 28, "PARTICLE layout");
+static_assert(offsetof(PARTICLE, frameTimer) == 32, "PARTICLE layout");
+static_assert(offsetof(PARTICLE_SET, params) == 0, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, params.relativeTarget) == 20, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, params.spawnX) == 24, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, params.targetX) == 40, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, params.fadeMode) == 56, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, steps) == 60, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, target) == 200, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, sheet) == 204, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, drawCellWidth) == 208, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, drawCellHeight) == 210, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, op) == 212, "PARTICLE_SET layout");
+static_assert(offsetof(PARTICLE_SET, particles) == 216, "PARTICLE_SET layout");
+static_assert(sizeof(PARTICLE_SET) == 9432, "PARTICLE_SET is stored in save files");
+
+class CPARTICLE_EMITTER {
+public:
+    // Clears the set and attaches the five step handles to its step records.
+    CPARTICLE_EMITTER(CG2D* g2d, PARTICLE_SET* set);
+    CPARTICLE_EMITTER(const CPARTICLE_EMITTER&) = delete;
+    CPARTICLE_EMITTER& operator=(const CPARTICLE_EMITTER&) = delete;
+
+    // values: the start values of the five parameters, set at once.
+    void Start(uint32_t target, uint32_t sheet, uint32_t op, const PARTICLE_PARAMS* params,
+               const int32_t values[PARTICLE_STEP_NUM]);
+    // dt: time step in frames.
+    void FrameMove(float dt);
+    // target: a surface, or -1 for the one given at start.
+    void Draw(int32_t target);
+    // Animates parameter k from `from` to `to` over `frames`; 1 when k is not 0 to 4.
+    int SetParam(int32_t k, int32_t from, int32_t to, uint32_t frames, uint8_t curve);
+    // Empties the whole set: particles, parameters and steps.
+    void Clear();
+    // Empties the set and lets go of the step records.
+    void Release();
+    // Gives particle i a new life (waiting for its delay); nothing for i outside 0 to 255.
+    void Spawn(int32_t i);
+
+    PARTICLE_SET* GetSet() const { return set; }
+
+private:
+    void AttachSteps();
+    // The live count of step 0 as an integer, clamped to 0..256.
+    int32_t LiveCount();
+    // Frame timer and row of a living particle; true when its life is over.
+    bool Live(PARTICLE& p, float dt, float speed, float life);
+
+    CG2D* g2d;
+    PARTICLE_SET* set;
+    CSTEP steps[PARTICLE_STEP_NUM];
+    bool attached;
+};
+
+// Emitters 0 to 3 of the graphics front; null while absent.
+extern CPARTICLE_EMITTER* g_Emitters[PARTICLE_EMITTER_COUNT];
+
+// Front part of the emitters. G2D_Create makes emitters 0 to count - 1 over consecutive sets
+// (count clamped to 0..4; none without sets or renderer); G2D_Destroy releases and deletes them.
+void Particle_CreateEmitters(CG2D* g2d, PARTICLE_SET* sets, int32_t count);
+void Particle_DestroyEmitters();
+void Particle_ClearGlobals();
+
+// Front functions of the emitters; each does nothing unless the engine kind is ENGINE_G2D and
+// then returns what is noted. An emitter number outside 0 to 3, or one not made, gives 1.
+void G2D_StartEffect(int32_t emitter, uint32_t target, uint32_t sheet, uint32_t op, const PARTICLE_PARAMS* params,
+                     const int32_t values[PARTICLE_STEP_NUM]);
+// Off: 1.
+int G2D_EffectFrameMove(int32_t emitter, float dt);
+// Off: the engine kind.
+uint32_t G2D_DrawEffect(int32_t emitter, int32_t target);
+uint32_t G2D_ClearEffect(int32_t emitter);
+uint32_t G2D_SetEffectStep(int32_t emitter, int32_t step, int32_t from, int32_t to, uint32_t frames,
+                           uint8_t curve);
