@@ -7,6 +7,7 @@
 #include <cstdint>
 #include "core/step.h"
 #include "graphics/layer.h"
+#include "graphics/particle.h"
 #include "savedata/systemdata.h"
 #include "sound/channel.h"
 
@@ -49,7 +50,7 @@ struct GAME_DATA {
     STEP_DATA filterSteps[4];                  // 0x1d27c
     uint32_t particleKinds[4];                 // 0x1d2ec
     uint32_t particleLayers[4];                // 0x1d2fc
-    uint8_t particleSets[4][9432];             // 0x1d30c: PARTICLE_SET[4]
+    PARTICLE_SET particleSets[4];              // 0x1d30c: the sets of emitters 0 to 3
     SOUND_CHANNEL soundChannels[SOUND_CHANNEL_COUNT];  // 0x2666c
     uint8_t scriptTimers[16][8];               // 0x2729c: SCRIPT_TIMER[16]
     uint32_t gameFlags[64];                    // 0x2731c
