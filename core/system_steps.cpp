@@ -283,7 +283,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"script", Pending},            // machine, command table, script timers
     {"message", Pending},
     {"worker", InitWorker},
-    {"system data", Pending},
+    {"system data", SystemData_InitStep},
     {"boot mode", EnterBootMode},
 };
 

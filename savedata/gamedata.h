@@ -101,3 +101,24 @@ extern GAME_DATA g_GameData;
 extern LAYER_STATE* const g_LayerRecords;
 // The 26 sound channel records inside the game data.
 extern SOUND_CHANNEL* const g_SoundChannels;
+
+// Slot numbers: 0 to 99 the save slots (game_001.sav to game_100.sav), -1 the quick slot
+// (game_000.sav).
+enum : int32_t {
+    SAVE_SLOT_QUICK = -1,
+    SAVE_SLOT_COUNT = 100,
+};
+
+// Formats storage path + "game_%03d.sav" (slot + 1) into out (260 bytes); 1 for a slot outside
+// -1 to 99 or a path that does not fit.
+int GameData_GetSlotPath(int32_t slot, char* out);
+// Copies the working states of the message engine, the script layers and the script machine,
+// the captions, the play time and the thumbnail into the record.
+void GameData_CaptureState();
+// Writes the record into the slot's file; 0 written, 1 the file did not open or write.
+int GameData_Save(int32_t slot);
+// Reads the slot's file and rebuilds the game from it. The file is checked (size, header,
+// check-sum, version) before anything of the running game is released; 0 loaded, 1 refused.
+int GameData_Load(int32_t slot);
+// The record of a new game.
+void GameData_Clear();

@@ -76,3 +76,48 @@ static_assert(offsetof(SYSTEM_DATA, checksum) == 394716, "SYSTEM_DATA layout");
 static_assert(sizeof(SYSTEM_DATA) == 394720, "SYSTEM_DATA layout");
 
 extern SYSTEM_DATA g_SystemData;
+// 1 when "system.sav" was created during this run.
+extern uint32_t g_SystemDataIsNew;
+
+// What the check of a save file found, in the order the checks run: size, header (magic, kind,
+// format, version not newer), check-sum, version not older.
+enum SAVE_CHECK : int32_t {
+    SAVE_CHECK_OK = 0,
+    SAVE_CHECK_BAD_SIZE = 1,
+    SAVE_CHECK_BAD_HEADER = 2,
+    SAVE_CHECK_BAD_SUM = 3,
+    SAVE_CHECK_OLD_VERSION = 4,
+};
+
+// The complement of the 32-bit byte sum of record[first, size) with the check-sum field (the
+// u32 at sumOffset) counted as zero. Shared by both kinds of save file.
+uint32_t Save_Checksum(const uint8_t* record, uint32_t size, uint32_t first, uint32_t sumOffset);
+// Checks a file image: fileSize must be expectedFileSize, the record (recordSize bytes at the
+// start of data) must carry the header of kind, its check-sum over [sumFirst, recordSize) must
+// match the u32 at recordSize - 4, and its version must be the current one.
+SAVE_CHECK Save_CheckImage(const uint8_t* data, uint32_t fileSize, uint32_t expectedFileSize,
+                           uint32_t recordSize, uint32_t kind, uint32_t sumFirst);
+// Fills a save header of the current format and version.
+void Save_SetHeader(SAVE_HEADER* header, uint32_t kind);
+
+// 1 when the save-screen configuration allows save files at all (its first word is non-zero).
+int Save_IsEnabled();
+
+// The system data file at start-up: 0 ready; 1 the file was bad and has been deleted, or a new
+// file cannot be written; -1 the player declined to go on in window mode.
+int SystemData_LoadOrCreate();
+// 0 loaded and valid (or saving disabled); 1 failed, the live record unchanged.
+int SystemData_Load();
+// 0 written (or saving disabled); 1 the file did not open or could not be written.
+int SystemData_Save();
+// Rewrites only the save-screen page and the settings in the file; 0 written (or disabled).
+int SystemData_SaveEnv();
+// The record of a new system data file, in memory only: defaults and the display mode that the
+// system configuration asks a first start for.
+void SystemData_MakeNew();
+// The device start-up step: loads or creates the system data, a second time after a damaged
+// file was deleted. 0 ready; 1 with the failure text in the environment record (empty when the
+// player declined to go on in window mode).
+int SystemData_InitStep();
+// 1 when "system.sav" was created during this run.
+uint32_t SystemData_IsNew();
