@@ -478,8 +478,13 @@ void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unus
         return;
     }
     // Onto itself: through the temporary surface, which starts as a copy of the picture so that
-    // an operation that reads its destination finds the picture there.
-    if (w < 1 || h < 1 || !g->FindSurface(d)) return;
+    // an operation that reads its destination finds the picture there. The size comes from a
+    // layer state, which a save file may have damaged: it is kept inside the picture.
+    int32_t pw = 0, ph = 0;
+    if (g->GetSurfaceSize(d, &pw, &ph) != 0) return;
+    w = std::min(w, pw);
+    h = std::min(h, ph);
+    if (w < 1 || h < 1) return;
     if (g->CreateSurface(SURF_COMPOSITE_TEMP, w, h) != 0) return;
     g->Blt(SURF_COMPOSITE_TEMP, d, 0, 0, 0, 0, w, h, G2D_OP_COPY, 0, 0, 0, 0);
     g->Blt(SURF_COMPOSITE_TEMP, d, 0, 0, 0, 0, w, h, k, p0, p1, p2, p3);

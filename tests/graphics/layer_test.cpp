@@ -298,6 +298,15 @@ TEST_F(LayerTest, CompositeFromAnotherLayerAndOntoItself)
     EXPECT_EQ(Pixel(SURF_LAYER, 0, 0) & 0xFFFFFF, 0xFFFFFFu - (Px(10, 20, 30) & 0xFFFFFF));
     EXPECT_EQ(Pixel(SURF_LAYER, 6, 7) & 0xFFFFFF, 0xFFFFFFu - (Px(200, 200, 200) & 0xFFFFFF));
     EXPECT_EQ(g.FindSurface(SURF_COMPOSITE_TEMP), nullptr);
+
+    // A damaged state's source rectangle larger than the picture: the picture keeps its size.
+    L.SetSrcRect(0, 0, 30000, 30000);
+    L.ApplyComposite(0, SURF_LAYER + 0, 1);
+    int32_t w = 0, h = 0;
+    g.GetSurfaceSize(SURF_LAYER, &w, &h);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    EXPECT_EQ(Pixel(SURF_LAYER, 0, 0), Px(10, 20, 30) | (Pixel(SURF_LAYER, 0, 0) & 0xFF000000u));
 }
 
 TEST_F(LayerTest, CellAnimationShowsTheTasksCell)
