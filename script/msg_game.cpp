@@ -1,0 +1,41 @@
+// The game's message engine and its links into the save data.
+#include "savedata/gamedata.h"
+#include "savedata/links.h"
+#include "script/backlog.h"
+#include "script/msg.h"
+
+static_assert(sizeof(g_GameData.messageBlock) == sizeof(MSG_SAVE_BLOCK), "the game data holds one save block");
+static_assert(offsetof(GAME_DATA, intVars) == offsetof(GAME_DATA, stringVars) + sizeof(MSG_VARIABLES::strings),
+              "the integer variables follow the string variables");
+
+namespace {
+
+void SaveBlock(void* block)
+{
+    if (g_Msg) g_Msg->SaveState(block);
+}
+
+void LoadBlock(const void* block)
+{
+    if (g_Msg) g_Msg->LoadState(block);
+}
+
+void Clear()
+{
+    if (g_Msg) g_Msg->ClearText();
+}
+
+}  // namespace
+
+const MSG_VARIABLES* Msg_GameVariables()
+{
+    return reinterpret_cast<const MSG_VARIABLES*>(&g_GameData.stringVars);
+}
+
+void Msg_LinkSaveData()
+{
+    g_SaveLinks.msgSaveState = SaveBlock;
+    g_SaveLinks.msgLoadState = LoadBlock;
+    g_SaveLinks.msgClearText = Clear;
+    g_SaveLinks.backlogSetEnabled = Backlog_SetEnabled;
+}
