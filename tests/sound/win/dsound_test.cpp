@@ -38,18 +38,25 @@ void Pump(DWORD ms) {
 }
 
 // A 440 Hz sine at half of full scale, 44100 Hz 16-bit stereo (sweep: from 200 Hz up by
-// 100 Hz a second instead, so a recording shows which part of the sound it holds).
-std::vector<uint8_t> Tone(double seconds, bool sweep = false) {
+// 100 Hz a second instead, so a recording shows which part of the sound it holds). With
+// `coded`, the right channel holds a noise sequence instead, so that every few frames of a
+// recording tell exactly which frames of the sound they are: the sample of frame i is
+// (int16_t)(x >> 16) >> 2, with x = x * 1103515245 + 12345 (mod 2^32) stepped once per frame
+// from x = 1.
+std::vector<uint8_t> Tone(double seconds, bool sweep = false, bool coded = false) {
     const uint32_t frames = (uint32_t)(seconds * 44100);
     std::vector<uint8_t> d(frames * 4);
+    uint32_t x = 1;
     for (uint32_t i = 0; i < frames; ++i) {
         const double t = i / 44100.0;
         const double phase = sweep ? 200.0 * t + 50.0 * t * t : 440.0 * t;
-        int16_t s = (int16_t)lround(16384.0 * sin(2 * 3.14159265358979 * phase));
-        for (int c = 0; c < 2; ++c) {
-            d[i * 4 + c * 2] = (uint8_t)s;
-            d[i * 4 + c * 2 + 1] = (uint8_t)(s >> 8);
-        }
+        const int16_t s = (int16_t)lround(16384.0 * sin(2 * 3.14159265358979 * phase));
+        x = x * 1103515245u + 12345u;
+        const int16_t r = coded ? (int16_t)((int16_t)(x >> 16) >> 2) : s;
+        d[i * 4] = (uint8_t)s;
+        d[i * 4 + 1] = (uint8_t)(s >> 8);
+        d[i * 4 + 2] = (uint8_t)r;
+        d[i * 4 + 3] = (uint8_t)(r >> 8);
     }
     return Wave_MakePcm(2, 44100, 16, d);
 }
@@ -83,7 +90,8 @@ TEST(DirectSound, StreamsAToneUntilItEnds) {
     const char* env = getenv("SND_TONE_SECONDS");
     const double seconds = env ? atof(env) : 6.5;
     const std::string folder = TempFolder();
-    ASSERT_TRUE(Wave_WriteFile(folder + "snd_tone.wav", Tone(seconds, getenv("SND_TONE_SWEEP") != nullptr)));
+    ASSERT_TRUE(Wave_WriteFile(folder + "snd_tone.wav",
+                               Tone(seconds, getenv("SND_TONE_SWEEP") != nullptr, getenv("SND_TONE_CODED") != nullptr)));
     std::vector<uint8_t> silence(44100 * 4, 0);
     ASSERT_TRUE(Wave_WriteFile(folder + "snd_silence.wav", Wave_MakePcm(2, 44100, 16, silence)));
     Device d(folder);
@@ -106,6 +114,9 @@ TEST(DirectSound, StreamsAToneUntilItEnds) {
     while (d.manager.IsPlaying(10) && (LONG)(limit - GetTickCount()) > 0) Pump(100);
     EXPECT_EQ(d.manager.IsPlaying(10), 0);
     EXPECT_EQ(d.manager.GetState(10), SOUND_STATE_PLAYING);  // the record still says playing
+    // The output still holds the last moments of the sound: keep the device until they are
+    // heard, so that a recording holds the whole of it.
+    Pump(600);
     d.manager.Unload(10);
 }
 
