@@ -13,6 +13,7 @@
 #include "core/system_os.h"
 #include "core/system_graphics.h"
 #include "core/system_sound.h"
+#include "core/system_movie.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "graphics/effects.h"
@@ -279,7 +280,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"screen state", ResetScreenState},
     {"fonts", InitFonts},
     {"sound", System_InitSound},
-    {"movie", Pending},
+    {"movie", System_InitMovie},
     {"script", Pending},            // machine, command table, script timers
     {"message", Pending},
     {"worker", InitWorker},
@@ -297,7 +298,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"script archive", ReleaseScriptArchive},
     {"message", Pending},
     {"message-log pages", Pending},
-    {"movie", Pending},
+    {"movie", System_ReleaseMovie},
     {"sound", System_ReleaseSound},
     {"fonts", ReleaseFonts},
     {"display", ReleaseDisplay},    // back to the window, or save the window position
@@ -328,6 +329,7 @@ void Window_Activate(int active)
     }
     // The script timers and a playing movie pause and resume here once they exist.
     if (!active) System_ActivateSound(0);
+    if (!active) System_ActivateMovie(0);
     if (active) {
         g_Env.activateTime = g_SystemOs.getTime();
         // A click that activated the window is no click on a button.
@@ -336,6 +338,7 @@ void Window_Activate(int active)
             g_Input->ClearStamps();
         }
         System_ActivateSound(1);
+        System_ActivateMovie(1);
     }
 }
 
@@ -345,6 +348,7 @@ void System_Frame()
     uint32_t quit = g_ModeManager ? g_ModeManager->FrameMove() : 0;
     // A playing movie ends the frame here once it exists; the thumbnail joins this tick with
     // its subsystem.
+    if (System_MovieActive()) return;
     System_PresentFrame();
     if (g_Env.thumbnailRequest) {
         Debug_Printf("    gx: tn generate - failed.\n");
@@ -364,4 +368,5 @@ void System_Unload()
     // reset here once they exist.
     Gx_ResetAll();
     Sound_ReleaseKind(SOUND_KIND_GAME);
+    System_StopMovie();
 }

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/system.h"
+#include "core/system_movie.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
@@ -33,6 +34,7 @@ LRESULT CALLBACK Window_Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Window_OnActivate(static_cast<uintptr_t>(wParam));
         return 0;
     case WM_PAINT: {
+        if (System_MovieActive()) break;   // the movie's window paints itself
         // The presenter copies the back buffer to the window (it begins and ends the paint);
         // before it exists the request is only validated.
         if (g_Screen && wnd == static_cast<HWND>(g_hWnd)) {
