@@ -1,11 +1,14 @@
 // Layer objects: set-up, types, animated values, drawing, composites, cells and saved states.
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "graphics/layer_frame.h"
 #include "script/script.h"
+#include "tests/graphics/image_test_util.h"
 #include "tests/graphics/layer_test_util.h"
 #include "tests/script/script_test_util.h"
 
@@ -383,7 +386,12 @@ namespace {
 // The frame loop reads the cell from register r0 of the driving task while it exists.
 TEST_F(LayerTest, FrameLoopTakesTheCellFromTheDrivingTask)
 {
-    std::unique_ptr<CSCRIPT> vm = script_test::Start("layer_cells.bin", "wait 100000\n");
+    // The program lies in the test's data folder, which is the machine's base folder here.
+    std::filesystem::create_directories(ENGINE_TEST_DATA_DIR);
+    const std::string base = image_test::HostPath(std::string(ENGINE_TEST_DATA_DIR) + "/");
+    ASSERT_TRUE(script_test::WriteFile(base + "layer_cells.bin", script_test::Assemble("wait 100000\n")));
+    std::unique_ptr<CSCRIPT> vm(new CSCRIPT(base.c_str()));
+    ASSERT_EQ(vm->Load(0, "layer_cells.bin", -1, 1), 0);
     ASSERT_NE(vm->GetTask(0), nullptr);
     vm->GetTask(0)->tid = 7;  // as a task made by taskcreate with id 7
     CSCRIPT* saved = g_Script;
