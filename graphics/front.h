@@ -52,11 +52,12 @@ enum : uint32_t {
 void G2D_ClearGlobals();
 // Copies "G2D" ("unknown" for another engine kind) into a buffer of at least 8 bytes.
 void G2D_GetName(char* buffer);
-// Presenter, renderer, surface 0 (cleared to 0 in all channels), font cache; in that order.
+// Presenter, renderer, surface 0 (cleared to 0 in all channels), font cache, the particle
+// emitters over the caller's sets (graphics/particle.h); in that order.
 // 0 done; 1 when the presenter cannot be made (nothing is left made). Off: 0, nothing made.
 int G2D_Create(void* window, uint32_t style, int32_t width, int32_t height, int32_t bitsPerPixel,
                PARTICLE_SET* sets, int32_t emitterCount);
-// Font cache, renderer, presenter; each pointer nulled, so a second call does nothing.
+// Emitters, font cache, renderer, presenter; each pointer nulled, so a second call does nothing.
 void G2D_Destroy();
 uint32_t G2D_Present(void* window, int32_t width, int32_t height);
 uint32_t G2D_ResizeDisplay(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY);
