@@ -93,10 +93,8 @@ void ReplayComposite(int32_t i, int32_t k, bool noComposites)
         source = LAYER_SCRATCH;
     }
     layer->ApplyComposite(0, static_cast<int32_t>(SURF_LAYER) + source, k);
-    if (scratch) {
-        G2D_ReleaseSurface(SURF_LAYER + LAYER_SCRATCH);
-        if (g_Layers[LAYER_SCRATCH]) g_Layers[LAYER_SCRATCH]->Reset();
-    }
+    // Surface 364 is freed and the scratch layer reset.
+    if (scratch) Layer_Release(LAYER_SCRATCH);
 }
 
 void RestoreLayers()
