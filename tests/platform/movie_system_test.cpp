@@ -1,11 +1,14 @@
 // The movie player's place in the engine: activation pauses and resumes only an open movie,
-// the stop closes it and restarts the frame timer, the shutdown deletes it once.
+// the frame ends before presenting while it plays, the stop closes it and restarts the frame
+// timer, the shutdown deletes it once.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/env.h"
 #include "core/frametimer.h"
+#include "core/system.h"
 #include "core/system_movie.h"
 #include "platform/movie.h"
 #include "tests/platform/movie_fake.h"
@@ -90,6 +93,30 @@ TEST_F(MovieSystemTest, ReleaseDeletesOnceAndInitMakesTheDirectShowKind)
     ASSERT_EQ(System_InitMovie(), 0);
     ASSERT_NE(g_Movie, nullptr);
     EXPECT_EQ(g_Movie->GetKind(), MOVIE_KIND_DSHOW);
+}
+
+TEST_F(MovieSystemTest, FrameEndsBeforePresentingWhileAMoviePlays)
+{
+    Play();
+    g_Env.thumbnailRequest = 1;
+    System_Frame();
+    // The thumbnail waits for the first frame after the movie.
+    EXPECT_EQ(g_Env.thumbnailRequest, 1u);
+    g_Env.thumbnailRequest = 0;
+}
+
+TEST_F(MovieSystemTest, ActivationHandlerPausesAndResumesThePlayingMovie)
+{
+    Play();
+    g_Env.displayChanging = 1;   // a display-mode switch pauses nothing
+    Window_Activate(0);
+    EXPECT_TRUE(log.empty());
+    g_Env.displayChanging = 0;
+    Window_Activate(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause"}));
+    Window_Activate(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "raise", "run"}));
+    EXPECT_EQ(System_MovieActive(), 1);
 }
 
 }  // namespace
