@@ -128,8 +128,12 @@ TEST(ParticleFront, FunctionsAreGatedAndRefuseUnknownEmitters)
 
 // Sprites drawn by the effect, in the order drawn: position and alpha offset of each blit.
 std::vector<int32_t> g_trace;
-void TraceKernel(CG2D*, G2D_SURFACE*, G2D_SURFACE*, const G2D_BLTPARAM* bp)
+// Source surface of every alpha draw, layers' pictures and particle sheets alike.
+std::vector<uint32_t> g_sources;
+void TraceKernel(CG2D*, G2D_SURFACE*, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
+    g_sources.push_back(src ? src->id : 0xFFFFFFFFu);
+    if (!src || src->id != 650) return;
     g_trace.push_back(bp->dx);
     g_trace.push_back(bp->dy);
     g_trace.push_back(bp->sy);
@@ -144,6 +148,7 @@ protected:
         g.CreateSurface(kSheet, 4, 8);
         g.SetKernel(G2D_OP_ALPHA, TraceKernel);
         g_trace.clear();
+        g_sources.clear();
         Particle_CreateEmitters(&g, g_GameData.particleSets, 4);
     }
     void TearDown() override
@@ -166,7 +171,7 @@ protected:
         Layer_DrawAll(3, -1);
     }
 
-    static constexpr uint32_t kSheet = 307;
+    static constexpr uint32_t kSheet = 650;
     EngineKind kind{ENGINE_G2D};
 };
 
@@ -175,6 +180,15 @@ TEST_F(ParticleSlots, LayerLoopsMoveAndDrawRunningSlotsAfterTheirLayer)
     StartSnow(1, 7);
     for (int f = 0; f < 30; ++f) Frame();
     EXPECT_FALSE(g_trace.empty());
+
+    // Between layer 7 and layer 8, and drawn also while layer 7 shows nothing.
+    for (int n : {6, 8}) Picture(n, 4, 4, 0x80FFFFFFu, 32);
+    g_sources.clear();
+    Frame();
+    ASSERT_GE(g_sources.size(), 3u);
+    EXPECT_EQ(g_sources.front(), SURF_LAYER + 6);
+    EXPECT_EQ(g_sources.back(), SURF_LAYER + 8);
+    for (size_t i = 1; i + 1 < g_sources.size(); ++i) EXPECT_EQ(g_sources[i], kSheet) << i;
 
     // Off (kind 0) the slot is neither moved nor drawn.
     g_GameData.particleKinds[1] = 0;
