@@ -7,6 +7,7 @@
 #include "platform/util/file.h"
 #include "platform/util/path.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -62,7 +63,7 @@ bool EntryInsideCache(const CDAT* archive, uint32_t index)
 
 CSCRIPT::CSCRIPT(const char* baseDirectory)
     : m_archive(nullptr), m_currentSlot(0), m_rescan(0), m_skip(0), m_targetsReady(0), m_fault(0),
-      m_stepBudget(~0ull)
+      m_stepBudget(~0ull), m_fastPath(true)
 {
     std::memset(&m_save, 0, sizeof(m_save));
     m_save.mainSlot = 0;
@@ -98,6 +99,7 @@ int CSCRIPT::SetCommand(int id, SCRIPT_HANDLER handler)
     m_handlers[id] = handler ? handler : OpInvalid;
     m_inline[id] = 0;   // the table entry decides from now on
     m_targetsReady = 0;
+    DropDecoded();      // decoded instructions may name the old entry
     return 0;
 }
 
@@ -251,6 +253,7 @@ void CSCRIPT::ReleaseTask(int slot)
     if (slot < 0 || slot >= SCRIPT_TASK_MAX || !m_tasks[slot].block)
         return;
     delete[] m_tasks[slot].block;
+    std::free(m_tasks[slot].decoded);
     std::memset(&m_tasks[slot], 0, sizeof(m_tasks[slot]));
     std::memset(m_save.names[slot].name, 0, sizeof(m_save.names[slot].name));
     m_save.names[slot].index = SCRIPT_INDEX_NONE;

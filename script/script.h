@@ -14,6 +14,7 @@
 class CDAT;
 class CSCRIPT;
 struct CSCRIPT_TASK;
+struct SCRIPT_DECODED;
 
 enum SCRIPT_RESULT : int {
     SCRIPT_OK = 0,     // go on with the task's next instruction
@@ -95,6 +96,10 @@ typedef int (*SCRIPT_HANDLER)(CSCRIPT* script, CSCRIPT_TASK* task);
 struct CSCRIPT_TASK {
     uint8_t* block;   // owned allocation of size + 64 bytes; null while the slot is free
     uint8_t* code;    // first 64-byte aligned address in block: code, then the string area
+    // The scheduler's decoded form of the code, one entry per code offset, filled as the code
+    // runs; owned, null until the task first runs. The code itself stays the truth: the pc is
+    // always a byte offset into it.
+    SCRIPT_DECODED* decoded;
     uint16_t flags;
     uint16_t tid;
     int16_t parentSlot;
@@ -163,6 +168,9 @@ public:
     // Test hook: the run stops (Run returns 1) once this many more backward jumps and handler
     // table calls have been made (every endless run makes them); 0 = no limit.
     void SetStepBudget(uint64_t steps) { m_stepBudget = steps ? steps : ~0ull; }
+    // Test hook: false runs every task through the plain dispatch loop over the bytecode, the
+    // reference that the decoded loop must match exactly.
+    void SetFastPath(bool on) { m_fastPath = on; }
 
     // Core instructions (opcodes 1 to 60) and the default for every other opcode.
     static int OpDispatch(CSCRIPT* s, CSCRIPT_TASK* t);
@@ -217,6 +225,11 @@ public:
 
 private:
     int RunTask(CSCRIPT_TASK* task, float frames);
+    int RunTaskPlain(CSCRIPT_TASK* task, float frames);
+    int RunTaskFast(CSCRIPT_TASK* task, float frames);
+    bool EnsureDecoded(CSCRIPT_TASK* task);
+    void DecodeAt(CSCRIPT_TASK* task, uint32_t pc);
+    void DropDecoded();
     int Install(int slot, const uint8_t* data, uint32_t dataSize);
     int FirstFreeSlot() const;
     int EndTask(CSCRIPT_TASK* task);
@@ -238,6 +251,7 @@ private:
     uint32_t m_targetsReady;
     uint32_t m_fault;
     uint64_t m_stepBudget;
+    bool m_fastPath;
 };
 
 extern CSCRIPT* g_Script;

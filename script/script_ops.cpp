@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -704,7 +705,7 @@ void CSCRIPT::FillInlineTable(uint8_t* table)
 // Keep one dispatch jump per instruction instead of letting them be merged into one.
 __attribute__((optimize("no-crossjumping")))
 #endif
-int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
+int CSCRIPT::RunTaskPlain(CSCRIPT_TASK* t, float frames)
 {
     for (;;) {
         if (t->flags & (TASK_WAIT_CHILD | TASK_PAUSED))
@@ -785,7 +786,7 @@ int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
 #undef SCRIPT_SYNC_BODY
 
     stopped:
-        // A fault or a failed task start: the run stops.
+        // A fault or a failed task start: the run stops (pc is set on the way here).
         t->pc = static_cast<int32_t>(e.Pc());
         m_stepBudget = e.budget;
         m_fault = 0;
@@ -819,6 +820,384 @@ int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
         // Test the task's flags and wait again before its next instruction.
     }
 }
+
+// The decoded loop. Each code offset gets, on the first visit of the scheduler, a decoded entry
+// of the instruction that starts there: its kind, its register numbers and values taken out of
+// the 5-byte operands and the target; the next instruction follows at a fixed distance. An entry gets a fast
+// kind only when every check that the instruction makes on its operands passed while it was
+// decoded (operands inside the code, register numbers 0-15, target inside the code), so those
+// checks are not made again when it runs. Everything else, and every check that depends on the
+// running state (stack depth, the step budget), goes through the same bodies as the plain loop,
+// at the same program counter. The program counter stays a byte offset into the code, so the
+// task's state at any yield, fault or save is the plain loop's.
+struct SCRIPT_DECODED {
+    uint8_t kind;     // FAST_KIND; 0 until decoded
+    uint8_t a;        // register operand
+    uint8_t back;     // 1: the target lies before the instruction's operands (takes a step)
+    uint8_t pad;
+    uint32_t v;       // value operand: a register number for the _R kinds, else the value
+    SCRIPT_DECODED* to;   // the entry of the jump target
+};
+static_assert(sizeof(SCRIPT_DECODED) <= 16, "decoded entry is at most 16 bytes");
+
+namespace {
+
+// Codes above this length run in the plain loop only, so that the decoded form (16 bytes per
+// code byte) stays within 16 MiB per task.
+const uint32_t kDecodeMaxLength = 1u << 20;
+
+#define SCRIPT_FAST_BINARY(X) \
+    X(MOV) X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(OR) X(AND) X(XOR) X(NOT) X(SHL) X(SAR)
+#define SCRIPT_FAST_JUMPS(X) X(JEQ) X(JNE) X(JLT) X(JLE) X(JGT) X(JGE)
+
+enum FAST_KIND : uint8_t {
+    FK_UNDECODED = 0,
+    FK_END,    // the offset just past the code
+    FK_SLOW,   // run through the plain bodies
+    FK_NOP,
+    FK_JMP,
+    FK_LOOP,
+#define SCRIPT_KIND_PAIR(n) FK_##n##_R, FK_##n##_I,
+    SCRIPT_FAST_BINARY(SCRIPT_KIND_PAIR) SCRIPT_FAST_JUMPS(SCRIPT_KIND_PAIR)
+#undef SCRIPT_KIND_PAIR
+    FK_COUNT
+};
+
+// Opcode -> the first of its pair of fast kinds (0: none).
+uint8_t FastPair(uint8_t opcode)
+{
+    switch (opcode) {
+    case 32: return FK_MOV_R;
+    case 33: return FK_ADD_R;
+    case 34: return FK_SUB_R;
+    case 35: return FK_MUL_R;
+    case 36: return FK_DIV_R;
+    case 37: return FK_MOD_R;
+    case 48: return FK_OR_R;
+    case 49: return FK_AND_R;
+    case 50: return FK_XOR_R;
+    case 51: return FK_NOT_R;
+    case 52: return FK_SHL_R;
+    case 53: return FK_SAR_R;
+    case 18: return FK_JEQ_R;
+    case 19: return FK_JNE_R;
+    case 20: return FK_JLT_R;
+    case 21: return FK_JLE_R;
+    case 22: return FK_JGT_R;
+    case 23: return FK_JGE_R;
+    default: return 0;
+    }
+}
+
+// The plain bodies by place in SCRIPT_INLINE_OPS: those over the loop's program counter, and
+// those over the task's own.
+typedef int (*EXEC_BODY)(CSCRIPT*, CSCRIPT_TASK*, EXEC&);
+
+}  // namespace
+
+bool CSCRIPT::EnsureDecoded(CSCRIPT_TASK* t)
+{
+    if (t->decoded)
+        return true;
+    if (t->codeLength > kDecodeMaxLength)
+        return false;
+    // Zeroed: every entry starts undecoded. Large blocks come as fresh zero pages, so only the
+    // pages of code that runs are ever touched.
+    t->decoded = static_cast<SCRIPT_DECODED*>(std::calloc(static_cast<size_t>(t->codeLength) + 1,
+                                                          sizeof(SCRIPT_DECODED)));
+    return t->decoded != nullptr;
+}
+
+void CSCRIPT::DropDecoded()
+{
+    for (CSCRIPT_TASK& t : m_tasks) {
+        std::free(t.decoded);
+        t.decoded = nullptr;
+    }
+}
+
+void CSCRIPT::DecodeAt(CSCRIPT_TASK* t, uint32_t pc)
+{
+    SCRIPT_DECODED& d = t->decoded[pc];
+    d = SCRIPT_DECODED();
+    const uint32_t length = t->codeLength;
+    if (pc >= length) {
+        d.kind = FK_END;
+        return;
+    }
+    d.kind = FK_SLOW;
+    const uint8_t opcode = t->code[pc];
+    if (!m_inline[opcode])
+        return;   // an engine command or an instruction without a body in line
+    uint32_t operands;
+    switch (opcode) {
+    case 11: case 17: operands = 1; break;
+    case 16: operands = 2; break;
+    default:
+        if (!FastPair(opcode))
+            return;
+        operands = (opcode >= 18 && opcode <= 23) ? 3 : 2;
+        break;
+    }
+    const uint32_t first = pc + 1;
+    if (length - first < operands * SCRIPT_OPERAND_SIZE)
+        return;   // the plain body reports the operand past the code
+    const uint8_t* op = t->code + first;
+    if (opcode == 11) {
+        d.kind = FK_NOP;
+        return;
+    }
+    // The target is the last operand of loop, jmp and the conditional jumps.
+    uint32_t target = 0;
+    if (opcode >= 16 && opcode <= 23) {
+        target = ReadU32(op + (operands - 1) * SCRIPT_OPERAND_SIZE + 1);
+        if (target > length)
+            return;
+        d.to = t->decoded + target;
+        d.back = target < first ? 1 : 0;
+    }
+    if (opcode == 17) {
+        d.kind = FK_JMP;
+        return;
+    }
+    const uint32_t r = ReadU32(op + 1);
+    if (r >= SCRIPT_REG_COUNT)
+        return;
+    d.a = static_cast<uint8_t>(r);
+    if (opcode == 16) {
+        d.kind = FK_LOOP;
+        return;
+    }
+    const uint32_t v = ReadU32(op + 6);
+    if (op[5] == OPND_REG) {
+        if (v >= SCRIPT_REG_COUNT)
+            return;
+        d.v = v;
+        d.kind = FastPair(opcode);
+    } else {
+        d.v = v;
+        d.kind = static_cast<uint8_t>(FastPair(opcode) + 1);
+    }
+}
+
+int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
+{
+#if defined(__GNUC__)
+    if (m_fastPath)
+        return RunTaskFast(t, frames);
+#endif
+    return RunTaskPlain(t, frames);
+}
+
+#if defined(__GNUC__)
+#if !defined(__clang__)
+__attribute__((optimize("no-crossjumping")))
+#endif
+int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
+{
+#define SCRIPT_BODY_X(n, name) &Do##name,
+#define SCRIPT_BODY_NONE(n, name) nullptr,
+    static const EXEC_BODY kExecBodies[] = {nullptr, SCRIPT_INLINE_OPS(SCRIPT_BODY_X, SCRIPT_BODY_NONE)};
+#define SCRIPT_BODY_Y(n, name) &CSCRIPT::name,
+    static const SCRIPT_HANDLER kTaskBodies[] = {nullptr, SCRIPT_INLINE_OPS(SCRIPT_BODY_NONE, SCRIPT_BODY_Y)};
+#undef SCRIPT_BODY_X
+#undef SCRIPT_BODY_Y
+#undef SCRIPT_BODY_NONE
+
+#define SCRIPT_KIND_LABELS(n) &&fk_##n##_R, &&fk_##n##_I,
+    static const void* const kKinds[FK_COUNT] = {
+        &&fk_undecoded, &&fk_end, &&fk_slow, &&fk_nop, &&fk_jmp, &&fk_loop,
+        SCRIPT_FAST_BINARY(SCRIPT_KIND_LABELS) SCRIPT_FAST_JUMPS(SCRIPT_KIND_LABELS)};
+#undef SCRIPT_KIND_LABELS
+
+    for (;;) {
+        // A handler may have freed the task and loaded another script into its slot.
+        if (!t->decoded && !EnsureDecoded(t))
+            return RunTaskPlain(t, frames);
+        if (t->flags & (TASK_WAIT_CHILD | TASK_PAUSED))
+            return SCRIPT_OK;
+        if (t->wait > 0.0f) {
+            t->wait -= frames;
+            return SCRIPT_OK;
+        }
+        if (static_cast<uint32_t>(t->pc) >= t->codeLength)
+            return SCRIPT_STOP;
+
+        // The loop keeps the program counter and the step budget in locals; both go back to
+        // the task and the machine before anything else may look at them.
+        SCRIPT_DECODED* const dec = t->decoded;
+        uint32_t* const R = t->regs;
+        const uint32_t length = t->codeLength;
+        // The loop's position is the entry d; the program counter is d - dec.
+        const SCRIPT_DECODED* d = dec + static_cast<uint32_t>(t->pc);
+        uint64_t budget = m_stepBudget;
+        uint32_t pc;
+        uint8_t opcode;
+        int r;
+
+#define SCRIPT_NEXT() goto* kKinds[d->kind]
+// A taken jump: a backward one takes a step of the budget; with none left the plain body runs
+// the instruction and reports it.
+#define SCRIPT_TAKE()                 \
+    do {                              \
+        if (d->back) {                \
+            if (budget == 0)          \
+                goto fk_slow;         \
+            --budget;                 \
+        }                             \
+        d = d->to;                    \
+    } while (0)
+
+        SCRIPT_NEXT();
+
+    fk_undecoded:
+        DecodeAt(t, static_cast<uint32_t>(d - dec));
+        SCRIPT_NEXT();
+
+    fk_nop:
+        d += 1 + SCRIPT_OPERAND_SIZE;
+        SCRIPT_NEXT();
+
+    fk_jmp:
+        SCRIPT_TAKE();
+        SCRIPT_NEXT();
+
+    fk_loop: {
+        uint32_t* const reg = &R[d->a];
+        const uint32_t left = *reg - 1;
+        if (S(left) >= 1) {
+            SCRIPT_TAKE();
+        } else {
+            d += 1 + 2 * SCRIPT_OPERAND_SIZE;
+        }
+        *reg = left;
+        SCRIPT_NEXT();
+    }
+
+#define SCRIPT_FAST_OP(n, expr)                  \
+    fk_##n##_R : {                               \
+        uint32_t* const reg = &R[d->a];          \
+        const uint32_t a = *reg;                 \
+        const uint32_t v = R[d->v];              \
+        (void)a;                                 \
+        d += 1 + 2 * SCRIPT_OPERAND_SIZE;        \
+        *reg = (expr);                           \
+        SCRIPT_NEXT();                           \
+    }                                            \
+    fk_##n##_I : {                               \
+        uint32_t* const reg = &R[d->a];          \
+        const uint32_t a = *reg;                 \
+        const uint32_t v = d->v;                 \
+        (void)a;                                 \
+        d += 1 + 2 * SCRIPT_OPERAND_SIZE;        \
+        *reg = (expr);                           \
+        SCRIPT_NEXT();                           \
+    }
+        SCRIPT_FAST_OP(MOV, v)
+        SCRIPT_FAST_OP(ADD, a + v)
+        SCRIPT_FAST_OP(SUB, a - v)
+        SCRIPT_FAST_OP(MUL, a * v)
+        SCRIPT_FAST_OP(DIV, Div(a, v))
+        SCRIPT_FAST_OP(MOD, Mod(a, v))
+        SCRIPT_FAST_OP(OR, a | v)
+        SCRIPT_FAST_OP(AND, a & v)
+        SCRIPT_FAST_OP(XOR, a ^ v)
+        SCRIPT_FAST_OP(NOT, ~v)
+        SCRIPT_FAST_OP(SHL, a << (v & 31))
+        SCRIPT_FAST_OP(SAR, static_cast<uint32_t>(S(a) >> (v & 31)))
+#undef SCRIPT_FAST_OP
+
+#define SCRIPT_FAST_JUMP(n, cond)                \
+    fk_##n##_R : {                               \
+        const int32_t a = S(R[d->a]);            \
+        const int32_t b = S(R[d->v]);            \
+        if (cond)                                \
+            SCRIPT_TAKE();                       \
+        else                                     \
+            d += 1 + 3 * SCRIPT_OPERAND_SIZE;    \
+        SCRIPT_NEXT();                           \
+    }                                            \
+    fk_##n##_I : {                               \
+        const int32_t a = S(R[d->a]);            \
+        const int32_t b = S(d->v);               \
+        if (cond)                                \
+            SCRIPT_TAKE();                       \
+        else                                     \
+            d += 1 + 3 * SCRIPT_OPERAND_SIZE;    \
+        SCRIPT_NEXT();                           \
+    }
+        SCRIPT_FAST_JUMP(JEQ, a == b)
+        SCRIPT_FAST_JUMP(JNE, a != b)
+        SCRIPT_FAST_JUMP(JLT, a < b)
+        SCRIPT_FAST_JUMP(JLE, a <= b)
+        SCRIPT_FAST_JUMP(JGT, a > b)
+        SCRIPT_FAST_JUMP(JGE, a >= b)
+#undef SCRIPT_FAST_JUMP
+#undef SCRIPT_TAKE
+
+    fk_slow:
+        // The instruction at pc as the plain loop runs it.
+        pc = static_cast<uint32_t>(d - dec);
+        opcode = t->code[pc];
+        if (const EXEC_BODY body = kExecBodies[m_inline[opcode]]) {
+            EXEC e = {t->code, t->code + length, t->code + pc + 1, budget};
+            r = body(this, t, e);
+            pc = e.Pc();
+            budget = e.budget;
+        } else if (const SCRIPT_HANDLER own = kTaskBodies[m_inline[opcode]]) {
+            t->pc = static_cast<int32_t>(pc + 1);
+            r = own(this, t);
+            pc = static_cast<uint32_t>(t->pc);
+        } else {
+            goto through_table;
+        }
+        if (r != SCRIPT_OK)
+            goto stopped;
+        if (pc >= length) {
+            d = dec + length;
+            goto fk_end;
+        }
+        d = dec + pc;
+        SCRIPT_NEXT();
+
+    stopped:
+        // A fault or a failed task start: the run stops (pc is set on the way here).
+        t->pc = static_cast<int32_t>(pc);
+        m_stepBudget = budget;
+        m_fault = 0;
+        return SCRIPT_STOP;
+
+    fk_end:
+        t->pc = static_cast<int32_t>(d - dec);
+        m_stepBudget = budget;
+        return SCRIPT_STOP;
+
+    through_table:
+        // As in the plain loop: a handler table call takes a step of the budget.
+        t->pc = static_cast<int32_t>(pc + 1);
+        if (budget == 0) {
+            m_stepBudget = 0;
+            Fault(t, kOutOfSteps);
+            m_fault = 0;
+            return SCRIPT_STOP;
+        }
+        m_stepBudget = budget - 1;
+        r = m_handlers[opcode](this, t);
+        if (m_fault) {
+            m_fault = 0;
+            return SCRIPT_STOP;
+        }
+        if (r == SCRIPT_STOP)
+            return SCRIPT_STOP;
+        if (r == SCRIPT_YIELD || !t->block)
+            return SCRIPT_OK;
+        // Test the task's flags and wait again before its next instruction.
+#undef SCRIPT_NEXT
+    }
+}
+#else
+int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames) { return RunTaskPlain(t, frames); }
+#endif
 
 int CSCRIPT::Run(float frames, int skip)
 {
