@@ -137,10 +137,24 @@ TEST_F(MovieDShowTest, FailedOpensLeaveNothingBehind)
     // A path that does not fit 260 characters is refused, not cut.
     std::string path = PatternPath();
     if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        std::string longPath = "Z:\\";
-        while (longPath.size() < 300) longPath += "x\\..\\";
-        longPath += path.substr(3);
-        EXPECT_EQ(movie.Open(wnd, longPath.c_str()), 1);
+        // The same file through ".\" and "x\..\" detours: 259 characters open, 260 and more do not.
+        auto detour = [&](size_t length) {
+            std::string p = "Z:\\";
+            size_t need = length - path.size();
+            if (need % 2) {
+                p += "x\\..\\";
+                need -= 5;
+            }
+            for (; need; need -= 2) p += ".\\";
+            return p + path.substr(3);
+        };
+        const std::string fits = detour(259), tooLong = detour(260);
+        ASSERT_EQ(fits.size(), 259u);
+        ASSERT_EQ(tooLong.size(), 260u);
+        EXPECT_EQ(movie.Open(wnd, fits.c_str()), 0);
+        movie.Close();
+        EXPECT_EQ(movie.Open(wnd, tooLong.c_str()), 1);
+        EXPECT_EQ(movie.Open(wnd, detour(400).c_str()), 1);
 
         // Without COM on the calling thread (no sound device made it) no graph can be made.
         int result = -1;
