@@ -265,10 +265,16 @@ int CMSG::Parse(void* dc, const char* text, int32_t length, int32_t cellWidth, c
         pending.textColour = pending.shadowColour = -1;
         pending.waitMultiplier = pending.ruby = pending.window = -1;
     };
-    auto bad = [this]() {
-        Debug_Printf("error: bad attribute.\n");
+    // A failed text keeps the segments completed before the error, not valid, and a current
+    // segment among them.
+    auto fail = [this]() {
         s.flags &= ~MSG_TEXT_VALID;
+        if (s.current > s.segmentCount - 1) s.current = std::max(s.segmentCount - 1, 0);
         return 1;
+    };
+    auto bad = [fail]() {
+        Debug_Printf("error: bad attribute.\n");
+        return fail();
     };
     reset();
     int32_t i = 0, segStart = 0;
@@ -291,10 +297,7 @@ int CMSG::Parse(void* dc, const char* text, int32_t length, int32_t cellWidth, c
         case MSG_ATTR_LINE:
         case MSG_ATTR_WRAP:
         case MSG_ATTR_PAGE:
-            if (FinishSegment(a, b + segStart, (i - segStart) - pending.attrBytes, &line) != 0) {
-                s.flags &= ~MSG_TEXT_VALID;
-                return 1;
-            }
+            if (FinishSegment(a, b + segStart, (i - segStart) - pending.attrBytes, &line) != 0) return fail();
             i += 2;
             segStart = i;
             reset();
