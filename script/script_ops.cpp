@@ -1,6 +1,9 @@
 // The core instructions and the scheduler. The instructions that cannot pause, wait or free
 // their own task are expanded in line in the scheduler's dispatch loop; all others, and every
-// engine command, go through the handler table.
+// engine command, go through the handler table. The scheduler normally runs the decoded loop
+// (RunTaskFast), which takes the common arithmetic and jump instructions from a decoded form
+// of the code and hands everything else to the plain loop's bodies; the plain loop over the
+// bytecode (RunTaskPlain) is the reference it is tested against.
 //
 // Every handler first checks that all its operands lie inside the code, so an operand is never
 // read past the code length. Register numbers, stack depth, jump targets and string offsets are

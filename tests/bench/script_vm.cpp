@@ -1,7 +1,8 @@
 // Speed of the script machine on arithmetic-and-branch loops over 10 million values, beside
 // Lua 5.4 running the same loops in the same run. Counters: the machine's instructions per
-// second, the wall time per loop of each, and vs_lua, Lua's wall time over the machine's
-// (above 1: the machine is faster).
+// second, the wall time per loop of each, vs_lua, Lua's wall time over the machine's (above 1:
+// the machine is faster), and vs_plain, the plain dispatch loop's wall time over the decoded
+// loop's. Lua's chunk is compiled and the machine's script loaded outside the timed part.
 #include "script/script.h"
 #include "tools/lib/script_asm.h"
 
@@ -87,20 +88,25 @@ std::string ScriptFile(const LOOP& loop)
     return name;
 }
 
-// Each iteration runs the loop once in Lua and once in the machine, so a change in the
-// machine's load between them affects both alike; the time Google Benchmark reports is that
-// of the pair.
+// Each iteration runs the loop once in Lua, once in the machine and once in its plain loop, so
+// a change in the machine's load between them affects all alike; the time Google Benchmark
+// reports is that of the three.
 void BM_ScriptVmVsLua(benchmark::State& state)
 {
     const LOOP& loop = kLoops[state.range(0)];
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
+    if (luaL_loadstring(L, loop.lua) != LUA_OK)
+        std::abort();
     CSCRIPT vm(".\\");
+    CSCRIPT plain(".\\");
+    plain.SetFastPath(false);
     const std::string file = ScriptFile(loop);
-    double luaSeconds = 0, vmSeconds = 0;
+    double luaSeconds = 0, vmSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
+        lua_pushvalue(L, -1);   // the compiled chunk stays below for the next round
         auto start = std::chrono::steady_clock::now();
-        if (luaL_dostring(L, loop.lua) != 0)
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK)
             std::abort();
         luaSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const lua_Integer sum = lua_tointeger(L, -1);
@@ -116,6 +122,15 @@ void BM_ScriptVmVsLua(benchmark::State& state)
         vmSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (r != 1 || vm.GetTaskReg(0, 1) != ExpectedSum(loop.step))
             std::abort();
+
+        plain.FreeAllTasks();
+        if (plain.Load(0, file.c_str(), -1, 1))
+            std::abort();
+        start = std::chrono::steady_clock::now();
+        const int rp = plain.Run(1.0f, 0);
+        plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rp != 1 || plain.GetTaskReg(0, 1) != ExpectedSum(loop.step))
+            std::abort();
     }
     lua_close(L);
     const double n = static_cast<double>(state.iterations());
@@ -123,6 +138,8 @@ void BM_ScriptVmVsLua(benchmark::State& state)
     state.counters["lua_ms"] = luaSeconds / n * 1e3;
     state.counters["vm_instr_per_s"] = Instructions(loop.step) * n / vmSeconds;
     state.counters["vs_lua"] = luaSeconds / vmSeconds;
+    state.counters["plain_ms"] = plainSeconds / n * 1e3;
+    state.counters["vs_plain"] = plainSeconds / vmSeconds;
     state.SetLabel(loop.name);
 }
 
