@@ -27,8 +27,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-parec -d "$sink.monitor" --format=s16le --rate=44100 --channels=2 > "$work/rec.raw" &
+# A new null sink hands its monitor nothing for its first seconds and then settles its timing;
+# with the recorder's default (large) fragments, the start of a recording and its last moments
+# are lost too. Record in small fragments, and start the player only once data is coming in.
+parec -d "$sink.monitor" --format=s16le --rate=44100 --channels=2 --latency-msec=50 > "$work/rec.raw" &
 rec_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/rec.raw" ] && break; sleep 0.1; done
+if [ ! -s "$work/rec.raw" ]; then echo "sound_stream: the recorder delivers nothing" >&2; exit 1; fi
 sleep 0.5
 PULSE_SINK="$sink" SND_TONE_SECONDS=6.5 SND_TONE_CODED=1 "${ENGINE_WINE:?}" --prefix "$win/wineprefix" "$win/tests/test_sound_win.exe" \
   --gtest_filter=DirectSound.StreamsAToneUntilItEnds > "$work/run.log" 2>&1
