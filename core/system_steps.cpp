@@ -29,6 +29,7 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "script/msg.h"
 #include "sound/sound.h"
 
 namespace {
@@ -282,7 +283,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"sound", System_InitSound},
     {"movie", System_InitMovie},
     {"script", Pending},            // machine, command table, script timers
-    {"message", Pending},
+    {"message", Msg_InitStep},
     {"worker", InitWorker},
     {"system data", SystemData_InitStep},
     {"boot mode", EnterBootMode},
@@ -296,7 +297,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"script timers", Pending},
     {"script", Pending},
     {"script archive", ReleaseScriptArchive},
-    {"message", Pending},
+    {"message", Msg_ReleaseStep},
     {"message-log pages", Pending},
     {"movie", System_ReleaseMovie},
     {"sound", System_ReleaseSound},

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "script/backlog.h"
 
 enum : uint32_t {
     SAVE_MAGIC = 0x00564551u,   // 'Q', 'E', 'V', 0
@@ -52,7 +53,7 @@ struct SYSTEM_DATA {
     ENV_SETTINGS settings;
     uint32_t systemFlags[64];         // 2048 flags
     uint32_t systemVars[256];
-    uint8_t readHistory[393220];      // MSG_HISTORY, the read history of the message texts
+    MSG_HISTORY readHistory;          // the read history of the message texts
     uint32_t checksum;
 };
 

@@ -332,3 +332,7 @@ extern CMSG* g_Msg;
 const MSG_VARIABLES* Msg_GameVariables();
 // Fills the save data's links to g_Msg and the backlog (save block, text clear, recording).
 void Msg_LinkSaveData();
+// Start-up and shutdown steps: make g_Msg and link it; delete it (a second run does nothing).
+// 0 done, 1 when the engine cannot be made.
+int Msg_InitStep();
+int Msg_ReleaseStep();

@@ -1,4 +1,6 @@
 // The game's message engine and its links into the save data.
+#include <new>
+
 #include "savedata/gamedata.h"
 #include "savedata/links.h"
 #include "script/backlog.h"
@@ -38,4 +40,19 @@ void Msg_LinkSaveData()
     g_SaveLinks.msgLoadState = LoadBlock;
     g_SaveLinks.msgClearText = Clear;
     g_SaveLinks.backlogSetEnabled = Backlog_SetEnabled;
+}
+
+int Msg_InitStep()
+{
+    if (!g_Msg) g_Msg = new (std::nothrow) CMSG();
+    if (!g_Msg) return 1;
+    Msg_LinkSaveData();
+    return 0;
+}
+
+int Msg_ReleaseStep()
+{
+    delete g_Msg;
+    g_Msg = nullptr;
+    return 0;
 }

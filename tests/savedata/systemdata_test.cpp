@@ -36,7 +36,7 @@ TEST_F(SystemDataTest, CreateSaveAndLoadRoundTrip)
 
     SysFlag_Set(2047, 1);
     SysVar_Set(255, -7);
-    g_SystemData.readHistory[393219] = 0xA5;
+    g_SystemData.readHistory.textOffset[MSG_HISTORY_MAX - 1] = 0xA5000000u;
     g_SystemData.saveScreenPage = 9;
     g_SystemData.settings.volume[4] = 77;
     ASSERT_EQ(SystemData_Save(), 0);
