@@ -7,9 +7,9 @@
 # recording must hold every frame of the sound from the first to the last, in order. A block
 # played twice, skipped, cut short or left stale in the ring moves that order by a block
 # (0.3125 s) or by the ring (5 s), or leaves a silence as long as the missing part. The output
-# under Wine and PulseAudio adjusts its clock by single frames now and then, and under load
-# drops or inserts a few milliseconds; those are reported and tolerated up to 40 ms each and
-# 100 ms in all.
+# under Wine and PulseAudio may adjust its clock by a frame, or drop or insert a few
+# milliseconds, now and then; those are reported and tolerated up to 40 ms each and 100 ms in
+# all.
 set -u
 win=${ENGINE_WIN_BUILD:?}
 envf="$win/wine-session.env"
