@@ -1157,8 +1157,9 @@ int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
         if (r != SCRIPT_OK)
             goto stopped;
         if (pc >= length) {
-            d = dec + length;
-            goto fk_end;
+            t->pc = static_cast<int32_t>(pc);
+            m_stepBudget = budget;
+            return SCRIPT_STOP;
         }
         d = dec + pc;
         SCRIPT_NEXT();

@@ -1,5 +1,8 @@
 // Fuzz target over the script loader, a bounded run of the machine, the saved state (restored
 // after damage) and the disassembler's round trip. The input is the compiled script itself.
+// The run goes on in the decoded loop and in the plain loop side by side; both must give the
+// same results and the same saved state after every frame.
+#include "graphics/random.h"
 #include "script/script.h"
 #include "tools/lib/script_asm.h"
 
@@ -45,9 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CSCRIPT vm(".\\");
     Prepare(vm);
+    CSCRIPT plain(".\\");
+    Prepare(plain);
+    plain.SetFastPath(false);
     if (vm.Load(0, kName, -1, 1) == 0) {
+        if (plain.Load(0, kName, -1, 1) != 0)
+            __builtin_trap();
+        static SCRIPT_SAVE_BLOCK a, b;
         for (int frame = 0; frame < 8; ++frame) {
-            if (vm.Run(frame % 3 ? 1.0f : 1.5f, size && (data[0] & 1)))
+            const float step = frame % 3 ? 1.0f : 1.5f;
+            const int skip = size && (data[0] & 1);
+            G2D_SeedRandom(static_cast<uint32_t>(frame));
+            const int r = vm.Run(step, skip);
+            G2D_SeedRandom(static_cast<uint32_t>(frame));
+            if (plain.Run(step, skip) != r)
+                __builtin_trap();
+            vm.SaveState(&a);
+            plain.SaveState(&b);
+            if (std::memcmp(&a, &b, sizeof(a)) != 0)
+                __builtin_trap();
+            if (r)
                 break;
         }
     }
