@@ -219,29 +219,12 @@ int GameData_Save(int32_t slot)
     return 0;
 }
 
-int GameData_Load(int32_t slot)
+int GameData_Restore(const uint8_t* image, uint32_t fileSize)
 {
-    char path[ENV_PATH_BYTES] = "";
-    CFILE file(GameData_GetSlotPath(slot, path) == 0 ? path : nullptr);
-    if (file.Open(FILE_ACCESS_READ) != 0) {
-        Debug_Printf("[error] gamedata: load %02d - file open [%s].", slot, path);
-        return 1;
-    }
     // The whole file is checked before anything of the running game is given up.
-    const uint32_t size = file.GetSize();
-    std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[GAME_DATA_SIZE]);
-    uint32_t got = 0;
-    if (!record || size != GAME_DATA_FILE_SIZE || file.ReadAt(record.get(), 0, GAME_DATA_SIZE, &got) != 0 ||
-        got != GAME_DATA_SIZE) {
-        Debug_Printf("[error] gamedata: load %02d - bad file size (%d bytes).\n", slot, static_cast<int>(size));
-        file.Close();
-        return 1;
-    }
-    file.Close();
-    const SAVE_CHECK check = Save_CheckImage(record.get(), size, GAME_DATA_FILE_SIZE, GAME_DATA_SIZE,
-                                             SAVE_KIND_GAME, 0);
+    const SAVE_CHECK check = Save_CheckImage(image, fileSize, GAME_DATA_FILE_SIZE, GAME_DATA_SIZE, SAVE_KIND_GAME, 0);
     if (check != SAVE_CHECK_OK) {
-        Debug_Printf("[error] gamedata: load %02d - damaged file (%d).\n", slot, static_cast<int>(check));
+        Debug_Printf("[error] gamedata: load - damaged file (%d).\n", static_cast<int>(check));
         return 1;
     }
 
@@ -249,8 +232,7 @@ int GameData_Load(int32_t slot)
     Sys_StopVoice();
     if (g_Script) g_Script->FreeAllTasks();
 
-    std::memcpy(&g_GameData, record.get(), GAME_DATA_SIZE);
-    record.reset();
+    std::memcpy(&g_GameData, image, GAME_DATA_SIZE);
 
     RestoreLayers();
     if (g_SaveLinks.textOverlayRender) g_SaveLinks.textOverlayRender();
@@ -262,6 +244,27 @@ int GameData_Load(int32_t slot)
         g_FrameTimer->SetSpeed(g_SpeedStep.GetDataF() * Speed_GetFactor() * 0.01f);
     if (g_SaveLinks.optionApplySettings) g_SaveLinks.optionApplySettings();
     return 0;
+}
+
+int GameData_Load(int32_t slot)
+{
+    char path[ENV_PATH_BYTES] = "";
+    CFILE file(GameData_GetSlotPath(slot, path) == 0 ? path : nullptr);
+    if (file.Open(FILE_ACCESS_READ) != 0) {
+        Debug_Printf("[error] gamedata: load %02d - file open [%s].", slot, path);
+        return 1;
+    }
+    const uint32_t size = file.GetSize();
+    std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[GAME_DATA_SIZE]);
+    uint32_t got = 0;
+    if (!record || size != GAME_DATA_FILE_SIZE || file.ReadAt(record.get(), 0, GAME_DATA_SIZE, &got) != 0 ||
+        got != GAME_DATA_SIZE) {
+        Debug_Printf("[error] gamedata: load %02d - bad file size (%d bytes).\n", slot, static_cast<int>(size));
+        file.Close();
+        return 1;
+    }
+    file.Close();
+    return GameData_Restore(record.get(), size);
 }
 
 void GameData_Clear()

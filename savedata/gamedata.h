@@ -9,6 +9,7 @@
 #include "graphics/layer.h"
 #include "graphics/particle.h"
 #include "savedata/systemdata.h"
+#include "script/timer.h"
 #include "sound/channel.h"
 
 enum : uint32_t {
@@ -52,7 +53,7 @@ struct GAME_DATA {
     uint32_t particleLayers[4];                // 0x1d2fc
     PARTICLE_SET particleSets[4];              // 0x1d30c: the sets of emitters 0 to 3
     SOUND_CHANNEL soundChannels[SOUND_CHANNEL_COUNT];  // 0x2666c
-    uint8_t scriptTimers[16][8];               // 0x2729c: SCRIPT_TIMER[16]
+    SCRIPT_TIMER scriptTimers[SCRIPT_TIMER_COUNT];  // 0x2729c
     uint32_t gameFlags[64];                    // 0x2731c
     uint32_t gameVars[512];                    // 0x2741c
     uint8_t msgLog[6152];                      // 0x27c1c: MSGLOG, the backlog
@@ -120,5 +121,8 @@ int GameData_Save(int32_t slot);
 // Reads the slot's file and rebuilds the game from it. The file is checked (size, header,
 // check-sum, version) before anything of the running game is released; 0 loaded, 1 refused.
 int GameData_Load(int32_t slot);
+// The load over a file image in memory: fileSize is the file's size, image holds at least its
+// record. The same checks come first; 0 rebuilt, 1 refused with nothing changed.
+int GameData_Restore(const uint8_t* image, uint32_t fileSize);
 // The record of a new game.
 void GameData_Clear();
