@@ -108,7 +108,7 @@ void RestoreLayers()
     }
 
     if (g_SaveLinks.msgClearText) g_SaveLinks.msgClearText();
-    if (g_SaveLinks.msgLoadState) g_SaveLinks.msgLoadState(g_GameData.messageBlock);
+    if (g_SaveLinks.msgLoadState) g_SaveLinks.msgLoadState(&g_GameData.messageBlock);
     if (g_SaveLinks.loadMessageFonts) g_SaveLinks.loadMessageFonts();
     if (g_SaveLinks.renderMessageLines) g_SaveLinks.renderMessageLines();
 
@@ -182,7 +182,7 @@ void GameData_CaptureState()
     if (G2D_SaveSurface(SURF_THUMBNAIL, nullptr, 24, &param) == 0 && param.written <= GAME_THUMBNAIL_BYTES)
         std::memset(g_GameData.thumbnail + param.written, 0, GAME_THUMBNAIL_BYTES - param.written);
 
-    if (g_SaveLinks.msgSaveState) g_SaveLinks.msgSaveState(g_GameData.messageBlock);
+    if (g_SaveLinks.msgSaveState) g_SaveLinks.msgSaveState(&g_GameData.messageBlock);
     for (int32_t i = 0; i < LAYER_SCRIPT_COUNT; ++i)
         if (g_Layers[i]) g_Layers[i]->SaveState(&g_LayerRecords[i]);
     if (g_Script) g_Script->SaveState(g_GameData.scriptBlock);

@@ -9,6 +9,8 @@
 #include "graphics/layer.h"
 #include "graphics/particle.h"
 #include "savedata/systemdata.h"
+#include "script/backlog.h"
+#include "script/msg.h"
 #include "script/timer.h"
 #include "sound/channel.h"
 
@@ -32,7 +34,7 @@ struct GAME_DATA {
     uint8_t scriptButtons[64][36];             // 0x48b8: SCRIPT_BUTTON[64]
     uint32_t choiceTimeLimit;                  // 0x51b8
     uint32_t choiceStartTime;                  // 0x51bc
-    uint8_t messageBlock[23836];               // 0x51c0: the message engine's save block (CMSG)
+    MSG_SAVE_BLOCK messageBlock;               // 0x51c0: the message engine's save block (CMSG)
     uint8_t textOverlay[76];                   // 0xaedc: text overlay, target layer, offset, auto-free layers
     char stringVars[16][64];                   // 0xaf28
     int32_t intVars[16];                       // 0xb328
@@ -56,7 +58,7 @@ struct GAME_DATA {
     SCRIPT_TIMER scriptTimers[SCRIPT_TIMER_COUNT];  // 0x2729c
     uint32_t gameFlags[64];                    // 0x2731c
     uint32_t gameVars[512];                    // 0x2741c
-    uint8_t msgLog[6152];                      // 0x27c1c: MSGLOG, the backlog
+    MSGLOG msgLog;                             // 0x27c1c: the backlog
     uint8_t thumbnail[GAME_THUMBNAIL_BYTES];   // 0x29424: a 24-bit BMP file image
     uint32_t checksum;                         // 0x33d1a, not aligned
 };

@@ -10,7 +10,7 @@
 static_assert(sizeof(g_GameData.msgLog) == sizeof(MSGLOG), "the game data holds one MSGLOG");
 static_assert(sizeof(g_SystemData.readHistory) == sizeof(MSG_HISTORY), "the system data holds one MSG_HISTORY");
 
-CMSGLOG_HANDLE g_MsgLog = {reinterpret_cast<MSGLOG*>(&g_GameData.msgLog)};
+CMSGLOG_HANDLE g_MsgLog = {&g_GameData.msgLog};
 CMSG_HISTORY_HANDLE g_MsgHistory = {&g_SystemData.readHistory};
 
 namespace {

@@ -73,7 +73,7 @@ TEST_F(GameDataTest, SaveAndLoadRoundTrip)
     GameVar_Set(511, 123456);
     std::strcpy(g_GameData.captionText1, "第一章");
     std::strcpy(g_GameData.stringVars[15], "name");
-    g_GameData.msgLog[6151] = 0x42;
+    g_GameData.msgLog.entries[MSGLOG_ENTRY_MAX - 1].textOffset = 0x42000000u;
     g_GameData.thumbnail[43253] = 0x24;
     ASSERT_EQ(GameData_Save(4), 0);
     EXPECT_EQ(s_msgSaves, 2);   // the clear and the save each capture the engine's state
