@@ -203,10 +203,12 @@ int Cmd_gMoveLayer(S* s, T* t)
     Layer_Release(to);
     LAYER_STATE& rec = g_LayerRecords[to];
     src->SaveState(&rec);
-    rec.surface = static_cast<int16_t>(LayerSurfaceOf(to));
-    dst->Bind(rec.group, I(LayerSurfaceOf(to)));
+    // An empty source leaves the destination empty: no surface number without a picture.
+    const bool picture = !src->IsEmpty();
+    if (picture) rec.surface = static_cast<int16_t>(LayerSurfaceOf(to));
+    dst->Bind(rec.group, picture ? I(LayerSurfaceOf(to)) : -1);
     dst->LoadState(&rec);
-    if (CG2D* g = Layer_GetRenderer()) g->RenameSurface(LayerSurfaceOf(from), LayerSurfaceOf(to));
+    if (CG2D* g = Layer_GetRenderer(); g && picture) g->RenameSurface(LayerSurfaceOf(from), LayerSurfaceOf(to));
     src->Reset();
     std::memset(&g_LayerRecords[from], 0, sizeof(LAYER_STATE));
     return SCRIPT_OK;

@@ -239,6 +239,13 @@ TEST_F(CmdLayerTest, MoveLayerCarriesPictureAndStateAndEmptiesTheSource)
     const std::vector<uint8_t> zero(sizeof(LAYER_STATE), 0);
     EXPECT_EQ(std::memcmp(&g_LayerRecords[1], zero.data(), zero.size()), 0);
 
+    // An empty source empties the destination.
+    r = Run("push3 4, \"\", 0\npush3 0, 1, 0\ngLoad\npush2 30, 4\ngMoveLayer\n");
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(Layer(4).IsEmpty());
+    EXPECT_EQ(Layer(4).IsLoaded(), 0);
+    EXPECT_NE(g.GetSurfaceSize(304, &w, &h), 0);
+
     // Onto itself: nothing is lost.
     r = Run("push2 9, 9\ngMoveLayer\n");
     ASSERT_TRUE(r.ended);
