@@ -30,6 +30,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
 #include "script/msg.h"
+#include "script/timer.h"
 #include "sound/sound.h"
 
 namespace {
@@ -39,6 +40,19 @@ namespace {
 bool s_workerStuck = false;
 
 int Pending() { return 0; }
+
+// The script timers over their records in the game data, running and not paused.
+int InitScriptTimers()
+{
+    ScriptTimer_Create(g_GameData.scriptTimers, SCRIPT_TIMER_COUNT);
+    return 0;
+}
+
+int ReleaseScriptTimers()
+{
+    ScriptTimer_Destroy();
+    return 0;
+}
 
 // Screen transform, speed, fade, filter and help bar back to their start (the help bar once it
 // exists).
@@ -282,7 +296,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"fonts", InitFonts},
     {"sound", System_InitSound},
     {"movie", System_InitMovie},
-    {"script", Pending},            // machine, command table, script timers
+    {"script", InitScriptTimers},   // machine, command table, script timers
     {"message", Msg_InitStep},
     {"worker", InitWorker},
     {"system data", SystemData_InitStep},
@@ -294,7 +308,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"frame timer", ReleaseFrameTimer},
     {"worker", ReleaseWorker},
     {"archives", ReleaseArchives},
-    {"script timers", Pending},
+    {"script timers", ReleaseScriptTimers},
     {"script", Pending},
     {"script archive", ReleaseScriptArchive},
     {"message", Msg_ReleaseStep},
@@ -328,9 +342,9 @@ void Window_Activate(int active)
         Debug_Printf(active ? "    window: to active - skip.\n" : "    window: to inactive - skip.\n");
         return;
     }
-    // The script timers and a playing movie pause and resume here once they exist.
     if (!active) System_ActivateSound(0);
     if (!active) System_ActivateMovie(0);
+    ScriptTimer_SetStateAll(active ? TIMER_START : TIMER_STOP);
     if (active) {
         g_Env.activateTime = g_SystemOs.getTime();
         // A click that activated the window is no click on a button.

@@ -35,8 +35,11 @@ TEST_F(TimerSetTest, CountsFromItsSetValue)
     set.Set(16, 7);
     EXPECT_EQ(set.Get(16), 0u);
     EXPECT_EQ(set.Get(-1), 0u);
-    for (int i = 0; i < SCRIPT_TIMER_COUNT; i++)
-        if (i != 3) EXPECT_EQ(records[i].base, 0u) << i;
+    for (int i = 0; i < SCRIPT_TIMER_COUNT; i++) {
+        if (i != 3) {
+            EXPECT_EQ(records[i].base, 0u) << i;
+        }
+    }
 }
 
 TEST_F(TimerSetTest, ClockWrapKeepsTheCount)
