@@ -836,17 +836,19 @@ int CSCRIPT::RunTaskPlain(CSCRIPT_TASK* t, float frames)
 struct SCRIPT_DECODED {
     uint8_t kind;     // FAST_KIND; 0 until decoded
     uint8_t a;        // register operand
-    uint8_t back;     // 1: the target lies before the instruction's operands (takes a step)
-    uint8_t pad;
+    uint8_t back;     // bit 0: the target lies before the instruction's operands (a taken jump
+                      // takes a step); bit 1: the same for the fused loop's target
+    uint8_t la;       // the fused loop's register
     uint32_t v;       // value operand: a register number for the _R kinds, else the value
-    SCRIPT_DECODED* to;   // the entry of the jump target
+    SCRIPT_DECODED* to;    // the entry of the jump target
+    SCRIPT_DECODED* lto;   // the entry of the fused loop's target
 };
-static_assert(sizeof(SCRIPT_DECODED) <= 16, "decoded entry is at most 16 bytes");
+static_assert(sizeof(SCRIPT_DECODED) <= 24, "decoded entry is at most 24 bytes");
 
 namespace {
 
-// Codes above this length run in the plain loop only, so that the decoded form (16 bytes per
-// code byte) stays within 16 MiB per task.
+// Codes above this length run in the plain loop only, so that the decoded form (24 bytes per
+// code byte, touched only where the code runs) stays within 24 MiB per task.
 const uint32_t kDecodeMaxLength = 1u << 20;
 
 #define SCRIPT_FAST_BINARY(X) \
@@ -861,8 +863,12 @@ enum FAST_KIND : uint8_t {
     FK_JMP,
     FK_LOOP,
 #define SCRIPT_KIND_PAIR(n) FK_##n##_R, FK_##n##_I,
-    SCRIPT_FAST_BINARY(SCRIPT_KIND_PAIR) SCRIPT_FAST_JUMPS(SCRIPT_KIND_PAIR)
+// A conditional jump also comes fused with the loop instruction at its target (_RL, _IL), the
+// usual end of a loop body that a test skips to: the taken jump runs the loop at once.
+#define SCRIPT_KIND_FOUR(n) FK_##n##_R, FK_##n##_I, FK_##n##_RL, FK_##n##_IL,
+    SCRIPT_FAST_BINARY(SCRIPT_KIND_PAIR) SCRIPT_FAST_JUMPS(SCRIPT_KIND_FOUR)
 #undef SCRIPT_KIND_PAIR
+#undef SCRIPT_KIND_FOUR
     FK_COUNT
 };
 
@@ -981,6 +987,17 @@ void CSCRIPT::DecodeAt(CSCRIPT_TASK* t, uint32_t pc)
         d.v = v;
         d.kind = static_cast<uint8_t>(FastPair(opcode) + 1);
     }
+    if (opcode >= 18 && opcode <= 23 && target < length && t->code[target] == 16 && m_inline[16]) {
+        SCRIPT_DECODED& loop = t->decoded[target];
+        if (loop.kind == FK_UNDECODED)
+            DecodeAt(t, target);   // a loop: decoding it goes no further
+        if (loop.kind == FK_LOOP) {
+            d.la = loop.a;
+            d.lto = loop.to;
+            d.back = static_cast<uint8_t>(d.back | (loop.back << 1));
+            d.kind = static_cast<uint8_t>(d.kind + 2);
+        }
+    }
 }
 
 int CSCRIPT::RunTask(CSCRIPT_TASK* t, float frames)
@@ -1008,10 +1025,12 @@ int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
 #undef SCRIPT_BODY_NONE
 
 #define SCRIPT_KIND_LABELS(n) &&fk_##n##_R, &&fk_##n##_I,
+#define SCRIPT_KIND_LABELS4(n) &&fk_##n##_R, &&fk_##n##_I, &&fk_##n##_RL, &&fk_##n##_IL,
     static const void* const kKinds[FK_COUNT] = {
         &&fk_undecoded, &&fk_end, &&fk_slow, &&fk_nop, &&fk_jmp, &&fk_loop,
-        SCRIPT_FAST_BINARY(SCRIPT_KIND_LABELS) SCRIPT_FAST_JUMPS(SCRIPT_KIND_LABELS)};
+        SCRIPT_FAST_BINARY(SCRIPT_KIND_LABELS) SCRIPT_FAST_JUMPS(SCRIPT_KIND_LABELS4)};
 #undef SCRIPT_KIND_LABELS
+#undef SCRIPT_KIND_LABELS4
 
     for (;;) {
         // A handler may have freed the task and loaded another script into its slot.
@@ -1043,7 +1062,7 @@ int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
 // the instruction and reports it.
 #define SCRIPT_TAKE()                 \
     do {                              \
-        if (d->back) {                \
+        if (d->back & 1) {            \
             if (budget == 0)          \
                 goto fk_slow;         \
             --budget;                 \
@@ -1128,6 +1147,22 @@ int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
         else                                     \
             d += 1 + 3 * SCRIPT_OPERAND_SIZE;    \
         SCRIPT_NEXT();                           \
+    }                                            \
+    fk_##n##_RL : {                              \
+        const int32_t a = S(R[d->a]);            \
+        const int32_t b = S(R[d->v]);            \
+        if (cond)                                \
+            goto fused_loop;                     \
+        d += 1 + 3 * SCRIPT_OPERAND_SIZE;        \
+        SCRIPT_NEXT();                           \
+    }                                            \
+    fk_##n##_IL : {                              \
+        const int32_t a = S(R[d->a]);            \
+        const int32_t b = S(d->v);               \
+        if (cond)                                \
+            goto fused_loop;                     \
+        d += 1 + 3 * SCRIPT_OPERAND_SIZE;        \
+        SCRIPT_NEXT();                           \
     }
         SCRIPT_FAST_JUMP(JEQ, a == b)
         SCRIPT_FAST_JUMP(JNE, a != b)
@@ -1137,6 +1172,32 @@ int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
         SCRIPT_FAST_JUMP(JGE, a >= b)
 #undef SCRIPT_FAST_JUMP
 #undef SCRIPT_TAKE
+
+    fused_loop: {
+        // A taken conditional jump onto a loop instruction: the jump, then the loop from the
+        // copy of its entry; a budget that runs out at either leaves that one to the plain body.
+        if (d->back & 1) {
+            if (budget == 0)
+                goto fk_slow;
+            --budget;
+        }
+        uint32_t* const reg = &R[d->la];
+        const uint32_t left = *reg - 1;
+        if (S(left) >= 1) {
+            if (d->back & 2) {
+                if (budget == 0) {
+                    d = d->to;
+                    goto fk_slow;
+                }
+                --budget;
+            }
+            d = d->lto;
+        } else {
+            d = d->to + 1 + 2 * SCRIPT_OPERAND_SIZE;
+        }
+        *reg = left;
+        SCRIPT_NEXT();
+    }
 
     fk_slow:
         // The instruction at pc as the plain loop runs it.

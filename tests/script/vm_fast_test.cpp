@@ -121,6 +121,7 @@ std::vector<uint8_t> RandomScript(GEN& g, uint32_t size, bool clean)
             continue;
         }
         if (!open.empty() && g.Chance(15)) {
+            starts.push_back(static_cast<uint32_t>(code.size()));   // later jumps may skip here
             code.push_back(16);
             Operand(&code, OPND_IMM, open.back().first);
             Operand(&code, OPND_IMM, open.back().second);
@@ -246,14 +247,15 @@ TEST(ScriptFastPath, MatchesThePlainLoopOverRandomPrograms)
 
 }
 
-// A loop that takes 19999 backward jumps: a smaller budget runs out at the same instruction on
+// A loop that takes 19999 backward jumps, its last rounds and its first ones through a test
+// that skips to the loop instruction: a smaller budget runs out at the same instruction on
 // both, and without a budget both reach the same sums.
 TEST(ScriptFastPath, LongLoopsAndTheStepBudget)
 {
     const char* source =
         "    mov r0, 20000\n    mov r1, 0\n    mov r3, 0\ntop:\n    mov r2, r0\n    mod r2, 3\n"
         "    jne r2, 0, skip\n    add r1, r0\n    sub r3, r0\nskip:\n    xor r3, r1\n"
-        "    jge r0, 19990, over\n    shl r3, 1\nover:\n    loop r0, top\n";
+        "    jlt r0, 10, over\n    jge r0, 19990, over\n    shl r3, 1\nover:\n    loop r0, top\n";
     WriteScript("fast_loop.bin", source);
     for (uint64_t budget : {0ull, 1ull, 7ull, 12345ull, 19998ull, 19999ull}) {
         SCOPED_TRACE(budget);
