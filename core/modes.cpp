@@ -3,6 +3,7 @@
 #include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
+#include "screens/game.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct MODE_ROW {
 const MODE_ROW kModes[MODE_COUNT] = {
     {Boot_Init, Boot_Main, Boot_Uninit},   // MODE_BOOT
     {Empty, Empty, Empty},   // MODE_TITLE
-    {Empty, Empty, Empty},   // MODE_GAME
+    {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
     {Empty, Empty, Empty},   // MODE_SAVEDATA
     {Empty, Empty, Empty},   // MODE_OPTION
     {Empty, Empty, Empty},   // MODE_ALBUM
