@@ -1,5 +1,6 @@
 // The boot mode and its loading job.
 #include "core/boot_mode.h"
+#include "screens/game.h"
 
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,7 @@ int Boot_Main(CMODE_MANAGER* manager, int32_t)
         uint32_t result = g_Worker->Sync();
         if (result == JOB_OK) {
             LoadSystemSounds();
-            // The game mode's start with the opening is chosen here once the game mode exists.
+            Game_SetStartMode(START_MODE_OPENING);
             manager->SetNext(MODE_GAME);
             // The loading time is no frame time.
             if (g_FrameTimer) g_FrameTimer->Reset();
