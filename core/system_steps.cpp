@@ -14,6 +14,7 @@
 #include "core/system_graphics.h"
 #include "core/system_sound.h"
 #include "core/system_movie.h"
+#include "core/system_script.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "graphics/effects.h"
@@ -30,6 +31,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
 #include "script/msg.h"
+#include "script/script.h"
 #include "script/timer.h"
 #include "sound/sound.h"
 
@@ -44,6 +46,7 @@ int Pending() { return 0; }
 // The script timers over their records in the game data, running and not paused.
 int InitScriptTimers()
 {
+    if (System_InitScript() != 0) return 1;
     ScriptTimer_Create(g_GameData.scriptTimers, SCRIPT_TIMER_COUNT);
     return 0;
 }
@@ -309,7 +312,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"worker", ReleaseWorker},
     {"archives", ReleaseArchives},
     {"script timers", ReleaseScriptTimers},
-    {"script", Pending},
+    {"script", System_ReleaseScript},
     {"script archive", ReleaseScriptArchive},
     {"message", Msg_ReleaseStep},
     {"message-log pages", Pending},
@@ -382,6 +385,7 @@ void System_Unload()
     // Font-cache slots, the movie, the message engine, the script tasks and the game data are
     // reset here once they exist.
     Gx_ResetAll();
+    if (g_Script) g_Script->FreeAllTasks();
     Sound_ReleaseKind(SOUND_KIND_GAME);
     System_StopMovie();
 }

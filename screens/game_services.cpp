@@ -3,6 +3,7 @@
 #include "core/frametimer.h"
 #include "core/system_movie.h"
 #include "core/system_os.h"
+#include "core/system_script.h"
 #include "graphics/effects.h"
 #include "graphics/front.h"
 #include "graphics/layer.h"
@@ -24,14 +25,6 @@
 extern CSTEP_SEQ g_ChoicePulseSeq;
 
 namespace {
-
-int RunScript(int32_t slot, const char* name, int32_t entry)
-{
-    if (g_Msg) g_Msg->ClearText();
-    if (!g_Script) return 1;
-    g_Script->SetMainTask(slot);
-    return g_Script->Load(slot, name, entry, 1);
-}
 
 int ScriptRun(float frames, int skip) { return g_Script ? g_Script->Run(frames, skip) : 1; }
 
@@ -96,7 +89,7 @@ void DrawFade(int32_t level)
 }
 
 const GAME_SERVICES kDefaults = {
-    RunScript,      ScriptRun,          SetResultReg,         System_Unload,        SystemData_Save,
+    System_RunScript, ScriptRun,          SetResultReg,         System_Unload,        SystemData_Save,
     SystemData_Load, GameData_Load,     Milliseconds,         PauseGameSounds,      ResumeGameSounds,
     Timers,         MovieActive,        MoviePoll,            System_StopMovie,     FrameDelta,           HitTest,
     Replay_GetStateWords, Dlg_GetJustClosed, Dlg_GetResult,   Dlg_ClearJustClosed,  MsgLog_GetJustClosed,
