@@ -10,6 +10,7 @@
 #include "graphics/particle.h"
 #include "savedata/systemdata.h"
 #include "script/backlog.h"
+#include "script/cmd_message_types.h"
 #include "script/msg.h"
 #include "script/timer.h"
 #include "sound/channel.h"
@@ -31,11 +32,11 @@ struct GAME_DATA {
     char captionText1[GAME_CAPTION_BYTES];     // 0xf4
     char captionText2[GAME_CAPTION_BYTES];     // 0x114
     uint8_t scriptBlock[18308];                // 0x134: SCRIPT_SAVE_BLOCK
-    uint8_t scriptButtons[64][36];             // 0x48b8: SCRIPT_BUTTON[64]
+    SCRIPT_BUTTON scriptButtons[SCRIPT_BUTTON_COUNT];  // 0x48b8
     uint32_t choiceTimeLimit;                  // 0x51b8
     uint32_t choiceStartTime;                  // 0x51bc
     MSG_SAVE_BLOCK messageBlock;               // 0x51c0: the message engine's save block (CMSG)
-    uint8_t textOverlay[76];                   // 0xaedc: text overlay, target layer, offset, auto-free layers
+    TEXT_OVERLAY_BLOCK textOverlay;            // 0xaedc: text overlay, target layer, offset, auto-free layers
     char stringVars[16][64];                   // 0xaf28
     int32_t intVars[16];                       // 0xb328
     uint16_t nextLayerGroup;                   // 0xb368
