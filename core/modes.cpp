@@ -3,6 +3,7 @@
 #include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
+#include "screens/dialog.h"
 #include "screens/game.h"
 
 namespace {
@@ -25,7 +26,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_THEATRE
     {Empty, Empty, Empty},   // MODE_HOME
     {Empty, Empty, Empty},   // MODE_MSGLOG
-    {Empty, Empty, Empty},   // MODE_DLG
+    {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
     {Empty, Empty, Empty},   // MODE_NAMEENTRY
     {Empty, Empty, Empty},   // MODE_CHAPTER
     {Empty, Empty, Empty},   // MODE_MAP

@@ -7,6 +7,7 @@
 #include "graphics/front.h"
 #include "graphics/surf.h"
 #include "savedata/gamedata.h"
+#include "screens/helpbar.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int System_InitFixedSurfaces()
         G2D_CreateSurface(SURF_MSG_LINE + k, g_ScreenW, 64, 0);
         G2D_CreateSurface(SURF_RUBY_LINE + k, g_ScreenW / 2, 32, 0);
     }
+    HelpBar_Create();
     return 0;
 }
 

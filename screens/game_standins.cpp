@@ -31,10 +31,7 @@ void Game_StartMenuRest() {}
 void Game_LayoutChoices() {}
 void Game_SetMenuButtonState(int32_t, uint32_t) {}
 
-// STAND-IN: dialog box and message log.
-int Dlg_GetJustClosed() { return 0; }
-int32_t Dlg_GetResult() { return 0; }
-void Dlg_ClearJustClosed() {}
+// STAND-IN: message log.
 int MsgLog_GetJustClosed() { return 0; }
 void MsgLog_ClearJustClosed() {}
 
