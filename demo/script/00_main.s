@@ -1,14 +1,64 @@
-; Entry 0: the opening script. It counts a few frames, calls a subroutine and ends; the
-; engine commands that draw and speak are added to it as they come.
+; Entry 0: the opening scene on the 800 x 600 screen. The background, three characters (the
+; third a copy of the first) and the message-window frame are loaded from graphic.dat, placed,
+; and faded in from black over 30 frames; then the scene stays.
     trace "デモ開始"
-    mov r0, 3
-again:
-    call tick
-    wait 1
-    loop r0, again
-    trace "デモ終了"
-    ret
+    push4 0, "graphic.dat", 50, 0      ; background into layer 0
+    push2 1, 0
+    gLoad
+    push4 1, "graphic.dat", 51, 0      ; both characters into layers 1 and 2
+    push2 2, 0
+    gLoad
+    push4 3, "graphic.dat", 51, 0      ; the first character again into layer 3
+    push2 1, 0
+    gLoad
+    push4 10, "graphic.dat", 53, 0     ; the window frame into layer 10
+    push2 1, 0
+    gLoad
 
-tick:
-    add r1, 1
-    ret
+    push1 1                            ; r2, r3 := the character's width and height
+    gGetSize
+    pop r3
+    pop r2
+    mov r5, 600                        ; characters stand on the bottom edge
+    sub r5, r3
+    push4 1, 80, r5, 0                 ; A at a tenth of the width
+    push2 0, 0
+    gPos
+    mov r4, r2                         ; B in the middle
+    sar r4, 1
+    mov r6, 400
+    sub r6, r4
+    push4 2, r6, r5, 0
+    push2 0, 0
+    gPos
+    mov r6, 720                        ; C a tenth from the right, 20 lower
+    sub r6, r2
+    mov r7, r5
+    add r7, 20
+    push4 3, r6, r7, 0
+    push2 0, 0
+    gPos
+
+    push1 10                           ; the window: a window layer, centred, 16 above the edge
+    gGetSize
+    pop r3
+    pop r2
+    push2 10, 2
+    gType
+    mov r6, 800
+    sub r6, r2
+    sar r6, 1
+    mov r7, 584
+    sub r7, r3
+    push4 10, r6, r7, 0
+    push2 0, 0
+    gPos
+
+    push3 0, 0, 0                      ; fade in from black
+    gDimColor
+    push4 100, 0, 30, 0
+    gDim
+    trace "デモ表示"
+stay:
+    wait 1
+    jmp stay
