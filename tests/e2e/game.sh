@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The real engine.exe under Wine with the demo content: the boot hands over to the game mode,
+# which runs the opening script; the script loads the scene into the layers and fades it in.
+# Once the fade has ended, a screenshot of the window's client area must equal, pixel for pixel,
+# surface 0 as the native demopics composes the finished scene. Then the window is closed and
+# the program must end with 0.
+set -u
+: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
+if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
+  . "$ENGINE_WIN_BUILD/wine-session.env"
+fi
+[ -n "${DISPLAY:-}" ] || { echo "game: no display (start tools/wine/session.sh first)"; exit 1; }
+prefix="$ENGINE_WIN_BUILD/wineprefix"
+bin="$ENGINE_WIN_BUILD/bin"
+tools="$ENGINE_HOST_BUILD/bin"
+demo="$ENGINE_HOST_BUILD/demo/base"
+for f in "$bin/engine.exe" "$bin/closewin.exe" "$tools/demopics" "$tools/cfgwrite" \
+         "$demo/graphic.dat" "$demo/script.dat"; do
+  [ -f "$f" ] || { echo "game: $f is missing"; exit 1; }
+done
+work=$(mktemp -d)
+main=""
+cleanup() {
+  [ -n "$main" ] && kill "$main" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+pass() { echo "ok: $*"; }
+wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
+
+# The game folder: engine.exe, the demo's pictures and scripts, a configuration without sound
+# and without the quit question, at the demo's 800 x 600.
+w=800 h=600
+game="$work/game"
+mkdir -p "$game/base"
+cp "$bin/engine.exe" "$game/"
+cp "$demo/graphic.dat" "$demo/script.dat" "$game/base/"
+cat > "$work/config.txt" <<CFG
+[system]
+windowTitle = E2E Game
+myGamesFolder = E2EGame
+frameSleepMs = 10
+workMemoryMB = 16
+confirmQuit = 0
+screenWidth = $w
+screenHeight = $h
+soundEngineKind = 1
+systemSound = -1 -1 -1 -1 -1
+systemFontSource = -1 -1 -1
+CFG
+"$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "game: cfgwrite failed"; exit 1; }
+# The finished scene: far past the 30 frames of the fade.
+"$tools/demopics" compose "$game/base" $w $h 60 "$work/native.bmp" || { echo "game: compose failed"; exit 1; }
+
+wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
+main=$!
+win=""
+for _ in $(seq 1 200); do
+  win=$(xdotool search --onlyvisible --name '^E2E Game \(64-bit\)$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -z "$win" ]; then
+  fail "the game window did not appear"
+else
+  # The fade takes half a second at 60 frames a second; the scene then stays. Poll until the
+  # screen equals the native frame, so a slow start-up under load does not fail the test.
+  diff="none"
+  for _ in $(seq 1 30); do
+    sleep 0.5
+    import -window "$win" "$work/shot.png" 2>/dev/null || continue
+    diff=$(compare -metric AE "$work/native.bmp" "$work/shot.png" null: 2>&1)
+    [ "$diff" = "0" ] && break
+  done
+  if [ "$diff" = "0" ]; then
+    pass "the opening scene on screen equals the native composition"
+  else
+    fail "the screen differs from the native composition: $diff pixels"
+    mkdir -p "$ENGINE_WIN_BUILD/e2e-game" && cp "$work/native.bmp" "$work/shot.png" "$work/engine.log" \
+      "$ENGINE_WIN_BUILD/e2e-game/" 2>/dev/null
+  fi
+  # The picture is no black screen: the sky at the top, the window frame near the bottom.
+  top=$(convert "$work/shot.png" -format '%[fx:int(255*p{400,5}.b)]' info: 2>/dev/null)
+  [ -n "$top" ] && [ "$top" -gt 100 ] && pass "the sky is blue at the top" || fail "top of the screen is not the sky ($top)"
+
+  wine_run "$bin/closewin.exe" QEV_ADV_TWL "E2E Game (64-bit)" || fail "closewin found no window"
+  code=running
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$main" 2>/dev/null; then wait "$main"; code=$?; break; fi
+    sleep 0.1
+  done
+  [ "$code" = 0 ] && pass "the game ended with 0 after the close" || fail "the game did not end with 0 ($code)"
+  main=""
+fi
+[ "$fails" -eq 0 ] && echo "game: all passed"
+exit $fails
