@@ -480,4 +480,5 @@ void Cmd_RegisterSystemCommands(CSCRIPT* script)
         {163, Cmd_sysQuery},     {164, Cmd_exec},          {165, Cmd_workMemory},
     };
     for (const auto& c : kCommands) script->SetCommand(c.id, c.handler);
+    Cmd_RegisterGameCommands(script);
 }

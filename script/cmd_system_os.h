@@ -1,4 +1,4 @@
-// The window and process calls of the script's exec command, behind a table so that the
+// The window and process calls of the script's exec and movie commands, behind a table so that the
 // command runs without the OS in tests. The Windows build hides and shows the game window and
 // starts the program; the native build has stand-ins that start nothing.
 #pragma once
@@ -11,6 +11,8 @@ struct CMD_SYSTEM_OS {
     // Runs program with arguments and waits for its end; 0 with its exit code, 1 when it could
     // not be started.
     int (*runAndWait)(const char* program, const char* arguments, uint32_t* exitCode);
+    // Marks the whole game window for repainting.
+    void (*invalidateWindow)();
 };
 
 extern CMD_SYSTEM_OS g_CmdSystemOs;

@@ -1,4 +1,4 @@
-// Native stand-ins for the exec command: no window, and programs are not started.
+// Native stand-ins for the exec and movie commands: no window, and programs are not started.
 #include "platform/util/process.h"
 #include "script/cmd_system_os.h"
 
@@ -10,4 +10,4 @@ int RunAndWait(const char* program, const char* arguments, uint32_t* exitCode)
 }
 }  // namespace
 
-CMD_SYSTEM_OS g_CmdSystemOs = {Nothing, Nothing, RunAndWait};
+CMD_SYSTEM_OS g_CmdSystemOs = {Nothing, Nothing, RunAndWait, Nothing};

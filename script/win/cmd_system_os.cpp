@@ -1,4 +1,4 @@
-// The exec command's window and process calls on Windows.
+// The exec and movie commands' window and process calls on Windows.
 #include <windows.h>
 
 #include "core/system.h"
@@ -24,6 +24,11 @@ int RunAndWait(const char* program, const char* arguments, uint32_t* exitCode)
     return Process_Run(program, arguments, 1, exitCode);
 }
 
+void Invalidate()
+{
+    if (g_hWnd) InvalidateRect(static_cast<HWND>(g_hWnd), nullptr, FALSE);
+}
+
 }  // namespace
 
-CMD_SYSTEM_OS g_CmdSystemOs = {HideWindow, ShowAgain, RunAndWait};
+CMD_SYSTEM_OS g_CmdSystemOs = {HideWindow, ShowAgain, RunAndWait, Invalidate};
