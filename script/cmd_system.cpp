@@ -14,6 +14,7 @@
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "screens/game.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
 #include "script/script.h"
@@ -25,7 +26,6 @@
 namespace {
 
 // Places in the configuration blocks that these commands read.
-const uint32_t kGameConfigVoiceChannel = 5652;   // script channel of the story's voices, -1 none
 const uint32_t kOptionConfigVoiceFlagBase = 3940; // system flag of character 0's voice flag
 const int32_t kCharacterCount = SOUND_GROUP_COUNT - SOUND_GROUP_CHARA;  // 16
 const int32_t kRankMax = 64;
@@ -50,7 +50,7 @@ int32_t ScriptChannel(uint32_t channel)
 // The game's voice channel as a device channel, or -1 when the game has none.
 int32_t VoiceChannel()
 {
-    const int32_t c = ReadI32(g_CfgGame.bytes + kGameConfigVoiceChannel);
+    const int32_t c = g_CfgGame.voiceChannel;
     return (c >= 0 && c < SOUND_CH_SCRIPT_COUNT) ? SOUND_CH_SCRIPT + c : -1;
 }
 
@@ -168,7 +168,7 @@ int Cmd_gameSave(CSCRIPT* s, CSCRIPT_TASK* t)
     uint32_t a[1];
     if (s->PopArgs(t, a, 1)) return SCRIPT_STOP;
     // The frame captures a new thumbnail at its end; this save takes the one captured before.
-    g_Env.thumbnailRequest = 1;
+    Game_RequestThumbnail();
     const int32_t slot = I(a[0]);
     // Script slot 0 is the quick save, 1 to 100 the save slots; others are refused by the save.
     if (slot >= 0 && slot <= SAVE_SLOT_COUNT) GameData_Save(slot - 1);

@@ -23,12 +23,9 @@
 
 namespace {
 
-const uint32_t kGameConfigVoiceChannel = 5652;
-
 int32_t VoiceChannel()
 {
-    int32_t c;
-    memcpy(&c, g_CfgGame.bytes + kGameConfigVoiceChannel, 4);
+    const int32_t c = g_CfgGame.voiceChannel;
     return (c >= 0 && c < SOUND_CH_SCRIPT_COUNT) ? SOUND_CH_SCRIPT + c : -1;
 }
 
