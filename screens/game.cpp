@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
+#include "savedata/links.h"
 #include "screens/game_standins.h"
 #include "script/msg.h"
 
@@ -116,6 +117,10 @@ void Game_SetQuickLoadPending(uint32_t pending) { s_quickLoadPending = pending; 
 
 int Game_Init(CMODE_MANAGER* manager, int32_t)
 {
+    // The save data counts the play time from the game's clock.
+    g_SaveLinks.getGameStartTime = Game_GetStartTime;
+    g_SaveLinks.setGameStartTime = Game_SetStartTime;
+
     UseFullTable();
     ClearStamps();
     Input_SetDefaultRepeat();

@@ -15,6 +15,7 @@
 #include "platform/button.h"
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
+#include "savedata/links.h"
 #include "screens/game.h"
 #include "script/msg.h"
 
@@ -149,6 +150,8 @@ protected:
         delete manager;
         g_ModeManager = nullptr;
         Game_ResetServices();
+        g_SaveLinks.getGameStartTime = nullptr;
+        g_SaveLinks.setGameStartTime = nullptr;
         Game_SetStartMode(0);
         Game_SetQuickLoadPending(0);
         GameData_SetJustLoaded(0);
@@ -184,6 +187,7 @@ TEST_F(GameFlow, InitVariants)
     EXPECT_EQ(fakes.scripts, std::vector<int32_t>({5}));
     EXPECT_EQ(g_GameData.playTime, 0u);
     EXPECT_EQ(Game_GetStartTime(), fakes.now);
+    EXPECT_EQ(Save_GetGameStartTime(), fakes.now);   // the save data reads the game's clock
     EXPECT_EQ(g_Env.activateTime, 0u);
     EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
     EXPECT_EQ(Game_GetNextMode(), -1);
