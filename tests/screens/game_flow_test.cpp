@@ -361,6 +361,28 @@ TEST_F(GameFlow, FrameRunsByPhase)
     EXPECT_EQ(g_ButtonSet.IsEnabled(GAME_ROW_SCREEN), 0);
 }
 
+TEST_F(GameFlow, PauseOnlyWhileAMessageIsShown)
+{
+    CMSG msg;
+    CMSG* savedMsg = g_Msg;
+    g_Msg = &msg;
+    Enter(MODE_TITLE);
+    fakes.timers.clear();
+    Game_MainToPause();   // no text: nothing changes
+    EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
+    EXPECT_TRUE(fakes.timers.empty());
+
+    msg.SetFlags(MSG_TEXT_VALID, 1);
+    Game_MainToPause();
+    EXPECT_EQ(manager->GetPhase(), GAME_PHASE_PAUSE);
+    EXPECT_EQ(g_ButtonSet.GetCount(), 1);
+    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_SCREEN].enabled, 1);
+    EXPECT_EQ(fakes.timers, std::vector<int32_t>({2}));
+    Game_PauseToMain();
+    EXPECT_EQ(fakes.timers.back(), 3);
+    g_Msg = savedMsg;
+}
+
 TEST_F(GameFlow, ButtonModes)
 {
     Enter(MODE_TITLE);
