@@ -148,9 +148,11 @@ int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
     const int32_t hovered = g_ButtonSet.HitTest(mx, my);
     s.inputUpdate(hovered);
     if (s.windowActive() && manager->GetPhase() == PHASE_MAIN) {
+        const int32_t self = manager->GetMode();
         if (d.onInput) d.onInput(hovered);
-        // The input handler may have started the way out.
-        if (d.showHelp && manager->GetPhase() == PHASE_MAIN) d.showHelp(hovered);
+        // A dialog pushed by the input handler owns the phase word and the frame from here on.
+        if (manager->GetMode() != self) return 0;
+        if (d.showHelp) d.showHelp(hovered);
     }
     s.stampPresses(hovered);
     const float dt = s.frameDelta();

@@ -20,6 +20,7 @@ CSTEP_SEQ g_Seqs[2];
 std::vector<std::string> g_Calls;
 int32_t g_LastDrawHover = -99;
 int g_Handed = 0;
+CMODE_MANAGER* g_ModeManagerForTest = nullptr;
 
 uint32_t Job(void*) { return JOB_OK; }
 
@@ -227,6 +228,24 @@ TEST_F(SkeletonFlow, PointerOffButtonsShowsTheNoButtonHelpText)
     Frame();
     EXPECT_EQ(g_Calls.front(), "input:-1");
     EXPECT_EQ(g_HelpBar.shownId, 0);
+}
+
+TEST_F(SkeletonFlow, ADialogPushedByTheInputHandlerEndsTheScreensFrame)
+{
+    manager.Register(MODE_DLG, [](CMODE_MANAGER*, int32_t) { return 0; },
+                     [](CMODE_MANAGER*, int32_t) { return 0; }, [](CMODE_MANAGER*, int32_t) { return 0; });
+    Start(-1, {JOB_OK});
+    while (manager.GetPhase() != PHASE_MAIN) Frame();
+    g_Desc.onInput = [](int32_t) { g_ModeManagerForTest->Push(MODE_DLG); };
+    g_ModeManagerForTest = &manager;
+    Frame();
+    EXPECT_EQ(manager.GetMode(), MODE_DLG);
+    EXPECT_EQ(manager.GetPhaseOf(MODE_HOME), static_cast<uint32_t>(PHASE_MAIN));
+    EXPECT_EQ(manager.GetPhaseOf(MODE_DLG), 0u);
+    EXPECT_EQ(g_LastDrawHover, -99);
+    EXPECT_TRUE(fake.blits.empty());
+    EXPECT_FALSE(fake.Logged("loading:draw"));   // the dialog's phase 0 is not the screen's
+    g_ModeManagerForTest = nullptr;
 }
 
 TEST(SkeletonCursorSound, OnlyOnAChangeToAButton)
