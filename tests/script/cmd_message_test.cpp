@@ -20,6 +20,9 @@
 #include "script/backlog.h"
 #include "script/cmd_message.h"
 #include "script/msg.h"
+#include "tools/lib/font_atlas_writer.h"
+#include "graphics/font_cache.h"
+#include "tests/graphics/font_test_util.h"
 #include "tests/graphics/layer_test_util.h"
 #include "tests/script/script_test_util.h"
 
@@ -72,6 +75,7 @@ protected:
         g_CmdMessageLinks = CMD_MESSAGE_LINKS{nullptr, nullptr};
         g_Msg = nullptr;
         g_G2D = nullptr;
+        g_FontCache[0] = nullptr;
         LayerScreen::TearDown();
     }
 
@@ -339,6 +343,28 @@ TEST_F(CmdMessageTest, OverlayAttachesSurface299ToItsLayerAndIsRemovedByAnEmptyT
     g_SaveLinks.textOverlayRender();
     EXPECT_EQ(g.GetSurfaceSize(SURF_TEXT_OVERLAY, &w, &h), 0);
     EXPECT_EQ(w, 16);
+}
+
+// With an atlas face the message is laid out by the atlas cell and the overlay is drawn from
+// atlas slot 3 in colour slot 0 on a clear surface.
+TEST_F(CmdMessageTest, AtlasFaceLaysOutTheMessageAndDrawsTheOverlay)
+{
+    CFONT_CACHE cache(&g, FONT_WORK_SIDE);
+    g_FontCache[0] = &cache;
+    const std::vector<uint8_t> atlas = FontAtlas_Write(fonttest::SolidAtlas(0x08, 8, 8, 64));  // kanji
+    ASSERT_EQ(cache.LoadFontMemory(FONT_SLOT_MESSAGE, atlas.data(), atlas.size()), 0);
+    msg->SetFontParams(5, 0, 400, 0, 400);
+    msg->SetColour(0, 200, 10, 20);
+    Picture(2, 24, 10, 0xFF000000u);
+
+    EXPECT_TRUE(Run("msg \"\\x88\\x9F\\x88\\x9F@N@L\"\npush3 2, 0, 0\ntxtOverlayTarget\n"
+                    "push1 \"\\x88\\x9F\"\ntxtOverlay\n"));
+    int32_t x, y, w, h;
+    msg->GetSegmentRect(0, &x, &y, &w, &h);
+    EXPECT_EQ(w * 100 + h, 2012);  // two 8-pixel cells and the segment's 4-pixel edge
+    EXPECT_EQ(g_GameData.textOverlay.overlay.fontKind, 5u);
+    EXPECT_EQ(Pixel(SURF_TEXT_OVERLAY, 3, 3), Px(200, 10, 20));
+    EXPECT_EQ(Pixel(SURF_TEXT_OVERLAY, 20, 3) >> 24, 0u);  // beyond the glyph: clear
 }
 
 TEST_F(CmdMessageTest, ButtonsAutoFreeLayersAndTheTimeLimit)
