@@ -481,4 +481,5 @@ void Cmd_RegisterSystemCommands(CSCRIPT* script)
     };
     for (const auto& c : kCommands) script->SetCommand(c.id, c.handler);
     Cmd_RegisterGameCommands(script);
+    Cmd_RegisterDialogCommand(script);
 }

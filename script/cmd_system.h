@@ -10,6 +10,8 @@ class CSCRIPT;
 void Cmd_RegisterSystemCommands(CSCRIPT* script);
 // The movie, mode-call and system-menu commands; called by Cmd_RegisterSystemCommands.
 void Cmd_RegisterGameCommands(CSCRIPT* script);
+// The dialog command; called by Cmd_RegisterSystemCommands.
+void Cmd_RegisterDialogCommand(CSCRIPT* script);
 
 // Plays "sound.dat" entry id once on script channel channel (0 to 15) as a whole sound at
 // volume 100 in the sound-effect group; the game mode's message events use it.

@@ -1,4 +1,4 @@
-// The movie, mode-call and system-menu commands, over a movie front that opens
+// The movie, mode-call, dialog and system-menu commands, over a movie front that opens
 // without a player, a recording message box and a mode manager with recording modes.
 #include "script_test_util.h"
 
@@ -13,6 +13,7 @@
 #include "platform/movie.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "screens/dialog.h"
 #include "screens/game.h"
 #include "script/cmd_system_os.h"
 #include "script/command.h"
@@ -191,6 +192,22 @@ TEST_F(CmdSystemGameTest, ModeCallSwitchesPushesOrRefuses)
         EXPECT_EQ(g_ModeManager->GetNext(), c.next);
         EXPECT_EQ(g_modeCalls, c.calls);
     }
+}
+
+TEST_F(CmdSystemGameTest, DialogOpensOverTheGameAndYields)
+{
+    g_ModeManager = new CMODE_MANAGER(MODE_SLOTS);
+    for (int32_t id = 0; id < MODE_COUNT; id++) g_ModeManager->Register(id, RecordInit, RecordOther, RecordOther);
+    uint32_t after = 1;
+    EXPECT_EQ(RunOnce("dialog", "push4 0, \"first\", \"second\", \"\"\ndialog\n", &after), 0);
+    EXPECT_EQ(after, 0u);
+    EXPECT_EQ(g_modeCalls, (std::vector<std::string>{"init 11"}));
+    EXPECT_EQ(Dlg_GetLineCount(), 2);
+    EXPECT_STREQ(Dlg_GetLine(1), "second");
+    // A bad kind opens nothing; the command still yields.
+    g_modeCalls.clear();
+    EXPECT_EQ(RunOnce("dialog_bad", "push4 5, \"first\", \"\", \"\"\ndialog\n", &after), 0);
+    EXPECT_TRUE(g_modeCalls.empty());
 }
 
 }  // namespace
