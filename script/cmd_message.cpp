@@ -526,7 +526,22 @@ int Cmd_selectTimeLimit(S* s, T* t)
     return SCRIPT_OK;
 }
 
-void RenderSaved() { TextOverlay_Render(&g_GameData.textOverlay.overlay); }
+// After a game load: the saved record is outside data, so it is drawn only when its size is
+// that of its target layer's picture, as the overlay command made it.
+void RenderSaved()
+{
+    const TEXT_OVERLAY_BLOCK& o = Overlay();
+    if (!o.overlay.active) return;
+    int32_t w = 0, h = 0;
+    const int32_t layer = o.targetLayer;
+    if (layer < 0 || layer >= LAYER_SCRIPT_COUNT ||
+        G2D_GetSurfaceSize(SURF_LAYER + static_cast<uint32_t>(layer), &w, &h) != 0 || w != o.overlay.width ||
+        h != o.overlay.height) {
+        Debug_Printf("[error] txtOverlay: saved overlay does not match its layer.\n");
+        return;
+    }
+    TextOverlay_Render(&o.overlay);
+}
 
 }  // namespace
 

@@ -337,12 +337,22 @@ TEST_F(CmdMessageTest, OverlayAttachesSurface299ToItsLayerAndIsRemovedByAnEmptyT
     EXPECT_EQ(g_LayerRecords[3].overlaySurface, -1);
     EXPECT_NE(g.GetSurfaceSize(SURF_TEXT_OVERLAY, &w, &h), 0);
 
-    // A game load redraws a saved active record through the save data's link.
+    // A game load redraws a saved active record through the save data's link, but only when
+    // the record's size is its target layer's picture size.
     g_GameData.textOverlay.overlay.active = 1;
     ASSERT_TRUE(g_SaveLinks.textOverlayRender);
     g_SaveLinks.textOverlayRender();
     EXPECT_EQ(g.GetSurfaceSize(SURF_TEXT_OVERLAY, &w, &h), 0);
     EXPECT_EQ(w, 16);
+    g.DeleteSurface(SURF_TEXT_OVERLAY);
+    const struct { int32_t layer; int16_t w, h; } damaged[] = {{3, 32767, 32767}, {3, 16, 9}, {64, 16, 8}, {5, 16, 8}};
+    for (const auto& d : damaged) {
+        g_GameData.textOverlay.targetLayer = d.layer;
+        g_GameData.textOverlay.overlay.width = d.w;
+        g_GameData.textOverlay.overlay.height = d.h;
+        g_SaveLinks.textOverlayRender();
+        EXPECT_NE(g.GetSurfaceSize(SURF_TEXT_OVERLAY, &w, &h), 0) << d.layer << " " << d.w << "x" << d.h;
+    }
 }
 
 // With an atlas face the message is laid out by the atlas cell and the overlay is drawn from
