@@ -30,6 +30,7 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "screens/game.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"
@@ -386,6 +387,7 @@ void System_Unload()
     // reset here once they exist.
     Gx_ResetAll();
     if (g_Script) g_Script->FreeAllTasks();
+    Game_HandWaitIcon();
     Sound_ReleaseKind(SOUND_KIND_GAME);
     System_StopMovie();
 }

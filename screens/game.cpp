@@ -107,6 +107,13 @@ int Game_LoadConfig(const uint8_t* entry, uint32_t)
 
 int Game_InputGuarded(uint32_t now) { return now - g_Env.activateTime < 500u ? 1 : 0; }
 
+void Game_HandWaitIcon()
+{
+    if (!g_Msg) return;
+    g_Msg->InitWaitIcon(static_cast<int32_t>(g_CfgGame.waitIconWidth), static_cast<int32_t>(g_CfgGame.waitIconHeight),
+                        static_cast<int32_t>(g_CfgGame.waitIconFrames), static_cast<float>(g_CfgGame.waitIconFrameTime));
+}
+
 void Game_SetStartMode(int32_t mode) { s_startMode = mode; }
 int32_t Game_GetStartMode() { return s_startMode; }
 uint32_t Game_GetStartTime() { return s_gameStartTime; }

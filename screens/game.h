@@ -78,6 +78,9 @@ int Game_Init(CMODE_MANAGER* manager, int32_t id);
 int Game_Main(CMODE_MANAGER* manager, int32_t id);
 int Game_Uninit(CMODE_MANAGER* manager, int32_t id);
 
+// Hands the wait-icon frames of the configuration to the message engine (start-up, unload).
+void Game_HandWaitIcon();
+
 void Game_SetStartMode(int32_t mode);
 int32_t Game_GetStartMode();
 uint32_t Game_GetStartTime();

@@ -5,6 +5,7 @@
 #include "savedata/links.h"
 #include "script/backlog.h"
 #include "script/msg.h"
+#include "screens/game.h"
 
 static_assert(sizeof(g_GameData.messageBlock) == sizeof(MSG_SAVE_BLOCK), "the game data holds one save block");
 static_assert(offsetof(GAME_DATA, intVars) == offsetof(GAME_DATA, stringVars) + sizeof(MSG_VARIABLES::strings),
@@ -47,6 +48,7 @@ int Msg_InitStep()
     if (!g_Msg) g_Msg = new (std::nothrow) CMSG();
     if (!g_Msg) return 1;
     Msg_LinkSaveData();
+    Game_HandWaitIcon();
     return 0;
 }
 
