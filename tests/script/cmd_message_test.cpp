@@ -273,6 +273,16 @@ TEST_F(CmdMessageTest, SettingsReachTheMessageEngine)
     EXPECT_TRUE(msg->IsTextValid());
 }
 
+TEST_F(CmdMessageTest, FontThatCannotBeMadeStopsTheScript)
+{
+    // Atlas entries 3 and 4 of a font archive that is not open.
+    EXPECT_FALSE(Run("push4 5, 3, 400, 4\npush1 400\nmsgFont\n"));
+    EXPECT_TRUE(stopped);
+    int32_t face, size, weight, rubySize, rubyWeight;
+    msg->GetFontParams(&face, &size, &weight, &rubySize, &rubyWeight);
+    EXPECT_EQ(face * 10 + size, 53);
+}
+
 TEST_F(CmdMessageTest, ForcedSpeedSetsThePageDelayAndAppliesTheSettings)
 {
     static int applied;
