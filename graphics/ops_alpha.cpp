@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/ops_copy.h"
+#include "graphics/ops_geom_util.h"
 #include "graphics/ops_rows.h"
 
 namespace {
@@ -58,7 +59,7 @@ void AlphaRect(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& r, int of
 int WaveShift(int64_t angle, int32_t amplitude)
 {
     const float r = static_cast<float>(3.14159265358979323846 / 180.0);
-    float v = sinf(static_cast<float>(angle) * r) * static_cast<float>(amplitude);
+    float v = g2dgeom::SinF(static_cast<float>(angle) * r) * static_cast<float>(amplitude);
     v = std::max(-1.0e9f, std::min(1.0e9f, v));
     return static_cast<int>(v);
 }
@@ -202,8 +203,8 @@ void G2D_BltAlphaRotate(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLT
     if (!dst || !src) return;
     const float rad = static_cast<float>(3.14159265358979323846 / 180.0);
     const float theta = static_cast<float>(bp->p0) * 0.01f * rad;
-    const int32_t c = static_cast<int32_t>(cosf(theta) * 32768.0f);
-    const int32_t s = static_cast<int32_t>(sinf(theta) * 32768.0f);
+    const int32_t c = static_cast<int32_t>(g2dgeom::CosF(theta) * 32768.0f);
+    const int32_t s = static_cast<int32_t>(g2dgeom::SinF(theta) * 32768.0f);
     const int offset = Clamp(bp->p3, -255, 255);
     // 32-bit wrap-around arithmetic, as the fixed-point walk is defined.
     const uint32_t uc = static_cast<uint32_t>(c), us = static_cast<uint32_t>(s);
@@ -243,24 +244,6 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
     return out;
 }
 
-inline uint32_t Vertical(uint32_t t, uint32_t b, uint32_t fy)
-{
-    const int32_t* row = G2D_MulRow(static_cast<int>(16 * fy));
-    uint32_t out = 0;
-    for (int sh = 0; sh <= 24; sh += 8) {
-        const int tc = static_cast<int>((t >> sh) & 0xFF), bc = static_cast<int>((b >> sh) & 0xFF);
-        out |= static_cast<uint32_t>(tc + row[bc - tc]) << sh;
-    }
-    return out;
-}
-
-inline uint32_t Horizontal(uint32_t l, uint32_t r, uint32_t f)
-{
-    uint32_t out = 0;
-    for (int sh = 0; sh <= 24; sh += 8)
-        out |= ((((l >> sh) & 0xFF) * (256 - f) + ((r >> sh) & 0xFF) * f) >> 8) << sh;
-    return out;
-}
 
 }  // namespace
 
@@ -312,10 +295,10 @@ void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BL
                     const uint32_t fx = static_cast<uint32_t>((xa >> 8) & 15);
                     p = Bilinear4(P(x, y), P(x + 1, y), P(x, y + 1), P(x + 1, y + 1), fx, fy);
                 } else {
-                    p = Vertical(P(x, y), P(x, y + 1), fy);
+                    p = g2dgeom::LerpVertical(P(x, y), P(x, y + 1), fy);
                 }
             } else if (i < mainCols) {
-                p = Horizontal(P(x, y), P(x + 1, y), static_cast<uint32_t>((xa >> 4) & 255));
+                p = g2dgeom::LerpHorizontal(P(x, y), P(x + 1, y), static_cast<uint32_t>((xa >> 4) & 255));
             } else {
                 p = P(x, y);
             }

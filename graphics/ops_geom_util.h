@@ -54,6 +54,27 @@ inline float Atan2F(float y, float x)
     return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
 
+// The bilinear tails: the vertical blend of two pixels by a fraction fy of 16 through the
+// shared weight table, and the horizontal blend by a fraction f of 256.
+inline uint32_t LerpVertical(uint32_t t, uint32_t b, uint32_t fy)
+{
+    const int32_t* row = G2D_MulRow(static_cast<int>(16 * fy));
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        const int tc = static_cast<int>((t >> sh) & 0xFF), bc = static_cast<int>((b >> sh) & 0xFF);
+        out |= static_cast<uint32_t>(tc + row[bc - tc]) << sh;
+    }
+    return out;
+}
+
+inline uint32_t LerpHorizontal(uint32_t l, uint32_t r, uint32_t f)
+{
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8)
+        out |= ((((l >> sh) & 0xFF) * (256 - f) + ((r >> sh) & 0xFF) * f) >> 8) << sh;
+    return out;
+}
+
 // pi/180 in single precision.
 inline float DegToRad() { return static_cast<float>(3.14159265358979323846 / 180.0); }
 

@@ -71,24 +71,6 @@ inline uint32_t Bilinear4Sse(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t 
 }
 #endif
 
-inline uint32_t Vertical(uint32_t t, uint32_t b, uint32_t fy)
-{
-    const int32_t* row = G2D_MulRow(static_cast<int>(16 * fy));
-    uint32_t out = 0;
-    for (int sh = 0; sh <= 24; sh += 8) {
-        const int tc = static_cast<int>((t >> sh) & 0xFF), bc = static_cast<int>((b >> sh) & 0xFF);
-        out |= static_cast<uint32_t>(tc + row[bc - tc]) << sh;
-    }
-    return out;
-}
-
-inline uint32_t Horizontal(uint32_t l, uint32_t r, uint32_t f)
-{
-    uint32_t out = 0;
-    for (int sh = 0; sh <= 24; sh += 8)
-        out |= ((((l >> sh) & 0xFF) * (256 - f) + ((r >> sh) & 0xFF) * f) >> 8) << sh;
-    return out;
-}
 
 void StretchNearest(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
@@ -155,19 +137,19 @@ void G2D_BltStretchBilinear(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D
             for (size_t k = 0; k < cols.size(); ++k) {
                 const Col& c = cols[k];
                 d[k] = c.main ? Bilinear4Sse(r0[c.x], r0[c.x1], r1[c.x], r1[c.x1], _mm_load_si128(reinterpret_cast<const __m128i*>(colMix[k].v)), wTop, wBottom)
-                              : Vertical(r0[c.x], r1[c.x], fy);
+                              : LerpVertical(r0[c.x], r1[c.x], fy);
             }
 #else
             for (size_t k = 0; k < cols.size(); ++k) {
                 const Col& c = cols[k];
                 d[k] = c.main ? Bilinear4(r0[c.x], r0[c.x1], r1[c.x], r1[c.x1], c.fx, fy)
-                              : Vertical(r0[c.x], r1[c.x], fy);
+                              : LerpVertical(r0[c.x], r1[c.x], fy);
             }
 #endif
         } else {
             for (size_t k = 0; k < cols.size(); ++k) {
                 const Col& c = cols[k];
-                d[k] = c.main ? Horizontal(r0[c.x], r0[c.x1], c.f8) : r0[c.x];
+                d[k] = c.main ? LerpHorizontal(r0[c.x], r0[c.x1], c.f8) : r0[c.x];
             }
         }
     }
