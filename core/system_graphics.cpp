@@ -1,10 +1,17 @@
 #include "core/system_graphics.h"
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "core/config.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/system.h"
+#include "core/util/debug.h"
 #include "graphics/front.h"
+#include "graphics/g2d.h"
+#include "graphics/image.h"
 #include "graphics/surf.h"
 #include "savedata/gamedata.h"
 #include "screens/helpbar.h"
@@ -52,3 +59,46 @@ int System_ReleaseGraphics()
 }
 
 void System_PresentFrame() { G2D_Present(g_hWnd, g_ScreenW, g_ScreenH); }
+
+namespace {
+
+// Writes surface id of renderer r as a 32-bit BMP into buffer; 0 on success.
+int SaveToMemory(CG2D* r, uint32_t id, std::vector<uint8_t>& buffer)
+{
+    IMAGE_SAVE_PARAM request;
+    std::memset(&request, 0, sizeof(request));
+    request.memory = buffer.data();
+    request.memorySize = static_cast<uint32_t>(buffer.size());
+    request.container = IMAGE_SAVE_BMP;
+    request.pixelFormat = IMAGE_FMT_ARGB8888;
+    request.toMemory = 1;
+    return r ? r->SaveSurface(id, nullptr, 32, &request) : 1;
+}
+
+}  // namespace
+
+int System_CaptureThumbnail()
+{
+    const int32_t tw = g_ScreenH > 600 ? 160 : 96;
+    const int32_t th = g_ScreenH > 600 ? 90 : 72;
+    int failed = 1;
+    if (g_G2D && g_ScreenW > 0 && g_ScreenH > 0) {
+        // The screen's picture, then the scaled one, each as a BMP file image in memory.
+        std::vector<uint8_t> screen(static_cast<size_t>(g_ScreenW) * static_cast<size_t>(g_ScreenH) * 4 + 54);
+        std::vector<uint8_t> small(static_cast<size_t>(tw) * th * 4 + 54);
+        if (SaveToMemory(g_G2D, SURF_BACKBUFFER, screen) == 0) {
+            CG2D* scaler = new CG2D(g_ScreenW, g_ScreenH, 32);
+            if (scaler->CreateSurface(0, tw, th) == 0 &&
+                scaler->LoadSurface(1, nullptr, screen.data(), static_cast<uint32_t>(screen.size()), 0, 0, 0) == 0) {
+                scaler->Blt(0, 1, 0, 0, 0, 0, g_ScreenW, g_ScreenH, G2D_OP_STRETCH, tw, th, 0, G2D_SCALE_BILINEAR);
+                failed = SaveToMemory(scaler, 0, small);
+            }
+            delete scaler;
+            if (!failed)
+                failed = G2D_LoadSurface(SURF_THUMBNAIL, nullptr, small.data(), static_cast<uint32_t>(small.size()),
+                                         0, 0, 0, 0);
+        }
+    }
+    Debug_Printf(failed ? "    gx: tn generate - failed.\n" : "    gx: tn generate - complete.\n");
+    return failed;
+}

@@ -12,3 +12,7 @@ int System_InitFixedSurfaces();
 int System_ReleaseGraphics();
 // Surface 0 into the back buffer, and the window invalidated (once per frame).
 void System_PresentFrame();
+// The save thumbnail: surface 0 scaled (bilinear) to 160 x 90, or 96 x 72 when the logical
+// screen is at most 600 rows high, through a short-lived renderer, into surface 5. On any
+// failure surface 5 keeps its old picture. 0 made; 1 failed.
+int System_CaptureThumbnail();

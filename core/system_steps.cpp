@@ -365,12 +365,11 @@ void System_Frame()
 {
     if (g_FrameTimer) g_FrameTimer->Update();
     uint32_t quit = g_ModeManager ? g_ModeManager->FrameMove() : 0;
-    // A playing movie ends the frame here once it exists; the thumbnail joins this tick with
-    // its subsystem.
+    // A playing movie ends the frame here: no presentation, thumbnail, sound or close.
     if (System_MovieActive()) return;
     System_PresentFrame();
     if (g_Env.thumbnailRequest) {
-        Debug_Printf("    gx: tn generate - failed.\n");
+        System_CaptureThumbnail();
         g_Env.thumbnailRequest = 0;
     }
     System_UpdateSound(g_FrameTimer ? g_FrameTimer->GetDelta() : 1.0f);

@@ -3,44 +3,8 @@
 # user's Documents folder, the shutdown writes the window position into it without spoiling its
 # check-sum, a valid file is loaded as it is on the next start, and a damaged one is replaced.
 set -u
-: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
-if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
-  . "$ENGINE_WIN_BUILD/wine-session.env"
-fi
-prefix="$ENGINE_WIN_BUILD/wineprefix"
-bin="$ENGINE_WIN_BUILD/bin"
-work=$(mktemp -d)
-fails=0
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-  [ -n "${store:-}" ] && rm -rf "$store"
-}
-trap cleanup EXIT
-
-wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-wait_window() {
-  local i w
-  for i in $(seq 1 $(($2 * 10))); do
-    w=$(windows "$1" | head -n 1)
-    if [ -n "$w" ]; then echo "$w"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-wait_exit() {
-  local i
-  code=running
-  for i in $(seq 1 $(($2 * 10))); do
-    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; code=$?; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
+cleanup_extra() { [ -n "${store:-}" ] && rm -rf "$store"; }
 
 # What a system data file holds: size, head, whether its sum from offset 40 matches, the
 # window position, the first settings word and the first word of system flags.

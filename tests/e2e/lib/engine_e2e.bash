@@ -1,0 +1,48 @@
+# Shared prologue of the end-to-end tests that run the real programs under Wine: the Wine
+# session's display, the build's prefix and programs, a scratch folder removed at the end,
+# the programs started in the background ended at the end, and small helpers.
+# A test sets `cleanup_extra` (a function) for its own cleaning.
+: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
+if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
+  . "$ENGINE_WIN_BUILD/wine-session.env"
+fi
+prefix="$ENGINE_WIN_BUILD/wineprefix"
+bin="$ENGINE_WIN_BUILD/bin"
+work=$(mktemp -d)
+fails=0
+pids=()
+cleanup_extra() { :; }
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+  cleanup_extra
+}
+trap cleanup EXIT
+
+wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+pass() { echo "ok: $*"; }
+
+# Visible windows whose title matches the regular expression, one id a line.
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# Waits up to $2 seconds for a visible window matching $1; prints its id.
+wait_window() {
+  local i w
+  for i in $(seq 1 $(($2 * 10))); do
+    w=$(windows "$1" | head -n 1)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to $2 seconds for process $1 (a child of this shell) to end; its exit code goes to
+# $code ("running" when it did not end).
+wait_exit() {
+  local i
+  code=running
+  for i in $(seq 1 $(($2 * 10))); do
+    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; code=$?; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
