@@ -1,6 +1,7 @@
 ; Entry 0: the opening scene on the 800 x 600 screen. The background, three characters (the
 ; third a copy of the first) and the message-window frame are loaded from graphic.dat, placed,
-; and faded in from black over 30 frames; then the scene stays.
+; and faded in from black over 30 frames while the music (sound.dat entry 0) streams on script
+; channel 0 in a loop; then the scene stays.
     trace "デモ開始"
     push4 0, "graphic.dat", 50, 0      ; background into layer 0
     push2 1, 0
@@ -53,6 +54,10 @@
     push4 10, r6, r7, 0
     push2 0, 0
     gPos
+
+    push4 0, "", 0, 100                ; the music: channel 0, sound.dat entry 0, volume 100,
+    push4 0, 1, -1, -1                 ; music group, looping over the whole sound
+    sndPlayStream
 
     push3 0, 0, 0                      ; fade in from black
     gDimColor
