@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "graphics/g2d.h"
@@ -65,6 +66,28 @@ inline uint32_t One(CG2D& g, int32_t op, uint32_t d, uint32_t s, int32_t p0 = 0,
     Make(g, 9002, 1, 1, s);
     g.Blt(9001, 9002, 0, 0, 0, 0, 1, 1, op, p0, p1, p2, p3);
     return Get(g, 9001, 0, 0);
+}
+
+// A destination pixel no operation should have written.
+const uint32_t kUntouched = 0xDEADBEEFu;
+
+// Pixel (x, y) of a coordinate-encoded source: alpha 0xC0, red x, green y, blue 0x5A, so a
+// wrong output names the pixel it came from.
+inline uint32_t Coord(int x, int y) { return Px(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0x5A, 0xC0); }
+
+inline void MakeCoord(CG2D& g, uint32_t id, int w, int h)
+{
+    g.CreateSurface(id, w, h);
+    uint32_t* p = g.GetSurfaceBits(id);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[y * w + x] = Coord(x, y);
+}
+
+// Where a coordinate-source pixel came from, for failure messages.
+inline std::string Where(uint32_t p)
+{
+    if (p == kUntouched) return "untouched";
+    return "(" + std::to_string(R(p)) + "," + std::to_string(G(p)) + ")";
 }
 
 }  // namespace g2dtest

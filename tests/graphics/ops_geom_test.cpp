@@ -9,25 +9,6 @@ using namespace g2dtest;
 
 namespace {
 
-const uint32_t kUntouched = 0xDEADBEEFu;
-
-// Pixel (x, y) of a coordinate source: alpha 0xC0, red x, green y.
-uint32_t Coord(int x, int y) { return Px(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0x5A, 0xC0); }
-
-void MakeCoord(CG2D& g, uint32_t id, int w, int h)
-{
-    g.CreateSurface(id, w, h);
-    uint32_t* p = g.GetSurfaceBits(id);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[y * w + x] = Coord(x, y);
-}
-
-std::string Where(uint32_t p)
-{
-    if (p == kUntouched) return "untouched";
-    return "(" + std::to_string(R(p)) + "," + std::to_string(G(p)) + ")";
-}
-
 TEST(G2dOpsGeom, MirrorModes)
 {
     CG2D g(16, 16, 32);

@@ -12,18 +12,6 @@ using namespace g2dtest;
 
 namespace {
 
-const uint32_t kUntouched = 0xDEADBEEFu;
-
-uint32_t Coord(int x, int y) { return Px(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0x5A, 0xC0); }
-
-void MakeCoord(CG2D& g, uint32_t id, int w, int h)
-{
-    g.CreateSurface(id, w, h);
-    uint32_t* p = g.GetSurfaceBits(id);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[y * w + x] = Coord(x, y);
-}
-
 uint32_t Grey(uint32_t v) { return Px(v, v, v, v); }
 
 TEST(G2dOpsScale, NearestSamplesByTwelveBitSteps)
