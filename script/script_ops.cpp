@@ -110,6 +110,17 @@ SCRIPT_HOT int Fail(CSCRIPT* s, CSCRIPT_TASK* t, const EXEC& e, const char* what
     return s->Fault(t, what);
 }
 
+// A taken jump: the target must lie inside the code, and a backward one takes a step.
+SCRIPT_HOT int GoTo(CSCRIPT* s, CSCRIPT_TASK* t, EXEC& e, uint32_t target)
+{
+    if (target > e.Length())
+        return Fail(s, t, e, kBadTarget);
+    if (!Backward(e, target))
+        return Fail(s, t, e, kOutOfSteps);
+    e.ip = e.code + target;
+    return SCRIPT_OK;
+}
+
 // Runs one instruction body over the task's own program counter (the entry through the table).
 template <int (*Body)(CSCRIPT*, CSCRIPT_TASK*, EXEC&)>
 int Through(CSCRIPT* s, CSCRIPT_TASK* t)
@@ -182,16 +193,9 @@ int Through(CSCRIPT* s, CSCRIPT_TASK* t)
             return Fail(s, t, e, kBadRegister);                       \
         const int32_t a = S(t->regs[r]);                              \
         const int32_t b = S(v);                                       \
-        if (cond) {                                                   \
-            const uint32_t target = ReadU32(op + 11);                 \
-            if (target > e.Length())                                    \
-                return Fail(s, t, e, kBadTarget);                     \
-            if (!Backward(e, target))                                 \
-                return Fail(s, t, e, kOutOfSteps);                    \
-            e.ip = e.code + target;                                            \
-        } else {                                                      \
-            e.ip += 3 * SCRIPT_OPERAND_SIZE;                          \
-        }                                                             \
+        if (cond)                                                     \
+            return GoTo(s, t, e, ReadU32(op + 11));                   \
+        e.ip += 3 * SCRIPT_OPERAND_SIZE;                              \
         return SCRIPT_OK;                                             \
     }                                                                 \
     }                                                                 \
@@ -340,29 +344,16 @@ SCRIPT_BODY(OpLoop)
         return Fail(s, t, e, kBadRegister);
     const uint32_t left = t->regs[r] - 1;
     t->regs[r] = left;
-    if (S(left) >= 1) {
-        const uint32_t target = ReadU32(op + 6);
-        if (target > e.Length())
-            return Fail(s, t, e, kBadTarget);
-        if (!Backward(e, target))
-            return Fail(s, t, e, kOutOfSteps);
-        e.ip = e.code + target;
-    } else {
-        e.ip += 2 * SCRIPT_OPERAND_SIZE;
-    }
+    if (S(left) >= 1)
+        return GoTo(s, t, e, ReadU32(op + 6));
+    e.ip += 2 * SCRIPT_OPERAND_SIZE;
     return SCRIPT_OK;
 }
 
 SCRIPT_BODY(OpJump)
 {
     SCRIPT_OPERANDS(1);
-    const uint32_t target = ReadU32(op + 1);
-    if (target > e.Length())
-        return Fail(s, t, e, kBadTarget);
-    if (!Backward(e, target))
-        return Fail(s, t, e, kOutOfSteps);
-    e.ip = e.code + target;
-    return SCRIPT_OK;
+    return GoTo(s, t, e, ReadU32(op + 1));
 }
 
 SCRIPT_BODY(OpSwitch)
@@ -372,16 +363,9 @@ SCRIPT_BODY(OpSwitch)
     if (!Reg(op, &r))
         return Fail(s, t, e, kBadRegister);
     const uint32_t i = t->regs[r];
-    if (i < 4) {
-        const uint32_t target = ReadU32(op + 5 * (i + 1) + 1);
-        if (target > e.Length())
-            return Fail(s, t, e, kBadTarget);
-        if (!Backward(e, target))
-            return Fail(s, t, e, kOutOfSteps);
-        e.ip = e.code + target;
-    } else {
-        e.ip += 5 * SCRIPT_OPERAND_SIZE;
-    }
+    if (i < 4)
+        return GoTo(s, t, e, ReadU32(op + 5 * (i + 1) + 1));
+    e.ip += 5 * SCRIPT_OPERAND_SIZE;
     return SCRIPT_OK;
 }
 
