@@ -6,6 +6,7 @@
 #include "graphics/font_cache.h"
 #include "graphics/g2d.h"
 #include "graphics/particle.h"
+#include "platform/cpu.h"
 #include "platform/gdiscreen.h"
 
 CG2D_PRESENTER* g_Screen = nullptr;
@@ -67,6 +68,9 @@ int G2D_Create(void* window, uint32_t, int32_t width, int32_t height, int32_t bi
     if (width <= 0 || height <= 0) return 1;
     // A second call replaces nothing: what exists stays.
     if (g_G2D) return 0;
+    // The processor query identifies nothing: nothing beyond the x86-64 baseline is turned on.
+    CPU_INFO cpu;
+    Cpu_Detect(&cpu);
     // 1. The presenter, at the screen size with no margins; the display manager sets its size
     //    again through G2D_ResizeDisplay.
     CG2D_PRESENTER* screen = s_presenterFactory ? s_presenterFactory(window) : G2D_MakeDefaultPresenter(window);

@@ -5,10 +5,11 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/util/process.h"
+
 namespace {
 int Box(const char*, const char*, uint32_t, int) { return 0; }
 void Desktop(int32_t* w, int32_t* h) { *w = 1920; *h = 1080; }
-int IsNT() { return 1; }
 int Documents(char* out)
 {
     strcpy(out, "/tmp/");
@@ -28,4 +29,4 @@ uint32_t Now()
 }
 }  // namespace
 
-SYSTEM_OS g_SystemOs = {Box, Desktop, IsNT, Documents, DxVersion, Run, WindowRect, Virtual, Close, Dc, ReleaseDc, Now};
+SYSTEM_OS g_SystemOs = {Box, Desktop, System_IsWindowsNT, Documents, DxVersion, Run, WindowRect, Virtual, Close, Dc, ReleaseDc, Now};

@@ -34,19 +34,6 @@ void Desktop(int32_t* w, int32_t* h)
     *h = r.bottom - r.top;
 }
 
-int IsNT()
-{
-    // GetVersionEx reports the platform; every supported system is of the NT family.
-    OSVERSIONINFOA info;
-    ZeroMemory(&info, sizeof info);
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!GetVersionExA(&info)) return 1;
-#pragma GCC diagnostic pop
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
-}
-
 int Documents(char* out) { return File_GetSpecialFolder(g_hWnd, CSIDL_PERSONAL, out); }
 
 uint32_t DxVersion() { return g_DxInfo ? g_DxInfo->GetVersion() : 0; }
@@ -81,4 +68,4 @@ uint32_t Now() { return timeGetTime(); }
 
 }  // namespace
 
-SYSTEM_OS g_SystemOs = {Box, Desktop, IsNT, Documents, DxVersion, Run, WindowRect, Virtual, Close, Dc, ReleaseDc, Now};
+SYSTEM_OS g_SystemOs = {Box, Desktop, System_IsWindowsNT, Documents, DxVersion, Run, WindowRect, Virtual, Close, Dc, ReleaseDc, Now};

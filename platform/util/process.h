@@ -1,4 +1,4 @@
-// Starting another program, optionally waiting for it to end.
+// Starting another program, optionally waiting for it to end; the test for the NT family.
 #pragma once
 #include <cstdint>
 
@@ -9,3 +9,7 @@
 // for a program path holding a quotation mark, which would change what the line starts).
 // The native build starts no programs and answers 1.
 int Process_Run(const char* program, const char* arguments, int wait, uint32_t* exitCode);
+
+// 1 when the version information reports the NT platform (the storage path depends on it).
+// The native build answers 1.
+int System_IsWindowsNT();

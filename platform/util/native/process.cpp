@@ -6,3 +6,5 @@ int Process_Run(const char* program, const char* arguments, int wait, uint32_t* 
     (void)program; (void)arguments; (void)wait; (void)exitCode;
     return 1;
 }
+
+int System_IsWindowsNT() { return 1; }

@@ -53,3 +53,16 @@ int Process_Run(const char* program, const char* arguments, int wait, uint32_t* 
     CloseHandle(info.hProcess);
     return 0;
 }
+
+int System_IsWindowsNT()
+{
+    OSVERSIONINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    // Every supported system is of the NT family; a failed query counts as one.
+    if (!GetVersionExA(&info)) return 1;
+#pragma GCC diagnostic pop
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
+}
