@@ -9,6 +9,7 @@
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
+#include "core/system_links.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "platform/dat.h"
@@ -138,6 +139,7 @@ int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top
 
 int System_Boot()
 {
+    System_LinkModules();
     // Defaults; the rest of the record was zeroed by the entry.
     g_Env.running = 0;
     g_Env.windowActive = 1;

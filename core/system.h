@@ -44,8 +44,13 @@ void System_Frame();
 int System_ConfirmQuit();
 // Ends the game in progress and leaves the engine as after start-up.
 void System_Unload();
-// Releases everything in order; safe to run twice and after any partial start-up.
+// Releases everything in order; safe to run twice and after any partial start-up. While a
+// loading job that the worker's stop left running has not returned, what such a job can touch
+// stays allocated; a later run releases it.
 void System_Shutdown();
+// 1 while a loading job left running by the shutdown has not returned: the process must then
+// end without running the static objects' destructors.
+int System_JobLeftRunning();
 
 // The window procedure's decisions, kept apart from the OS so that they can be tested.
 // WM_ACTIVATE with its wParam.

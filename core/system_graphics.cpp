@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/device_display.h"
 #include "core/env.h"
 #include "core/system.h"
 #include "core/util/debug.h"
@@ -16,15 +15,6 @@
 #include "savedata/gamedata.h"
 #include "screens/helpbar.h"
 
-namespace {
-
-int ResizePresenter(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY)
-{
-    return G2D_ResizeDisplay(resize, width, height, marginX, marginY) != 0 ? 1 : 0;
-}
-
-}  // namespace
-
 int System_InitGraphics()
 {
     PARTICLE_SET* sets = reinterpret_cast<PARTICLE_SET*>(g_GameData.particleSets);
@@ -32,7 +22,6 @@ int System_InitGraphics()
         Env_SetMessage("[error]\n　画面の初期化に失敗しました。\n　メモリが不足している可能性があります。");
         return 1;
     }
-    g_DeviceDisplayHooks.resizePresenter = ResizePresenter;
     return 0;
 }
 
@@ -53,7 +42,6 @@ int System_InitFixedSurfaces()
 
 int System_ReleaseGraphics()
 {
-    if (g_DeviceDisplayHooks.resizePresenter == ResizePresenter) g_DeviceDisplayHooks.resizePresenter = nullptr;
     G2D_Destroy();
     return 0;
 }

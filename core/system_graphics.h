@@ -2,8 +2,7 @@
 #pragma once
 
 // G2D_Create on the main window at the logical screen size and 32 bits, with the four particle
-// sets of the game data; the presenter becomes the receiver of the display-mode switch's new
-// geometry. 0 done; 1 with the failure text in g_Env.message.
+// sets of the game data. 0 done; 1 with the failure text in g_Env.message.
 int System_InitGraphics();
 // The fixed surfaces: 1 to 4 and 8 of the screen size (8 opaque black), the thumbnail 5 of
 // 160 x 90 (opaque black), and the 32 message lines 100 + k and their ruby lines 200 + k.

@@ -38,9 +38,30 @@
 
 namespace {
 
-// Set when the worker did not end at the shutdown: its job may still use the archives, the
-// fonts and the work memory, so those are left allocated for the process exit.
-bool s_workerStuck = false;
+// The worker whose job did not return at the shutdown. While that job runs, everything a
+// loading job can touch (archives, script machine and archive, sound, fonts, layers, renderer
+// with its surfaces and font cache, work memory) stays allocated and its pointer stays set, so
+// the job goes on with live objects; a later shutdown releases them once the job has returned.
+CTHREAD* s_strandedWorker = nullptr;
+
+bool JobStillRuns()
+{
+    if (s_strandedWorker && !s_strandedWorker->LeftRunning()) {
+        delete s_strandedWorker;
+        s_strandedWorker = nullptr;
+    }
+    return s_strandedWorker != nullptr;
+}
+
+// A shutdown step that releases what a loading job may use: skipped while such a job runs.
+template <int (*Release)()> int UnlessJobRuns()
+{
+    if (JobStillRuns()) {
+        Debug_Printf("    system: a job still runs - kept.\n");
+        return 0;
+    }
+    return Release();
+}
 
 int Pending() { return 0; }
 
@@ -119,7 +140,6 @@ int InitFrameTimer()
 int InitButtonSet()
 {
     g_ButtonSet.Init(g_hWnd, nullptr, nullptr);
-    g_DeviceDisplayHooks.setButtonGeometry = Button_SetGeometry;
     return 0;
 }
 
@@ -201,9 +221,12 @@ int ReleaseWorker()
     if (!g_Worker) return 0;
     if (g_Worker->Stop() != 0) {
         Debug_Printf("[error] system: worker did not end.\n");
-        s_workerStuck = true;
+        // Kept to learn when its job returns; a worker stranded before is let go.
+        delete s_strandedWorker;
+        s_strandedWorker = g_Worker;
+    } else {
+        delete g_Worker;
     }
-    delete g_Worker;
     g_Worker = nullptr;
     return 0;
 }
@@ -211,7 +234,7 @@ int ReleaseWorker()
 int ReleaseArchives()
 {
     for (CDAT*& dat : g_Archives) {
-        if (!s_workerStuck) delete dat;
+        delete dat;
         dat = nullptr;
     }
     return 0;
@@ -219,7 +242,7 @@ int ReleaseArchives()
 
 int ReleaseScriptArchive()
 {
-    if (!s_workerStuck) delete g_ScriptArchive;
+    delete g_ScriptArchive;
     g_ScriptArchive = nullptr;
     return 0;
 }
@@ -227,7 +250,7 @@ int ReleaseScriptArchive()
 int ReleaseFonts()
 {
     for (CFONT*& font : g_Fonts) {
-        if (!s_workerStuck) delete font;
+        delete font;
         font = nullptr;
     }
     return 0;
@@ -275,7 +298,7 @@ int ReleaseDxInfo()
 
 int ReleaseWorkMemory()
 {
-    if (!s_workerStuck) g_WorkMemory.Free();
+    g_WorkMemory.Free();
     return 0;
 }
 
@@ -311,24 +334,26 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"modes", ReleaseModes},
     {"frame timer", ReleaseFrameTimer},
     {"worker", ReleaseWorker},
-    {"archives", ReleaseArchives},
+    {"archives", UnlessJobRuns<ReleaseArchives>},
     {"script timers", ReleaseScriptTimers},
-    {"script", System_ReleaseScript},
-    {"script archive", ReleaseScriptArchive},
+    {"script", UnlessJobRuns<System_ReleaseScript>},
+    {"script archive", UnlessJobRuns<ReleaseScriptArchive>},
     {"message", Msg_ReleaseStep},
     {"message-log pages", Pending},
     {"movie", System_ReleaseMovie},
-    {"sound", System_ReleaseSound},
-    {"fonts", ReleaseFonts},
+    {"sound", UnlessJobRuns<System_ReleaseSound>},
+    {"fonts", UnlessJobRuns<ReleaseFonts>},
     {"display", ReleaseDisplay},    // back to the window, or save the window position
-    {"layers", ReleaseLayers},
-    {"graphics", System_ReleaseGraphics},
+    {"layers", UnlessJobRuns<ReleaseLayers>},
+    {"graphics", UnlessJobRuns<System_ReleaseGraphics>},
     {"input", ReleaseInput},
     {"cursor", ReleaseCursor},
     {"dx info", ReleaseDxInfo},
-    {"work memory", ReleaseWorkMemory},
+    {"work memory", UnlessJobRuns<ReleaseWorkMemory>},
     {"icon", ReleaseIcon},
 };
+
+int System_JobLeftRunning() { return JobStillRuns() ? 1 : 0; }
 
 uint32_t System_GetDisplayModeSetting() { return g_SystemData.settings.displayMode; }
 void System_SetDisplayModeSetting(uint32_t mode) { g_SystemData.settings.displayMode = mode; }

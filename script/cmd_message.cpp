@@ -526,9 +526,11 @@ int Cmd_selectTimeLimit(S* s, T* t)
     return SCRIPT_OK;
 }
 
+}  // namespace
+
 // After a game load: the saved record is outside data, so it is drawn only when its size is
 // that of its target layer's picture, as the overlay command made it.
-void RenderSaved()
+void TextOverlay_RenderSaved()
 {
     const TEXT_OVERLAY_BLOCK& o = Overlay();
     if (!o.overlay.active) return;
@@ -542,8 +544,6 @@ void RenderSaved()
     }
     TextOverlay_Render(&o.overlay);
 }
-
-}  // namespace
 
 void TextOverlay_Reset()
 {
@@ -612,7 +612,4 @@ void Cmd_RegisterMessageCommands(CSCRIPT* script)
         {83, Cmd_msgEvent},     {87, Cmd_txtOverlayTarget},  {88, Cmd_autoFreeLayer},  {89, Cmd_selectTimeLimit},
     };
     for (const auto& e : kTable) script->SetCommand(e.id, e.handler);
-    g_SaveLinks.textOverlayRender = RenderSaved;
-    g_SaveLinks.textOverlayReset = TextOverlay_Reset;
-    g_SaveLinks.autoFreeLayersReset = AutoFreeLayers_Reset;
 }

@@ -13,7 +13,8 @@
 class CSCRIPT;
 struct TEXT_OVERLAY;
 
-// What the message command reaches in the game mode; each entry left null is skipped.
+// What the message command reaches in the game mode (filled by the start-up's wiring); each
+// entry left null is skipped.
 struct CMD_MESSAGE_LINKS {
     // Lays out the choice rows and the script buttons of the message just parsed.
     void (*layoutChoices)();
@@ -22,8 +23,7 @@ struct CMD_MESSAGE_LINKS {
 };
 extern CMD_MESSAGE_LINKS g_CmdMessageLinks;
 
-// Enters the commands of this module into the machine's handler table and links the overlay
-// and auto-free resets and the overlay redraw into the save data.
+// Enters the commands of this module into the machine's handler table.
 void Cmd_RegisterMessageCommands(CSCRIPT* script);
 
 // Target layer -1, inactive, offset 0.
@@ -31,6 +31,9 @@ void TextOverlay_Reset();
 // Draws an active record's text into a new surface 299 of its size. 0 done or inactive; 1 when
 // the surface cannot be made.
 int TextOverlay_Render(const TEXT_OVERLAY* record);
+// After a game load: redraws the saved record of the game data, only when its size is that of
+// its target layer's picture.
+void TextOverlay_RenderSaved();
 // Detaches an active overlay from its layer, marks it inactive and releases surface 299.
 void TextOverlay_Remove();
 

@@ -330,9 +330,17 @@ extern const MSG_SPEED g_MsgSpeeds[MSG_SPEED_COUNT];
 extern CMSG* g_Msg;
 // The message variables inside the game data.
 const MSG_VARIABLES* Msg_GameVariables();
-// Fills the save data's links to g_Msg and the backlog (save block, text clear, recording).
-void Msg_LinkSaveData();
-// Start-up and shutdown steps: make g_Msg and link it; delete it (a second run does nothing).
+// What the save data reaches in g_Msg (each does nothing without it): the save block in and
+// out, the text cleared, and the message fonts made again from its font settings (0 ok, 1 when
+// a font cannot be made or there is no engine).
+void Msg_SaveGameBlock(void* block);
+void Msg_LoadGameBlock(const void* block);
+void Msg_ClearGameText();
+int Msg_LoadGameFonts();
+// Draws each segment's text into its strip, surface 100 + i, and its ruby into 200 + i, from
+// empty, with the message font pair, text style, spacings and the segment's colour slots.
+void Msg_RenderGameLines();
+// Start-up and shutdown steps: make g_Msg; delete it (a second run does nothing).
 // 0 done, 1 when the engine cannot be made.
 int Msg_InitStep();
 int Msg_ReleaseStep();

@@ -17,6 +17,7 @@ struct THREAD_CORE {
     std::thread thread;
     bool hasThread = false;
     bool exited = false;
+    bool detached = false;   // Stop left the thread running
     THREAD_JOB job = nullptr;
     void* arg = nullptr;
     uint32_t result = 0;
@@ -109,6 +110,8 @@ int CTHREAD::Stop()
     }
     Debug_Printf("[error] thread: stop - the job did not return; thread left running.\n");
     thread.detach();
+    hold.lock();
+    core->detached = true;
     return 1;
 }
 
@@ -116,4 +119,10 @@ uint32_t CTHREAD::GetState() const
 {
     std::lock_guard<std::mutex> hold(core->lock);
     return core->state;
+}
+
+int CTHREAD::LeftRunning() const
+{
+    std::lock_guard<std::mutex> hold(core->lock);
+    return core->detached && !core->exited ? 1 : 0;
 }

@@ -48,6 +48,8 @@ public:
     int Stop();
 
     uint32_t GetState() const;
+    // 1 while the job that Stop left running has not returned yet (its thread then ends).
+    int LeftRunning() const;
 
 private:
     std::shared_ptr<THREAD_CORE> core;   // shared with the thread, which may outlive this object

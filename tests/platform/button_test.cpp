@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/device_display.h"
 #include "core/system.h"
+#include "core/system_links.h"
 #include "platform/button.h"
 #include "platform/input.h"
 #include "tests/platform/input_fake.h"
@@ -323,12 +324,8 @@ TEST_F(ButtonTest, FocusByTriggeredActions)
 
 TEST_F(ButtonTest, DisplaySwitchHookReachesTheSharedSet)
 {
-    SYSTEM_STEP step = {nullptr, nullptr};
-    for (const SYSTEM_STEP& s : g_InitSteps)
-        if (!strcmp(s.name, "button set")) step = s;
-    ASSERT_NE(step.run, nullptr);
     const auto savedHooks = g_DeviceDisplayHooks;
-    ASSERT_EQ(step.run(), 0);
+    System_LinkModules();
     ASSERT_NE(g_DeviceDisplayHooks.setButtonGeometry, nullptr);
     std::vector<BUTTON_ENTRY> table = {Entry(0, 0, 10, 10)};
     g_ButtonSet.SetEntries(table.data(), 1);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "core/system_links.h"
 #include "graphics/front.h"
 #include "graphics/surf.h"
 #include "platform/button.h"
@@ -59,6 +60,10 @@ protected:
         msg.reset(new CMSG(&measure));
         g_Msg = msg.get();
         links = g_SaveLinks;
+        messageLinks = g_CmdMessageLinks;
+        voiceChannel = g_CfgGame.voiceChannel;
+        // The program's own wiring, then recording fakes for the redraw and the clock.
+        System_LinkModules();
         g_SaveLinks.renderMessageLines = CountRender;
         g_SaveLinks.milliseconds = FakeClock;
         g_Renders = 0;
@@ -72,7 +77,8 @@ protected:
     {
         g_ButtonSet.SetEntries(nullptr, 0);
         g_SaveLinks = links;
-        g_CmdMessageLinks = CMD_MESSAGE_LINKS{nullptr, nullptr};
+        g_CmdMessageLinks = messageLinks;
+        g_CfgGame.voiceChannel = voiceChannel;
         g_Msg = nullptr;
         g_G2D = nullptr;
         g_FontCache[0] = nullptr;
@@ -104,6 +110,8 @@ protected:
     std::unique_ptr<CMSG> msg;
     std::unique_ptr<CSCRIPT> vm;
     SAVEDATA_LINKS links;
+    CMD_MESSAGE_LINKS messageLinks;
+    int32_t voiceChannel = -1;
     std::vector<BUTTON_ENTRY> buttons;
     bool stopped = false;
     int counter = 0;
@@ -180,7 +188,7 @@ TEST_F(CmdMessageTest, SkipAndReadHistoryFollowTheScriptAndTheSkipMode)
 TEST_F(CmdMessageTest, BacklogTakesTheVoiceOfALoadedVoiceChannelAndAFullHistoryStops)
 {
     Backlog_SetEnabled(1);
-    g_CmdMessageLinks.voiceChannel = [] { return int32_t{2}; };
+    g_CfgGame.voiceChannel = 2;
     std::strcpy(g_SoundChannels[12].name, "sound.dat");
     msg->SetVoice(3, 42, 5);
     Run("msg \"hi@N@L\"", "script.dat", 1);

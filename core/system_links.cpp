@@ -1,0 +1,55 @@
+// Every link between modules, one line per entry.
+#include "core/system_links.h"
+
+#include "core/config.h"
+#include "core/device_display.h"
+#include "graphics/front.h"
+#include "platform/button.h"
+#include "savedata/links.h"
+#include "screens/game.h"
+#include "screens/game_standins.h"
+#include "screens/option_settings.h"
+#include "script/backlog.h"
+#include "script/cmd_message.h"
+#include "script/msg.h"
+
+namespace {
+
+void LoadMessageFonts() { Msg_LoadGameFonts(); }
+
+// The game's voices play on this script channel (its configuration block), -1 none.
+int32_t VoiceChannel() { return g_CfgGame.voiceChannel; }
+
+int ResizePresenter(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY)
+{
+    return G2D_ResizeDisplay(resize, width, height, marginX, marginY) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void System_LinkModules()
+{
+    SAVEDATA_LINKS& save = g_SaveLinks;
+    save.msgSaveState = Msg_SaveGameBlock;
+    save.msgLoadState = Msg_LoadGameBlock;
+    save.msgClearText = Msg_ClearGameText;
+    save.loadMessageFonts = LoadMessageFonts;
+    save.renderMessageLines = Msg_RenderGameLines;
+    save.textOverlayRender = TextOverlay_RenderSaved;
+    save.textOverlayReset = TextOverlay_Reset;
+    save.autoFreeLayersReset = AutoFreeLayers_Reset;
+    save.backlogSetEnabled = Backlog_SetEnabled;
+    save.optionApplySettings = Option_ApplySettings;
+    save.getGameStartTime = Game_GetStartTime;
+    save.setGameStartTime = Game_SetStartTime;
+    save.milliseconds = SaveOs_Milliseconds;
+    save.localTime = SaveOs_LocalTime;
+
+    CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
+    message.layoutChoices = Game_LayoutChoices;
+    message.voiceChannel = VoiceChannel;
+
+    DEVICE_DISPLAY_HOOKS& display = g_DeviceDisplayHooks;
+    display.resizePresenter = ResizePresenter;
+    display.setButtonGeometry = Button_SetGeometry;
+}
