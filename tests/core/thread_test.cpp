@@ -168,6 +168,7 @@ TEST(Worker, StopDuringAJobThatDoesNotReturnLeavesItRunning)
         WaitFor(job.started);
         auto t0 = Clock::now();
         EXPECT_EQ(worker.Stop(), 1);
+        EXPECT_EQ(worker.LeftRunning(), 1);
         auto waited = Clock::now() - t0;
         EXPECT_GE(waited, std::chrono::milliseconds(900));
         EXPECT_LT(waited, std::chrono::milliseconds(3000));
@@ -177,4 +178,29 @@ TEST(Worker, StopDuringAJobThatDoesNotReturnLeavesItRunning)
     WaitFor(job.finished);
     EXPECT_EQ(job.written, 42);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));   // let the thread leave
+}
+
+TEST(Worker, LeftRunningHoldsUntilTheStrandedJobReturns)
+{
+    static BlockingJob job;
+    CTHREAD worker;
+    EXPECT_EQ(worker.LeftRunning(), 0);   // never created
+    ASSERT_EQ(worker.Create(0), 0);
+    ASSERT_EQ(worker.Start(Block, &job), 0);
+    WaitFor(job.started);
+    ASSERT_EQ(worker.Stop(), 1);
+    EXPECT_EQ(worker.LeftRunning(), 1);
+    job.release = true;
+    WaitFor(job.finished);
+    for (int i = 0; i < 500 && worker.LeftRunning(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(worker.LeftRunning(), 0);   // the thread has ended with its job
+}
+
+TEST(Worker, AStopThatEndsTheThreadLeavesNothingRunning)
+{
+    CTHREAD worker;
+    ASSERT_EQ(worker.Create(0), 0);
+    EXPECT_EQ(worker.Stop(), 0);
+    EXPECT_EQ(worker.LeftRunning(), 0);
 }

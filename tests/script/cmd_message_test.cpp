@@ -395,6 +395,30 @@ TEST_F(CmdMessageTest, AtlasFaceLaysOutTheMessageAndDrawsTheOverlay)
     EXPECT_EQ(Pixel(SURF_TEXT_OVERLAY, 20, 3) >> 24, 0u);  // beyond the glyph: clear
 }
 
+// The message lines: each segment's text is drawn from empty into its strip, 100 + i, in the
+// segment's colour slot, from the message atlas.
+TEST_F(CmdMessageTest, AtlasFaceDrawsEachSegmentIntoItsStripFromEmpty)
+{
+    CFONT_CACHE cache(&g, FONT_WORK_SIDE);
+    g_FontCache[0] = &cache;
+    const std::vector<uint8_t> atlas = FontAtlas_Write(fonttest::SolidAtlas(0x08, 8, 8, 64));
+    ASSERT_EQ(cache.LoadFontMemory(FONT_SLOT_MESSAGE, atlas.data(), atlas.size()), 0);
+    msg->SetFontParams(5, 0, 400, 0, 400);
+    msg->SetColour(0, 200, 10, 20);
+    msg->SetColour(2, 30, 40, 250);
+    for (uint32_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(g.CreateSurface(SURF_MSG_LINE + k, 64, 16), 0);
+        G2D_Fill(SURF_MSG_LINE + k, 90, 90, 90, 255);   // an old line that must go
+    }
+    EXPECT_TRUE(Run("msg \"\\x88\\x9F@W\\x88\\x9F\\x88\\x9F@Ct2@N@L\"\n"));
+    ASSERT_EQ(msg->GetSegmentCount(), 2);
+    Msg_RenderGameLines();
+    EXPECT_EQ(Pixel(SURF_MSG_LINE, 3, 3), Px(200, 10, 20));
+    EXPECT_EQ(Pixel(SURF_MSG_LINE, 12, 3) >> 24, 0u);      // past its one glyph: clear
+    EXPECT_EQ(Pixel(SURF_MSG_LINE + 1, 11, 3), Px(30, 40, 250));
+    EXPECT_EQ(Pixel(SURF_MSG_LINE + 1, 30, 3) >> 24, 0u);
+}
+
 TEST_F(CmdMessageTest, ButtonsAutoFreeLayersAndTheTimeLimit)
 {
     EXPECT_TRUE(Run("push2 0, 0\nbtnState\npush2 1, 1\nbtnState\npush2 2, 2\nbtnState\n"

@@ -37,3 +37,10 @@ TEST(Process, StartsAProgramWhosePathHasBlanksAndReadsItsExitCode)
     DeleteFileA(decoy.c_str());
     RemoveDirectoryA(folder.c_str());
 }
+
+// Every Windows that runs this program, Wine included, is of the NT family; the start-up's OS
+// table answers through the same function.
+TEST(SystemVersion, WindowsNTIsReportedAsSuch)
+{
+    EXPECT_EQ(System_IsWindowsNT(), 1);
+}

@@ -1,0 +1,245 @@
+// The real start-up over the native stand-ins: after it every link table between modules is
+// full and the settings link reaches the message engine; a shutdown during a loading job that
+// outlives the worker's wait frees nothing that job uses, and a later shutdown frees it all.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config.h"
+#include "core/device_display.h"
+#include "core/env.h"
+#include "core/frametimer.h"
+#include "core/modemanager.h"
+#include "core/system.h"
+#include "core/system_os.h"
+#include "core/util/thread.h"
+#include "graphics/front.h"
+#include "graphics/g2d.h"
+#include "graphics/layer.h"
+#include "platform/button.h"
+#include "platform/dat.h"
+#include "platform/input.h"
+#include "platform/workmem.h"
+#include "savedata/links.h"
+#include "savedata/systemdata.h"
+#include "screens/game.h"
+#include "screens/skeleton.h"
+#include "script/cmd_message.h"
+#include "script/cmd_system_os.h"
+#include "script/msg.h"
+#include "script/script.h"
+#include "sound/manager.h"
+#include "tests/core/core_fixture.h"
+
+using namespace core_test;
+
+namespace {
+
+typedef void (*ANY_FUNC)();
+
+// The indices of the null entries of a table made only of function pointers.
+template <typename T> std::vector<size_t> NullEntries(const T& table)
+{
+    static_assert(sizeof(T) % sizeof(ANY_FUNC) == 0, "a table of function pointers only");
+    ANY_FUNC entries[sizeof(T) / sizeof(ANY_FUNC)];
+    std::memcpy(entries, &table, sizeof(T));
+    std::vector<size_t> nulls;
+    for (size_t i = 0; i < sizeof(T) / sizeof(ANY_FUNC); ++i)
+        if (!entries[i]) nulls.push_back(i);
+    return nulls;
+}
+
+template <typename Step, size_t N> std::vector<size_t> NullSteps(const Step (&steps)[N])
+{
+    std::vector<size_t> nulls;
+    for (size_t i = 0; i < N; ++i)
+        if (!steps[i].run) nulls.push_back(i);
+    return nulls;
+}
+
+class RealStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = MakeScratchFolder("real_start");
+        memset(&g_Env, 0, sizeof g_Env);
+        snprintf(g_Env.execPath, sizeof g_Env.execPath, "%s", folder.c_str());
+        os.documents = folder + "docs\\";
+        savedSave = g_SaveLinks;
+        savedMessage = g_CmdMessageLinks;
+        savedDisplay = g_DeviceDisplayHooks;
+    }
+    void TearDown() override
+    {
+        System_Shutdown();
+        g_SaveLinks = savedSave;
+        g_CmdMessageLinks = savedMessage;
+        g_DeviceDisplayHooks = savedDisplay;
+    }
+    void Start()
+    {
+        ASSERT_TRUE(WriteConfig(folder, BaseConfigText()));
+        ASSERT_EQ(System_Boot(), 0) << g_Env.message;
+        ASSERT_EQ(System_InitDevices(), 0) << g_Env.message;
+    }
+
+    const SYSTEM_OS nativeOs = g_SystemOs;   // the stand-ins, before the fake replaces them
+    std::string folder;
+    FakeOs os;
+    SAVEDATA_LINKS savedSave;
+    CMD_MESSAGE_LINKS savedMessage;
+    DEVICE_DISPLAY_HOOKS savedDisplay;
+};
+
+TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
+{
+    // Nothing left over from other tests: only the start-up may fill them.
+    g_SaveLinks = SAVEDATA_LINKS{};
+    g_CmdMessageLinks = CMD_MESSAGE_LINKS{};
+    g_DeviceDisplayHooks = DEVICE_DISPLAY_HOOKS{};
+    Start();
+
+    const struct {
+        const char* table;
+        std::vector<size_t> nulls;
+    } tables[] = {
+        {"g_SaveLinks", NullEntries(g_SaveLinks)},
+        {"g_CmdMessageLinks", NullEntries(g_CmdMessageLinks)},
+        {"g_DeviceDisplayHooks", NullEntries(g_DeviceDisplayHooks)},
+        {"g_GameServices", NullEntries(g_GameServices)},
+        {"g_ScreenServices", NullEntries(g_ScreenServices)},
+        {"g_SystemOs", NullEntries(nativeOs)},
+        {"g_ButtonOs", NullEntries(g_ButtonOs)},
+        {"g_CmdSystemOs", NullEntries(g_CmdSystemOs)},
+        {"FrameClock_System", NullEntries(*FrameClock_System())},
+        {"g_InputOsFactory", NullEntries(g_InputOsFactory)},
+        {"g_ConfigParsers", NullEntries(g_ConfigParsers)},
+        {"g_InitSteps", NullSteps(g_InitSteps)},
+        {"g_ShutdownSteps", NullSteps(g_ShutdownSteps)},
+    };
+    for (const auto& t : tables) {
+        std::string list;
+        for (size_t i : t.nulls) list += " " + std::to_string(i);
+        EXPECT_TRUE(t.nulls.empty()) << t.table << ": null entries at" << list;
+    }
+}
+
+TEST_F(RealStartTest, SettingsLinkHandsTheMessageSpeedToTheEngine)
+{
+    Start();
+    ASSERT_NE(g_Msg, nullptr);
+    ASSERT_NE(g_SaveLinks.optionApplySettings, nullptr);
+    // Speed 0 shows the text at once with a page-end delay; speed 1 reveals it glyph by glyph.
+    const struct {
+        uint32_t speed;
+        bool instant;
+        float pageEndDelay;
+    } cases[] = {{0, true, 60.0f}, {1, false, 0.0f}, {0, true, 60.0f}};
+    for (const auto& c : cases) {
+        g_SystemData.settings.messageSpeed = c.speed;
+        g_SaveLinks.optionApplySettings();
+        EXPECT_EQ(g_Msg->TestFlags(MSG_INSTANT) != 0, c.instant) << c.speed;
+        EXPECT_EQ(g_Msg->State().pageEndDelay, c.pageEndDelay) << c.speed;
+    }
+}
+
+// --- a shutdown while a loading job does not return ---
+
+struct HeldJob {
+    std::atomic<bool> started{false}, release{false}, finished{false};
+    std::atomic<int> failures{0};
+};
+
+// Takes the objects when it starts, waits to be released, then uses each of them: freed
+// memory under any of them is a use after free for the address sanitizer.
+uint32_t UseEverythingLater(void* arg)
+{
+    HeldJob* job = static_cast<HeldJob*>(arg);
+    CG2D* renderer = g_G2D;
+    CSCRIPT* script = g_Script;
+    CDAT* archive = g_Archives[3];
+    CG2DL* layer = g_Layers[0];
+    CSOUND_MANAGER* sound = g_Sound;
+    uint8_t* memory = g_WorkMemory.GetBuffer();
+    job->started = true;
+    while (!job->release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!renderer || renderer->CreateSurface(700, 8, 8) != 0) job->failures++;
+    if (!script || script->GetMainTask() < 0) job->failures++;
+    if (!archive || archive->GetCount() == 0) job->failures++;
+    if (!layer) job->failures++;
+    else std::memset(layer->GetState(), 0, 4);
+    if (sound) sound->GetGroup(10);
+    if (memory) std::memset(memory, 0x5A, 64);
+    else job->failures++;
+    job->finished = true;
+    return JOB_OK;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(RealStartTest, ShutdownDuringAJobThatOutlivesTheWaitFreesNothingItUses)
+{
+    Start();
+    ASSERT_NE(g_Worker, nullptr);
+    // The boot mode's own job ends at once here (no archives); its result is taken first.
+    ASSERT_TRUE(WaitUntil([] { return g_Worker->Sync() != JOB_BUSY; }, 10));
+    g_Archives[3] = new CDAT;
+    ASSERT_EQ(g_Archives[3]->Open((folder + "base\\config.dat").c_str()), 0);
+    CG2D* renderer = g_G2D;
+    CSCRIPT* script = g_Script;
+    CDAT* archive = g_Archives[3];
+    CG2DL* layer = g_Layers[0];
+    CSOUND_MANAGER* sound = g_Sound;
+    uint8_t* memory = g_WorkMemory.GetBuffer();
+    ASSERT_TRUE(renderer && script && layer && memory);
+
+    static HeldJob job;
+    ASSERT_EQ(g_Worker->Start(UseEverythingLater, &job), 0);
+    ASSERT_TRUE(WaitUntil([] { return job.started.load(); }, 10));
+    System_Shutdown();
+
+    EXPECT_EQ(System_JobLeftRunning(), 1);
+    // What the job cannot touch is gone; what it can stays, its pointers still set.
+    EXPECT_EQ(g_ModeManager, nullptr);
+    EXPECT_EQ(g_Worker, nullptr);
+    EXPECT_EQ(g_Input, nullptr);
+    EXPECT_EQ(g_Msg, nullptr);
+    EXPECT_EQ(g_G2D, renderer);
+    EXPECT_EQ(g_Script, script);
+    EXPECT_EQ(g_Archives[3], archive);
+    EXPECT_EQ(g_Layers[0], layer);
+    EXPECT_EQ(g_Sound, sound);
+    EXPECT_EQ(g_WorkMemory.GetBuffer(), memory);
+    System_Shutdown();   // the job still runs: a second run keeps them as well
+    EXPECT_EQ(g_G2D, renderer);
+
+    job.release = true;
+    ASSERT_TRUE(WaitUntil([] { return job.finished.load(); }, 10));
+    EXPECT_EQ(job.failures.load(), 0);
+    ASSERT_TRUE(WaitUntil([] { return System_JobLeftRunning() == 0; }, 10));
+
+    // Once the job has returned, the next shutdown releases the rest.
+    System_Shutdown();
+    EXPECT_EQ(g_G2D, nullptr);
+    EXPECT_EQ(g_Script, nullptr);
+    EXPECT_EQ(g_Archives[3], nullptr);
+    EXPECT_EQ(g_Layers[0], nullptr);
+    EXPECT_EQ(g_Sound, nullptr);
+    EXPECT_EQ(g_WorkMemory.GetBuffer(), nullptr);
+}
+
+}  // namespace
