@@ -24,8 +24,17 @@ elseif(ENGINE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# zlib for both builds.
+# zlib for both builds. Windows takes the static archive, so that no program imports a
+# zlib1.dll, which no Windows has.
 find_package(ZLIB REQUIRED)
+add_library(engine_zlib INTERFACE)
+if(ENGINE_WINDOWS)
+  find_library(ENGINE_ZLIB_STATIC NAMES libz.a REQUIRED)
+  target_include_directories(engine_zlib INTERFACE ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(engine_zlib INTERFACE ${ENGINE_ZLIB_STATIC})
+else()
+  target_link_libraries(engine_zlib INTERFACE ZLIB::ZLIB)
+endif()
 
 # Ogg Vorbis: Debian's packages natively, the cross-built cache for Windows.
 if(ENGINE_WINDOWS)
@@ -87,7 +96,7 @@ function(engine_add_modules)
     list(APPEND dirs ${m})
   endforeach()
   _engine_library(engine_lib ${dirs})
-  target_link_libraries(engine_lib PUBLIC util ZLIB::ZLIB engine_vorbis)
+  target_link_libraries(engine_lib PUBLIC util engine_zlib engine_vorbis)
 
   _engine_library(installer_lib installer)
   target_link_libraries(installer_lib PUBLIC util)
