@@ -2,8 +2,8 @@
 # Builds the demo game and plays it under Wine:
 #   1. installs what is missing (tools/setup-deps.sh);
 #   2. builds the native tools and the demo's content (build/play-native);
-#   3. cross-builds engine.exe (build/play-win);
-#   4. lays out build/game/ (engine.exe and base\);
+#   3. cross-builds engine.exe and Trevix.exe (build/play-win);
+#   4. lays out build/game/ (engine.exe, Trevix.exe and base\; tools/package.sh zips the same);
 #   5. starts a Wine session (a virtual display when there is none) and runs engine.exe until
 #      its window is closed.
 set -euo pipefail
@@ -21,16 +21,13 @@ echo "=== native tools and demo content"
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_SANITIZE=OFF >/dev/null
 cmake --build "$native" -j "$jobs" --target demo_content iconwrite
 
-echo "=== engine.exe"
+echo "=== engine.exe and Trevix.exe"
 cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DENGINE_HOST_BUILD="$native" >/dev/null
-cmake --build "$win" -j "$jobs" --target engine
+cmake --build "$win" -j "$jobs" --target engine trevix
 
 echo "=== build/game"
-rm -rf "$game"
-mkdir -p "$game/base"
-cp "$win/bin/engine.exe" "$game/"
-cp -R "$native/demo/base/." "$game/base/"
+tools/layout_game.sh "$win/bin/engine.exe" "$win/bin/Trevix.exe" "$native/demo/base" "$game"
 
 echo "=== playing (close the window to end)"
 tools/wine/session.sh start "$win"

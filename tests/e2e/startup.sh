@@ -4,22 +4,7 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 
-# Waits up to $3 seconds for a visible window matching $1 other than window $2; prints its id.
-other_window() {
-  local i x
-  for i in $(seq 1 $(($3 * 10))); do
-    for x in $(windows "$1"); do
-      [ "$x" != "$2" ] && { echo "$x"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
 box_text() { wine_run "$bin/boxtext.exe" "$1" | iconv -f CP932 -t UTF-8; }
-press() { # window key
-  xdotool windowfocus --sync "$1" 2>/dev/null
-  xdotool key --window "$1" "$2"
-}
 
 # A game folder: engine.exe and base\config.dat, 640 x 480, with the quit question.
 game="$work/game"

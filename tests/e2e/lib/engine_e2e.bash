@@ -46,3 +46,18 @@ wait_exit() {
   done
   return 1
 }
+# Waits up to $3 seconds for a visible window matching $1 other than window $2; prints its id.
+other_window() {
+  local i x
+  for i in $(seq 1 $(($3 * 10))); do
+    for x in $(windows "$1"); do
+      [ "$x" != "$2" ] && { echo "$x"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+press() { # window key
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key --window "$1" "$2"
+}
