@@ -2,9 +2,11 @@
 #include "tests/core/core_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "core/env.h"
 #include "tools/lib/config_writer.h"
 
 namespace core_test {
@@ -125,6 +127,15 @@ FakeOs::~FakeOs()
 {
     g_SystemOs = saved;
     current = nullptr;
+}
+
+std::string PrepareStart(const char* name, FakeOs& os)
+{
+    std::string folder = MakeScratchFolder(name);
+    memset(&g_Env, 0, sizeof g_Env);
+    snprintf(g_Env.execPath, sizeof g_Env.execPath, "%s", folder.c_str());
+    os.documents = folder + "docs\\";
+    return folder;
 }
 
 }  // namespace core_test

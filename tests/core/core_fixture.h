@@ -50,4 +50,8 @@ private:
     SYSTEM_OS saved;
 };
 
+// A scratch folder for a run of the real start-up: the environment record cleared with the
+// folder as the program's folder, and the fake's Documents folder inside it. Returns the folder.
+std::string PrepareStart(const char* name, FakeOs& os);
+
 }  // namespace core_test

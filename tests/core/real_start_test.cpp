@@ -67,10 +67,7 @@ class RealStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = MakeScratchFolder("real_start");
-        memset(&g_Env, 0, sizeof g_Env);
-        snprintf(g_Env.execPath, sizeof g_Env.execPath, "%s", folder.c_str());
-        os.documents = folder + "docs\\";
+        folder = PrepareStart("real_start", os);
         savedSave = g_SaveLinks;
         savedMessage = g_CmdMessageLinks;
         savedDisplay = g_DeviceDisplayHooks;
@@ -156,26 +153,31 @@ struct HeldJob {
     std::atomic<int> failures{0};
 };
 
-// Takes the objects when it starts, waits to be released, then uses each of them: freed
-// memory under any of them is a use after free for the address sanitizer.
-uint32_t UseEverythingLater(void* arg)
-{
-    HeldJob* job = static_cast<HeldJob*>(arg);
+// What a loading job may use, as the globals hold it when made.
+struct JobObjects {
     CG2D* renderer = g_G2D;
     CSCRIPT* script = g_Script;
     CDAT* archive = g_Archives[3];
     CG2DL* layer = g_Layers[0];
     CSOUND_MANAGER* sound = g_Sound;
     uint8_t* memory = g_WorkMemory.GetBuffer();
+};
+
+// Takes the objects when it starts, waits to be released, then uses each of them: freed
+// memory under any of them is a use after free for the address sanitizer.
+uint32_t UseEverythingLater(void* arg)
+{
+    HeldJob* job = static_cast<HeldJob*>(arg);
+    const JobObjects held;
     job->started = true;
     while (!job->release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!renderer || renderer->CreateSurface(700, 8, 8) != 0) job->failures++;
-    if (!script || script->GetMainTask() < 0) job->failures++;
-    if (!archive || archive->GetCount() == 0) job->failures++;
-    if (!layer) job->failures++;
-    else std::memset(layer->GetState(), 0, 4);
-    if (sound) sound->GetGroup(10);
-    if (memory) std::memset(memory, 0x5A, 64);
+    if (!held.renderer || held.renderer->CreateSurface(700, 8, 8) != 0) job->failures++;
+    if (!held.script || held.script->GetMainTask() < 0) job->failures++;
+    if (!held.archive || held.archive->GetCount() == 0) job->failures++;
+    if (!held.layer) job->failures++;
+    else std::memset(held.layer->GetState(), 0, 4);
+    if (held.sound) held.sound->GetGroup(10);
+    if (held.memory) std::memset(held.memory, 0x5A, 64);
     else job->failures++;
     job->finished = true;
     return JOB_OK;
@@ -199,13 +201,8 @@ TEST_F(RealStartTest, ShutdownDuringAJobThatOutlivesTheWaitFreesNothingItUses)
     ASSERT_TRUE(WaitUntil([] { return g_Worker->Sync() != JOB_BUSY; }, 10));
     g_Archives[3] = new CDAT;
     ASSERT_EQ(g_Archives[3]->Open((folder + "base\\config.dat").c_str()), 0);
-    CG2D* renderer = g_G2D;
-    CSCRIPT* script = g_Script;
-    CDAT* archive = g_Archives[3];
-    CG2DL* layer = g_Layers[0];
-    CSOUND_MANAGER* sound = g_Sound;
-    uint8_t* memory = g_WorkMemory.GetBuffer();
-    ASSERT_TRUE(renderer && script && layer && memory);
+    const JobObjects before;
+    ASSERT_TRUE(before.renderer && before.script && before.layer && before.memory);
 
     static HeldJob job;
     ASSERT_EQ(g_Worker->Start(UseEverythingLater, &job), 0);
@@ -218,14 +215,15 @@ TEST_F(RealStartTest, ShutdownDuringAJobThatOutlivesTheWaitFreesNothingItUses)
     EXPECT_EQ(g_Worker, nullptr);
     EXPECT_EQ(g_Input, nullptr);
     EXPECT_EQ(g_Msg, nullptr);
-    EXPECT_EQ(g_G2D, renderer);
-    EXPECT_EQ(g_Script, script);
-    EXPECT_EQ(g_Archives[3], archive);
-    EXPECT_EQ(g_Layers[0], layer);
-    EXPECT_EQ(g_Sound, sound);
-    EXPECT_EQ(g_WorkMemory.GetBuffer(), memory);
+    const JobObjects kept;
+    EXPECT_EQ(kept.renderer, before.renderer);
+    EXPECT_EQ(kept.script, before.script);
+    EXPECT_EQ(kept.archive, before.archive);
+    EXPECT_EQ(kept.layer, before.layer);
+    EXPECT_EQ(kept.sound, before.sound);
+    EXPECT_EQ(kept.memory, before.memory);
     System_Shutdown();   // the job still runs: a second run keeps them as well
-    EXPECT_EQ(g_G2D, renderer);
+    EXPECT_EQ(g_G2D, before.renderer);
 
     job.release = true;
     ASSERT_TRUE(WaitUntil([] { return job.finished.load(); }, 10));
@@ -234,12 +232,13 @@ TEST_F(RealStartTest, ShutdownDuringAJobThatOutlivesTheWaitFreesNothingItUses)
 
     // Once the job has returned, the next shutdown releases the rest.
     System_Shutdown();
-    EXPECT_EQ(g_G2D, nullptr);
-    EXPECT_EQ(g_Script, nullptr);
-    EXPECT_EQ(g_Archives[3], nullptr);
-    EXPECT_EQ(g_Layers[0], nullptr);
-    EXPECT_EQ(g_Sound, nullptr);
-    EXPECT_EQ(g_WorkMemory.GetBuffer(), nullptr);
+    const JobObjects after;
+    EXPECT_EQ(after.renderer, nullptr);
+    EXPECT_EQ(after.script, nullptr);
+    EXPECT_EQ(after.archive, nullptr);
+    EXPECT_EQ(after.layer, nullptr);
+    EXPECT_EQ(after.sound, nullptr);
+    EXPECT_EQ(after.memory, nullptr);
 }
 
 }  // namespace

@@ -155,10 +155,7 @@ class BootTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = MakeScratchFolder("boot");
-        memset(&g_Env, 0, sizeof g_Env);
-        snprintf(g_Env.execPath, sizeof g_Env.execPath, "%s", folder.c_str());
-        os.documents = folder + "docs\\";
+        folder = PrepareStart("boot", os);
     }
     void TearDown() override { System_Shutdown(); }
     std::string folder;
