@@ -19,7 +19,7 @@ game="$root/build/game"
 
 echo "=== native tools and demo content"
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_SANITIZE=OFF >/dev/null
-cmake --build "$native" -j "$jobs" --target demo_content iconwrite
+cmake --build "$native" -j "$jobs" --target demo_content iconwrite trevixicon
 
 echo "=== engine.exe and Trevix.exe"
 cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
