@@ -5,6 +5,8 @@
 #include "core/system.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
+#include "screens/option.h"
+#include "savedata/links.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_TITLE
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
     {Empty, Empty, Empty},   // MODE_SAVEDATA
-    {Empty, Empty, Empty},   // MODE_OPTION
+    {Option_Init, Option_Main, Option_Uninit},   // MODE_OPTION
     {Empty, Empty, Empty},   // MODE_ALBUM
     {Empty, Empty, Empty},   // MODE_MUSIC
     {Empty, Empty, Empty},   // MODE_REPLAY
@@ -36,6 +38,8 @@ const MODE_ROW kModes[MODE_COUNT] = {
 
 void System_RegisterModes(CMODE_MANAGER* manager)
 {
+    // The save data and the script's speed command apply the settings through the option screen.
+    g_SaveLinks.optionApplySettings = Option_ApplySettings;
     for (int32_t id = 0; id < MODE_COUNT; id++)
         manager->Register(id, kModes[id].init, kModes[id].main, kModes[id].uninit);
 }
