@@ -507,8 +507,11 @@ void Option_ShowVoicePage()
     Option_PlayRandomVoice(1);
     HandTable(g_CfgOption.voiceButtons, OPTION_VOICE_ROWS);
     g_ButtonSet.SetAllEnabled(0);
-    for (int32_t i = 0; i < CharacterCount(); i++)
-        if (SysFlag_Get(static_cast<int32_t>(Cfg().voiceFlagBase) + i)) g_ButtonSet.SetEnabled(i, 1);
+    for (int32_t i = 0; i < CharacterCount(); i++) {
+        // A flag number past the system flags is a flag that is not set.
+        const int64_t flag = static_cast<int64_t>(Cfg().voiceFlagBase) + i;
+        if (flag < SYSTEM_FLAG_COUNT && SysFlag_Get(static_cast<int32_t>(flag))) g_ButtonSet.SetEnabled(i, 1);
+    }
     g_ButtonSet.SetEnabled(OPTION_VOICE_BACK, 1);
     SetPhase(OPTION_PHASE_VOICE);
 }
