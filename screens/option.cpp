@@ -36,19 +36,7 @@ enum { OPTION_GDI_FONT = 1 };
 
 void DefNumber(uint32_t surface, const char* text)
 {
-    const int32_t slot = g_CfgSystem.numberFont;
-    void* dc = nullptr;
-    CFONT* font = nullptr;
-    if (slot == -1) {
-        dc = g_SystemOs.getWindowDC ? g_SystemOs.getWindowDC() : nullptr;
-        font = g_Fonts[OPTION_GDI_FONT];
-        if (dc && font) font->Select(dc);
-    }
-    G2D_DrawText(0, surface, 0, 0, 0, dc, text, 0, 255, 255, 255, 0, 0, 0, slot, 0, 0);
-    if (dc) {
-        if (font) font->Deselect(dc);
-        if (g_SystemOs.releaseWindowDC) g_SystemOs.releaseWindowDC(dc);
-    }
+    Screen_DrawText(g_CfgSystem.numberFont, OPTION_GDI_FONT, surface, 0, 0, 0, text, 255, 255, 255, 0, 0, 0);
 }
 
 const OPTION_SERVICES kDefaults = {DefLeftHeld, DefDisplayMode, DefNumber, G2D_Random};

@@ -203,6 +203,16 @@ protected:
         fake.pressed = 1u << ACTION_DECIDE;
         Frame();
     }
+    // Presses the left button on a knob and keeps it held; returns the pointer's x.
+    int32_t GrabKnob(int32_t row)
+    {
+        PointAt(row);
+        Frame();
+        fake.pressed = 1u << ACTION_DECIDE;
+        g_LeftHeld = 1;
+        Frame();
+        return fake.mouseX;
+    }
     void Cancel()
     {
         fake.pressed = 1u << ACTION_CANCEL;
@@ -354,12 +364,7 @@ TEST_F(OptionTest, DraggingAKnobSetsTheVolumeAtOnceAndHoldsOtherClicks)
 {
     Enter();
     Click(26);   // a voice preview playing while the SE volume moves
-    PointAt(18);
-    Frame();
-    const int32_t grabX = fake.mouseX;
-    fake.pressed = 1u << ACTION_DECIDE;
-    g_LeftHeld = 1;
-    Frame();
+    const int32_t grabX = GrabKnob(18);
     EXPECT_TRUE(g_OptionSliders[1].IsDragging());
     EXPECT_FALSE(fake.Logged("se:select"));   // no sound for the knob
     // Left by 90 pixels from 30 % of 180: 54 - 90 clamps at 0; right to 50 %.
@@ -676,17 +681,10 @@ TEST_F(OptionSaveTest, ChangesReachTheFileAtTheirOffsetsAndAreApplied)
     }
     // A volume moved with the knob: the file, and the sound manager.
     Enter();
-    PointAt(18);
-    Frame();
-    const int32_t x = fake.mouseX;
-    fake.pressed = 1u << ACTION_DECIDE;
-    g_LeftHeld = 1;
-    Frame();
-    fake.mouseX = x + 90;   // 30 % + 50 %
+    fake.mouseX = GrabKnob(18) + 90;   // 30 % + 50 %
     Frame();
     g_LeftHeld = 0;
     Frame();
-    Sound_SetVolume(SOUND_CH_SE_DECIDE, 100);
     g_Sound->SetGroupVolumes(1, 1, 1);   // whatever the manager held is replaced on leaving
     Leave();
     EXPECT_EQ(U32(File(), 44 + 88 + 4), 80u);
