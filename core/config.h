@@ -107,7 +107,7 @@ template <uint32_t N> struct CONFIG_RAW_BLOCK { uint8_t bytes[N]; };
 typedef CONFIG_RAW_BLOCK<2112> TITLE_CONFIG;
 #include "screens/game_config.h"   // GAME_CONFIG
 typedef CONFIG_RAW_BLOCK<1644> SAVEDATA_CONFIG;
-typedef CONFIG_RAW_BLOCK<5124> OPTION_CONFIG;
+#include "screens/option_config.h" // OPTION_CONFIG
 typedef CONFIG_RAW_BLOCK<37092> ALBUM_CONFIG;
 typedef CONFIG_RAW_BLOCK<3228> MUSIC_CONFIG;
 typedef CONFIG_RAW_BLOCK<6300> REPLAY_CONFIG;

@@ -5,6 +5,7 @@
 #include "core/system.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
+#include "screens/option.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_TITLE
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
     {Empty, Empty, Empty},   // MODE_SAVEDATA
-    {Empty, Empty, Empty},   // MODE_OPTION
+    {Option_Init, Option_Main, Option_Uninit},   // MODE_OPTION
     {Empty, Empty, Empty},   // MODE_ALBUM
     {Empty, Empty, Empty},   // MODE_MUSIC
     {Empty, Empty, Empty},   // MODE_REPLAY

@@ -18,6 +18,8 @@
 #include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "graphics/effects.h"
+#include "graphics/font_cache.h"
+#include "graphics/front.h"
 #include "graphics/layer.h"
 #include "core/device_display.h"
 #include "platform/cursor.h"
@@ -31,6 +33,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
+#include "screens/option_settings.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"
@@ -407,11 +410,15 @@ void System_Unload()
         Debug_Printf("    system: unload (skip).\n");
         return;
     }
-    // Font-cache slots, the movie, the message engine, the script tasks and the game data are
-    // reset here once they exist.
     Gx_ResetAll();
-    if (g_Script) g_Script->FreeAllTasks();
-    Game_HandWaitIcon();
+    G2D_ReleaseFont(0, FONT_SLOT_MESSAGE);
+    G2D_ReleaseFont(0, FONT_SLOT_RUBY);
     Sound_ReleaseKind(SOUND_KIND_GAME);
     System_StopMovie();
+    // A new message engine: nothing of the old game's text, fonts or state is carried over.
+    Msg_ReleaseStep();
+    if (Msg_InitStep() != 0) Debug_Printf("[error] system: unload - message engine not made.\n");
+    if (g_Script) g_Script->FreeAllTasks();
+    GameData_Clear();
+    Option_ApplySettings();
 }

@@ -15,6 +15,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/links.h"
 #include "screens/game_standins.h"
+#include "screens/option_settings.h"
 #include "script/msg.h"
 
 static_assert(sizeof(GAME_MODE_WORDS) == sizeof(GAME_DATA::modeWords), "GAME_MODE_WORDS size");

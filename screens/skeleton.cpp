@@ -75,19 +75,7 @@ enum { SCREEN_GDI_FONT = 3 };
 void DefText(uint32_t surface, int32_t x, int32_t y, int keep, const char* text, uint8_t r, uint8_t g, uint8_t b,
              uint8_t r2, uint8_t g2, uint8_t b2)
 {
-    const int32_t slot = g_CfgSystem.textFont;
-    void* dc = nullptr;
-    CFONT* font = nullptr;
-    if (slot == -1) {
-        dc = g_SystemOs.getWindowDC ? g_SystemOs.getWindowDC() : nullptr;
-        font = g_Fonts[SCREEN_GDI_FONT];
-        if (dc && font) font->Select(dc);
-    }
-    G2D_DrawText(0, surface, x, y, keep, dc, text, 0, r, g, b, r2, g2, b2, slot, 0, 0);
-    if (dc) {
-        if (font) font->Deselect(dc);
-        if (g_SystemOs.releaseWindowDC) g_SystemOs.releaseWindowDC(dc);
-    }
+    Screen_DrawText(g_CfgSystem.textFont, SCREEN_GDI_FONT, surface, x, y, keep, text, r, g, b, r2, g2, b2);
 }
 
 const SCREEN_SERVICES kDefaults = {
@@ -100,6 +88,23 @@ const SCREEN_SERVICES kDefaults = {
 }  // namespace
 
 SCREEN_SERVICES g_ScreenServices = kDefaults;
+
+void Screen_DrawText(int32_t slot, int32_t gdiFont, uint32_t surface, int32_t x, int32_t y, int keep, const char* text,
+                     uint8_t r, uint8_t g, uint8_t b, uint8_t r2, uint8_t g2, uint8_t b2)
+{
+    void* dc = nullptr;
+    CFONT* font = nullptr;
+    if (slot == -1) {
+        dc = g_SystemOs.getWindowDC ? g_SystemOs.getWindowDC() : nullptr;
+        font = gdiFont >= 0 && gdiFont < FONT_SLOTS ? g_Fonts[gdiFont] : nullptr;
+        if (dc && font) font->Select(dc);
+    }
+    G2D_DrawText(0, surface, x, y, keep, dc, text, 0, r, g, b, r2, g2, b2, slot, 0, 0);
+    if (dc) {
+        if (font) font->Deselect(dc);
+        if (g_SystemOs.releaseWindowDC) g_SystemOs.releaseWindowDC(dc);
+    }
+}
 
 void Screen_ResetServices() { g_ScreenServices = kDefaults; }
 

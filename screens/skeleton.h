@@ -70,6 +70,11 @@ struct SCREEN_SERVICES {
 extern SCREEN_SERVICES g_ScreenServices;
 void Screen_ResetServices();
 
+// Text in the font-atlas slot, or with slot -1 in the GDI glyphs of g_Fonts[gdiFont] selected
+// into the window's device context for the call; no effects, no extra spacing.
+void Screen_DrawText(int32_t slot, int32_t gdiFont, uint32_t surface, int32_t x, int32_t y, int keep, const char* text,
+                     uint8_t r, uint8_t g, uint8_t b, uint8_t r2, uint8_t g2, uint8_t b2);
+
 // What a screen tells the skeleton about itself.
 struct SCREEN_DESC {
     const char* name;              // in trace lines: "home"

@@ -84,6 +84,11 @@ int Cmd_modeCall(CSCRIPT* s, CSCRIPT_TASK* t)
         if (g_ModeManager) g_ModeManager->SetNext(MODE_TITLE);
     } else if (mode == MODE_SAVEDATA) {
         Game_GotoSaveDataFromScript();
+    } else if (mode == MODE_OPTION) {
+        // The option screen returns by switching back, so the game fades out to it as its
+        // system menu does instead of pushing it.
+        Game_SetNextMode(MODE_OPTION);
+        Game_FadeOutToNext();
     } else if (mode >= MODE_MSGLOG && mode <= MODE_MAP) {
         // Only the screens made to run over the game are pushed.
         if (g_ModeManager && g_ModeManager->Push(mode) == 0) Game_PushMode();

@@ -38,6 +38,8 @@ public:
     int32_t GetVolume(int32_t ch);
     void SetVolume(int32_t ch, int32_t volume);
     void SetGroupVolumes(int32_t music, int32_t se, int32_t voice);
+    // The volume of group 0 (music), 1 (SE) or 2 (voice); 0 for any other group.
+    int32_t GetGroupVolume(int32_t group) const { return group >= 0 && group < 3 ? groupVolume[group] : 0; }
     void Fade(int32_t ch, int32_t from, int32_t to, int32_t frames);
     void Update(int32_t ch, float timeStep);
     float GetPositionMs(int32_t ch);

@@ -192,6 +192,14 @@ TEST_F(CmdSystemGameTest, ModeCallSwitchesPushesOrRefuses)
         EXPECT_EQ(g_ModeManager->GetNext(), c.next);
         EXPECT_EQ(g_modeCalls, c.calls);
     }
+    // The option screen is not pushed: the game fades out to it and takes it up at its end.
+    Game_SetNextMode(MODE_NONE);
+    g_modeCalls.clear();
+    uint32_t after = 1;
+    EXPECT_EQ(RunOnce("modecall_option", "push1 4\nmodeCall\n", &after), 0);
+    EXPECT_EQ(g_ModeManager->GetStackDepth(), 0);
+    EXPECT_TRUE(g_modeCalls.empty());
+    EXPECT_EQ(Game_GetNextMode(), MODE_OPTION);
 }
 
 TEST_F(CmdSystemGameTest, DialogOpensOverTheGameAndYields)

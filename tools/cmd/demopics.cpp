@@ -1,16 +1,31 @@
 // demopics: the demo game's pictures and its scene.
 //   demopics pictures DIR WIDTH HEIGHT
-//     writes the 54 pictures of graphic.dat as DIR/00.bmp .. DIR/53.bmp for a screen of
-//     WIDTH x HEIGHT (entries 0 to 49 the system pictures, 50 to 53 the scene)
+//     writes the pictures of graphic.dat as DIR/00.bmp .. DIR/156.bmp for a screen of
+//     WIDTH x HEIGHT (entries 0 to 49 the system pictures, 50 to 53 the scene, 111 to 156 the
+//     option screen)
 //   demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp
 //     loads the scene from ROOT/graphic.dat into layers, runs FRAMES frames of its fade in and
 //     writes the composed surface 0 as a 24-bit BMP
+//   demopics option ROOT WIDTH HEIGHT SYSTEM.SAV OUT.bmp
+//     runs the option screen over ROOT's config.dat, graphic.dat and font.dat with the settings
+//     of SYSTEM.SAV ("-": those of a new system data file) until it has faded in, with no button
+//     under the pointer, and writes surface 0 as a 24-bit BMP
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/boot_mode.h"
+#include "core/config.h"
 #include "core/env.h"
+#include "core/modemanager.h"
+#include "core/system.h"
+#include "graphics/effects_fonts.h"
+#include "graphics/front.h"
+#include "platform/dat.h"
+#include "savedata/systemdata.h"
+#include "screens/option.h"
+#include "screens/skeleton.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
@@ -21,7 +36,8 @@
 
 static const char kHelp[] =
     "usage: demopics pictures DIR WIDTH HEIGHT\n"
-    "       demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp\n";
+    "       demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp\n"
+    "       demopics option ROOT WIDTH HEIGHT SYSTEM.SAV OUT.bmp\n";
 
 static int Pictures(const std::string& dir, int w, int h)
 {
@@ -62,8 +78,59 @@ static int Compose(const std::string& root, int w, int h, int frames, const char
     return result;
 }
 
+static int OptionPage(const std::string& root, int w, int h, const char* sav, const char* out)
+{
+    std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s/", root.c_str());
+    if (g_WorkMemory.Alloc(16) != 0 || Config_Load() != 0) {
+        std::fprintf(stderr, "demopics: no configuration in %s\n", root.c_str());
+        return 1;
+    }
+    if (std::strcmp(sav, "-") == 0) {
+        SystemData_MakeNew();
+    } else {
+        FILE* f = std::fopen(sav, "rb");
+        const bool read = f && std::fread(&g_SystemData, 1, sizeof g_SystemData, f) == sizeof g_SystemData;
+        if (f) std::fclose(f);
+        if (!read) {
+            std::fprintf(stderr, "demopics: cannot read %s\n", sav);
+            return 1;
+        }
+    }
+    if (G2D_Create(nullptr, 0, w, h, 32, nullptr, 0) != 0) return 1;
+    for (uint32_t s = 1; s <= SURF_MODE_FADE; ++s) G2D_CreateSurface(s, w, h, 0);
+    Font_LoadSystemFonts();
+    CDAT graphic;
+    if (graphic.Open((root + "/graphic.dat").c_str()) != 0) {
+        std::fprintf(stderr, "demopics: no graphic.dat in %s\n", root.c_str());
+        return 1;
+    }
+    g_Archives[ARCHIVE_GRAPHIC] = &graphic;
+    // The loading job runs at once; the pointer is over no button.
+    g_ScreenServices.workerStart = [](THREAD_JOB job, void* arg) {
+        job(arg);
+        return 0;
+    };
+    g_ScreenServices.workerSync = [] { return static_cast<uint32_t>(JOB_OK); };
+    g_ScreenServices.getMousePos = [](int32_t* x, int32_t* y) { *x = *y = -10000; };
+    g_ScreenServices.windowActive = [] { return 0; };
+    CMODE_MANAGER modes(MODE_SLOTS);
+    modes.Register(MODE_OPTION, Option_Init, Option_Main, Option_Uninit);
+    modes.ChangeNow(MODE_OPTION);
+    for (int i = 0; i < 2 * SCREEN_FADE_FRAMES + 4; ++i) modes.FrameMove();
+    int result = 0;
+    if (G2D_SaveSurface(SURF_BACKBUFFER, out, 24, nullptr) != 0) {
+        std::fprintf(stderr, "demopics: cannot write %s\n", out);
+        result = 1;
+    }
+    g_Archives[ARCHIVE_GRAPHIC] = nullptr;
+    G2D_Destroy();
+    return result;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 7 && std::strcmp(argv[1], "option") == 0)
+        return OptionPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
     if (argc >= 5 && std::strcmp(argv[1], "pictures") == 0)
         return Pictures(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc >= 7 && std::strcmp(argv[1], "compose") == 0)

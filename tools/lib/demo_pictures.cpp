@@ -131,6 +131,51 @@ DEMO_PICTURE WindowFrame(int32_t screenW, int32_t screenH)
     return p;
 }
 
+// An option-screen button: a framed box, lighter when lit or hovered, with a mark of its own.
+DEMO_PICTURE OptionButton(int w, int h, int hue, bool lit, int mark)
+{
+    const int r = 40 + (hue * 53) % 150, g = 60 + (hue * 97) % 150, b = 90 + (hue * 31) % 150;
+    const int up = lit ? 80 : 0;
+    DEMO_PICTURE p = Blank(w, h, true, Argb(220, r + up, g + up, b + up));
+    const uint32_t edge = lit ? Argb(255, 255, 240, 120) : Argb(255, 200, 200, 220);
+    Rect(p, 0, 0, w, 2, edge);
+    Rect(p, 0, h - 2, w, h, edge);
+    Rect(p, 0, 0, 2, h, edge);
+    Rect(p, w - 2, 0, w, h, edge);
+    // The mark: a row of dots, one per unit, in the box's middle.
+    for (int k = 0; k < mark; ++k) Rect(p, 10 + k * 10, h / 2 - 3, 16 + k * 10, h / 2 + 3, Argb(255, 250, 250, 250));
+    return p;
+}
+
+// Picture k (0 to 45) of the option screen; the sizes are those of its buttons in the demo's
+// configuration.
+DEMO_PICTURE OptionPicture(int k, int32_t screenW, int32_t screenH)
+{
+    if (k == 0) {
+        DEMO_PICTURE p = Blank(screenW, screenH, false, Argb(255, 24, 30, 48));
+        // A band behind each row of settings.
+        const int rows[] = {56, 106, 156, 216, 276, 336, 396, 446};
+        for (int y : rows) Rect(p, 40, y, screenW - 40, y + 44, Argb(255, 36, 46, 72));
+        return p;
+    }
+    if (k <= 4) return OptionButton(90, 36, 3, k % 2 == 0, k <= 2 ? 1 : 2);          // previews
+    if (k <= 6) return OptionButton(100, 36, 5, k == 6, 3);                             // voice page
+    if (k <= 8) return OptionButton(140, 36, 7, k == 8, 4);                             // reset
+    if (k <= 18) return OptionButton(90, 36, 9, (k - 9) % 2 == 1, 1 + (k - 9) / 2);     // speeds
+    if (k <= 22) return OptionButton(90, 36, 11, (k - 19) % 2 == 1, 1 + (k - 19) / 2);  // skip
+    if (k <= 26) return OptionButton(90, 36, 13, (k - 23) % 2 == 1, 1 + (k - 23) / 2);  // advance
+    if (k <= 30) return OptionButton(80, 36, k <= 28 ? 15 : 16, k % 2 == 0, k <= 28 ? 0 : 1);  // switch
+    if (k <= 36) return OptionButton(90, 36, 17, (k - 31) % 2 == 1, 1 + (k - 31) / 2);  // display
+    if (k <= 40) return OptionButton(90, 36, 19, (k - 37) % 2 == 1, 1 + (k - 37) / 2);  // background
+    if (k == 41) {
+        DEMO_PICTURE p = Blank(300, 20, true, 0);
+        Rect(p, 0, 8, 300, 12, Argb(255, 160, 170, 200));
+        return p;
+    }
+    if (k <= 43) return OptionButton(24, 32, 21, k == 43, 0);                           // knob
+    return OptionButton(140, 36, 23, k == 45, 2);                                       // back
+}
+
 }  // namespace
 
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
@@ -141,8 +186,12 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
     case DEMO_FID_CHARACTER_A: return Character(0, screenH);
     case DEMO_FID_CHARACTER_B: return Character(1, screenH);
     case DEMO_FID_WINDOW: return WindowFrame(screenW, screenH);
-    default: return DEMO_PICTURE();
+    default: break;
     }
+    if (entry >= DEMO_FID_OPTION && entry < DEMO_FID_OPTION + DEMO_OPTION_PICTURES)
+        return OptionPicture(entry - DEMO_FID_OPTION, screenW, screenH);
+    if (entry > DEMO_FID_WINDOW && entry < DEMO_GRAPHIC_COUNT) return Blank(1, 1, true, 0);
+    return DEMO_PICTURE();
 }
 
 std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& p)

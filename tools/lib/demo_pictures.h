@@ -1,5 +1,6 @@
-// The demo game's pictures, generated: the 50 system pictures of graphic.dat (entries 0 to 49)
-// and a scene (a background, two characters with alpha, a window frame). Shared by the demo's
+// The demo game's pictures, generated: the 50 system pictures of graphic.dat (entries 0 to 49),
+// a scene (a background, two characters with alpha, a window frame) and the option screen's
+// pictures (entries 111 to 156; the entries before them that no screen uses are 1 x 1). Shared by the demo's
 // build (demopics), the scene test programs and the frame benchmark; demo_scene.h shows them.
 #pragma once
 #include <cstdint>
@@ -12,7 +13,9 @@ enum : int32_t {
     DEMO_FID_CHARACTER_A = 51,
     DEMO_FID_CHARACTER_B = 52,
     DEMO_FID_WINDOW = 53,
-    DEMO_GRAPHIC_COUNT = 54,
+    DEMO_FID_OPTION = 111,         // 46 pictures, surfaces 670 to 715 of the option screen
+    DEMO_OPTION_PICTURES = 46,
+    DEMO_GRAPHIC_COUNT = 157,
     DEMO_SCENE_FADE_FRAMES = 30,
 };
 
@@ -23,7 +26,7 @@ struct DEMO_PICTURE {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
 };
 
-// Entry i of graphic.dat (0 to 53) for a screen of the given size.
+// Entry i of graphic.dat (0 to DEMO_GRAPHIC_COUNT - 1) for a screen of the given size.
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH);
 // The BMP file image of a picture.
 std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& picture);
