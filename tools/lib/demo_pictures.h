@@ -12,7 +12,17 @@ enum : int32_t {
     DEMO_FID_CHARACTER_A = 51,
     DEMO_FID_CHARACTER_B = 52,
     DEMO_FID_WINDOW = 53,
-    DEMO_GRAPHIC_COUNT = 54,
+    // The title's pictures follow (its range is 50 to 82: 50 its background, 51 + 2i and
+    // 52 + 2i the normal and hovered picture of entry i). Entries 0 and 1 fall on the scene's
+    // pictures and are not used; 54 is an empty placeholder; entries 2 to 5 are new game,
+    // load, options and quit.
+    DEMO_FID_TITLE_PLACEHOLDER = 54,
+    DEMO_FID_TITLE_BUTTONS = 55,
+    DEMO_TITLE_FIRST_ENTRY = 2,
+    DEMO_TITLE_BUTTON_COUNT = 4,
+    DEMO_TITLE_BUTTON_W = 240,
+    DEMO_TITLE_BUTTON_H = 48,
+    DEMO_GRAPHIC_COUNT = 63,
     DEMO_SCENE_FADE_FRAMES = 30,
 };
 
@@ -23,7 +33,7 @@ struct DEMO_PICTURE {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
 };
 
-// Entry i of graphic.dat (0 to 53) for a screen of the given size.
+// Entry i of graphic.dat (0 to DEMO_GRAPHIC_COUNT - 1) for a screen of the given size.
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH);
 // The BMP file image of a picture.
 std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& picture);
