@@ -70,9 +70,16 @@ answer_quit() {
     sleep 0.1
   done
   [ -n "$box" ] || { fail "the quit question did not appear"; return 1; }
-  case "$(box_text "$name")" in
+  # The box may be mapped before its text is in place: read it until it is there.
+  local text=""
+  for i in $(seq 1 20); do
+    text=$(box_text "$name")
+    case "$text" in *"ゲームを終了します。"*"よろしいですか？"*) break ;; esac
+    sleep 0.1
+  done
+  case "$text" in
     *"ゲームを終了します。"*"よろしいですか？"*) pass "the quit question is asked" ;;
-    *) fail "quit question text: $(box_text "$name")" ;;
+    *) fail "quit question text: $text" ;;
   esac
   xdotool windowfocus --sync "$box" 2>/dev/null
   xdotool key --window "$box" y
