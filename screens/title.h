@@ -8,6 +8,7 @@
 
 #include "core/config.h"
 #include "core/step.h"
+#include "screens/mode_args.h"
 #include "screens/title_config.h"
 
 class CMODE_MANAGER;
@@ -20,7 +21,9 @@ enum TITLE_PHASE : uint32_t {
     TITLE_PHASE_OUT = 4,
 };
 
-// Game variable 504 while the script-driven title runs.
+// Game variable 504 while the script-driven title runs (GVAR_MODE_ARG0; a skip of the intro
+// jumps to the label in 505, the chosen entry's kind goes to 506, a new game's parameter to 502;
+// entry i is enabled by system flag SFLAG_TITLE_ENTRY + i).
 enum TITLE_SCRIPT_STATE : int32_t {
     TITLE_STATE_START = 0,
     TITLE_STATE_IN = 1,
@@ -29,15 +32,6 @@ enum TITLE_SCRIPT_STATE : int32_t {
     TITLE_STATE_OUT = 4,
     TITLE_STATE_EXTRA_OPEN = 5,
     TITLE_STATE_EXTRA_CLOSE = 6,
-};
-
-// The game variables and flags of the title's protocol with the scripts.
-enum TITLE_VARS : int32_t {
-    GVAR_START_PARAM = 502,
-    GVAR_MODE_ARG0 = 504,     // the script state
-    GVAR_MODE_ARG1 = 505,     // the label the skip row jumps to
-    GVAR_MODE_ARG2 = 506,     // the kind of the chosen entry
-    SFLAG_TITLE_ENTRY = 976,  // + entry: the entry is enabled
 };
 
 enum {
