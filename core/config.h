@@ -104,7 +104,7 @@ static_assert(sizeof(SYSTEM_CONFIG) == 1108, "SYSTEM_CONFIG layout");
 // The per-mode blocks. Until a screen declares its fields, its block is kept as raw bytes of
 // the block's size.
 template <uint32_t N> struct CONFIG_RAW_BLOCK { uint8_t bytes[N]; };
-typedef CONFIG_RAW_BLOCK<2112> TITLE_CONFIG;
+#include "screens/title_config.h"   // TITLE_CONFIG
 #include "screens/game_config.h"   // GAME_CONFIG
 typedef CONFIG_RAW_BLOCK<1644> SAVEDATA_CONFIG;
 #include "screens/option_config.h" // OPTION_CONFIG

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "screens/game.h"
 #include "screens/option.h"
+#include "screens/title.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -14,7 +15,7 @@ template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
 
 CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     System_LoadConfig,           // SYSTEM_CONFIG
-    KeepBlock<CONFIG_TITLE>,     // TITLE_CONFIG
+    Title_LoadConfig,            // TITLE_CONFIG
     Game_LoadConfig,             // GAME_CONFIG
     KeepBlock<CONFIG_SAVEDATA>,  // SAVEDATA_CONFIG
     Option_LoadConfig,           // OPTION_CONFIG

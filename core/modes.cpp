@@ -6,6 +6,7 @@
 #include "screens/dialog.h"
 #include "screens/game.h"
 #include "screens/option.h"
+#include "screens/title.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct MODE_ROW {
 
 const MODE_ROW kModes[MODE_COUNT] = {
     {Boot_Init, Boot_Main, Boot_Uninit},   // MODE_BOOT
-    {Empty, Empty, Empty},   // MODE_TITLE
+    {Title_Init, Title_Main, Title_Uninit},   // MODE_TITLE
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
     {Empty, Empty, Empty},   // MODE_SAVEDATA
     {Option_Init, Option_Main, Option_Uninit},   // MODE_OPTION

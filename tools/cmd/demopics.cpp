@@ -1,8 +1,7 @@
 // demopics: the demo game's pictures and its scene.
 //   demopics pictures DIR WIDTH HEIGHT
-//     writes the pictures of graphic.dat as DIR/00.bmp .. DIR/156.bmp for a screen of
-//     WIDTH x HEIGHT (entries 0 to 49 the system pictures, 50 to 53 the scene, 111 to 156 the
-//     option screen)
+//     writes the pictures of graphic.dat as DIR/00.bmp, DIR/01.bmp, ... for a screen of
+//     WIDTH x HEIGHT (demo/graphic.cmake lists what each entry is)
 //   demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp
 //     loads the scene from ROOT/graphic.dat into layers, runs FRAMES frames of its fade in and
 //     writes the composed surface 0 as a 24-bit BMP
@@ -10,6 +9,10 @@
 //     runs the option screen over ROOT's config.dat, graphic.dat and font.dat with the settings
 //     of SYSTEM.SAV ("-": those of a new system data file) until it has faded in, with no button
 //     under the pointer, and writes surface 0 as a 24-bit BMP
+//   demopics title ROOT WIDTH HEIGHT ENTRIES HOVER OUT.bmp
+//     draws the built-in title as its main phase shows it, from ROOT/config.dat and
+//     ROOT/graphic.dat, with the entries whose bits are set in ENTRIES (system flags 976 + i)
+//     and entry HOVER hovered at the end of its cross-fade (-1 none); writes surface 0
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,8 @@
 #include "savedata/systemdata.h"
 #include "screens/option.h"
 #include "screens/skeleton.h"
+#include "savedata/flags.h"
+#include "screens/title.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
@@ -37,7 +42,8 @@
 static const char kHelp[] =
     "usage: demopics pictures DIR WIDTH HEIGHT\n"
     "       demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp\n"
-    "       demopics option ROOT WIDTH HEIGHT SYSTEM.SAV OUT.bmp\n";
+    "       demopics option ROOT WIDTH HEIGHT SYSTEM.SAV OUT.bmp\n"
+    "       demopics title ROOT WIDTH HEIGHT ENTRIES HOVER OUT.bmp\n";
 
 static int Pictures(const std::string& dir, int w, int h)
 {
@@ -127,6 +133,42 @@ static int OptionPage(const std::string& root, int w, int h, const char* sav, co
     return result;
 }
 
+static int ComposeTitle(const std::string& root, int w, int h, uint32_t entries, int hover, const char* out)
+{
+    std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s/", root.c_str());
+    if (g_WorkMemory.Alloc(16) != 0) return 1;
+    CDAT config, pictures;
+    if (config.Open((root + "/config.dat").c_str()) != 0 || config.LoadRange(CONFIG_TITLE, CONFIG_TITLE + 1) != 0 ||
+        config.GetEntrySize(CONFIG_TITLE) < CONFIG_ENTRY_HEAD + sizeof(TITLE_CONFIG) ||
+        pictures.Open((root + "/graphic.dat").c_str()) != 0) {
+        std::fprintf(stderr, "demopics: cannot read the title from %s\n", root.c_str());
+        return 1;
+    }
+    Title_LoadConfig(config.GetCachedEntry(CONFIG_TITLE), config.GetEntrySize(CONFIG_TITLE));
+    CG2D g(w, h, 32);
+    g_G2D = &g;
+    g_ScreenW = w;
+    g_ScreenH = h;
+    g.CreateSurface(SURF_BACKBUFFER, w, h);
+    g.CreateSurface(SURF_MODE_FADE, w, h);
+    g_Archives[ARCHIVE_GRAPHIC] = &pictures;
+    Title_LoadJob(nullptr);
+    g_Archives[ARCHIVE_GRAPHIC] = nullptr;
+    for (int32_t i = 0; i < TITLE_ENTRY_COUNT; i++) SysFlag_Set(SFLAG_TITLE_ENTRY + i, (entries >> i) & 1);
+    g_ButtonSet.SetEntries(g_CfgTitle.buttons, TITLE_ROW_COUNT);
+    g_ButtonSet.SetAllEnabled(0);
+    Title_EnableEntries();
+    Title_DrawEntries(SURF_BACKBUFFER, hover);
+    int result = 0;
+    if (g.SaveSurface(SURF_BACKBUFFER, out, 24, nullptr) != 0) {
+        std::fprintf(stderr, "demopics: cannot write %s\n", out);
+        result = 1;
+    }
+    g_ButtonSet.SetEntries(nullptr, 0);
+    g_G2D = nullptr;
+    return result;
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 7 && std::strcmp(argv[1], "option") == 0)
@@ -135,6 +177,9 @@ int main(int argc, char** argv)
         return Pictures(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc >= 7 && std::strcmp(argv[1], "compose") == 0)
         return Compose(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+    if (argc >= 8 && std::strcmp(argv[1], "title") == 0)
+        return ComposeTitle(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                            static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 0)), std::atoi(argv[6]), argv[7]);
     std::fputs(kHelp, stderr);
     return 2;
 }

@@ -176,6 +176,22 @@ DEMO_PICTURE OptionPicture(int k, int32_t screenW, int32_t screenH)
     return OptionButton(140, 36, 23, k == 45, 2);                                       // back
 }
 
+// A title button: a panel with a frame and k + 1 marks that tell the buttons apart; the hovered
+// form is lighter with a gold frame. The corners are transparent.
+DEMO_PICTURE TitleButton(int k, bool hovered)
+{
+    const int w = DEMO_TITLE_BUTTON_W, h = DEMO_TITLE_BUTTON_H;
+    DEMO_PICTURE p = Blank(w, h, true, 0);
+    const uint32_t frame = hovered ? Argb(255, 250, 210, 80) : Argb(255, 230, 230, 240);
+    Rect(p, 4, 0, w - 4, h, frame);
+    Rect(p, 0, 4, w, h - 4, frame);
+    Rect(p, 3, 3, w - 3, h - 3, hovered ? Argb(230, 90, 110, 200) : Argb(180, 20, 30, 80));
+    for (int m = 0; m <= k; ++m)
+        Rect(p, 24 + m * 28, h / 2 - 8, 40 + m * 28, h / 2 + 8, hovered ? Argb(255, 255, 240, 160) : frame);
+    Rect(p, 150, h / 2 - 3, w - 24, h / 2 + 3, frame);
+    return p;
+}
+
 }  // namespace
 
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
@@ -186,7 +202,12 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
     case DEMO_FID_CHARACTER_A: return Character(0, screenH);
     case DEMO_FID_CHARACTER_B: return Character(1, screenH);
     case DEMO_FID_WINDOW: return WindowFrame(screenW, screenH);
+    case DEMO_FID_TITLE_PLACEHOLDER: return Blank(1, 1, true, 0);
     default: break;
+    }
+    if (entry >= DEMO_FID_TITLE_BUTTONS && entry < DEMO_FID_TITLE_BUTTONS + 2 * DEMO_TITLE_BUTTON_COUNT) {
+        const int32_t k = entry - DEMO_FID_TITLE_BUTTONS;
+        return TitleButton(k / 2, (k % 2) != 0);
     }
     if (entry >= DEMO_FID_OPTION && entry < DEMO_FID_OPTION + DEMO_OPTION_PICTURES)
         return OptionPicture(entry - DEMO_FID_OPTION, screenW, screenH);

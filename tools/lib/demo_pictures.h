@@ -13,6 +13,16 @@ enum : int32_t {
     DEMO_FID_CHARACTER_A = 51,
     DEMO_FID_CHARACTER_B = 52,
     DEMO_FID_WINDOW = 53,
+    // The title's pictures follow (its range is 50 to 82: 50 its background, 51 + 2i and
+    // 52 + 2i the normal and hovered picture of entry i). Entries 0 and 1 fall on the scene's
+    // pictures and are not used; 54 is an empty placeholder; entries 2 to 5 are new game,
+    // load, options and quit.
+    DEMO_FID_TITLE_PLACEHOLDER = 54,
+    DEMO_FID_TITLE_BUTTONS = 55,
+    DEMO_TITLE_FIRST_ENTRY = 2,
+    DEMO_TITLE_BUTTON_COUNT = 4,
+    DEMO_TITLE_BUTTON_W = 240,
+    DEMO_TITLE_BUTTON_H = 48,
     DEMO_FID_OPTION = 111,         // 46 pictures, surfaces 670 to 715 of the option screen
     DEMO_OPTION_PICTURES = 46,
     DEMO_GRAPHIC_COUNT = 157,
