@@ -31,6 +31,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
+#include "screens/msglog.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"
@@ -42,7 +43,11 @@ namespace {
 // fonts and the work memory, so those are left allocated for the process exit.
 bool s_workerStuck = false;
 
-int Pending() { return 0; }
+int ReleaseMsgLogPages()
+{
+    MsgLog_FreePages();
+    return 0;
+}
 
 // The script timers over their records in the game data, running and not paused.
 int InitScriptTimers()
@@ -316,7 +321,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"script", System_ReleaseScript},
     {"script archive", ReleaseScriptArchive},
     {"message", Msg_ReleaseStep},
-    {"message-log pages", Pending},
+    {"message-log pages", ReleaseMsgLogPages},
     {"movie", System_ReleaseMovie},
     {"sound", System_ReleaseSound},
     {"fonts", ReleaseFonts},

@@ -101,6 +101,10 @@ const SCREEN_SERVICES kDefaults = {
 
 SCREEN_SERVICES g_ScreenServices = kDefaults;
 
+namespace {
+bool s_jobNotStarted = false;
+}
+
 void Screen_ResetServices() { g_ScreenServices = kDefaults; }
 
 int Screen_Init(const SCREEN_DESC& d, CMODE_MANAGER* manager, void (*prepare)())
@@ -115,7 +119,9 @@ int Screen_Init(const SCREEN_DESC& d, CMODE_MANAGER* manager, void (*prepare)())
     if (prepare) prepare();
     manager->SetPhase(PHASE_LOAD);
     s.loadingBegin();
-    s.workerStart(d.job, nullptr);
+    // A job that cannot be handed over never reports: it counts as failed at the first poll.
+    s_jobNotStarted = s.workerStart(d.job, nullptr) != 0;
+    if (s_jobNotStarted) Debug_Printf("[error] %s: load - the job could not be started.\n", d.name);
     return 0;
 }
 
@@ -130,7 +136,8 @@ int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
 {
     SCREEN_SERVICES& s = g_ScreenServices;
     if (manager->GetPhase() == PHASE_LOAD) {
-        const uint32_t r = s.workerSync();
+        const uint32_t r = s_jobNotStarted ? static_cast<uint32_t>(JOB_FAILED) : s.workerSync();
+        s_jobNotStarted = false;
         if (r == JOB_OK) {
             if (d.onLoaded) d.onLoaded();
             if (d.musicEntry != -1) s.musicStart(d.musicEntry);
