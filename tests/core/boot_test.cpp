@@ -23,6 +23,7 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "script/script.h"
 #include "sound/manager.h"
 #include "sound/sound.h"
 #include "tests/core/core_fixture.h"
@@ -238,6 +239,38 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
             EXPECT_TRUE(os.boxes.empty());
         }
     }
+}
+
+TEST_F(BootModeTest, TheScriptArchiveReachesTheMachineOnTheMainThreadOnly)
+{
+    // The job itself (here on the test thread) only caches the archive.
+    WriteAll();
+    g_Script = new CSCRIPT(g_Env.rootPath);
+    ASSERT_EQ(Boot_LoadJob(nullptr), static_cast<uint32_t>(JOB_OK));
+    ASSERT_NE(g_ScriptArchive, nullptr);
+    EXPECT_EQ(g_Script->GetArchive(), nullptr);
+
+    // The boot's main frame that collects the job hands it over.
+    TearDown();
+    SetUp();
+    WriteAll();
+    g_Script = new CSCRIPT(g_Env.rootPath);
+    ASSERT_TRUE(RunBoot());
+    EXPECT_EQ(g_ModeManager->GetMode(), MODE_GAME);
+    ASSERT_NE(g_ScriptArchive, nullptr);
+    EXPECT_EQ(g_Script->GetArchive(), g_ScriptArchive);
+}
+
+TEST_F(BootModeTest, AJobThatCannotStartFailsTheBoot)
+{
+    // A worker without its thread refuses the job; the boot must not wait for it for ever.
+    WriteAll();
+    delete g_Worker;
+    g_Worker = new CTHREAD;
+    ASSERT_TRUE(RunBoot());
+    EXPECT_EQ(g_ModeManager->IsQuitRequested(), 1u);
+    EXPECT_EQ(g_ModeManager->GetQuitCode(), 1u);
+    EXPECT_EQ(g_ModeManager->GetMode(), MODE_BOOT);
 }
 
 TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)

@@ -364,6 +364,26 @@ TEST_F(CmdLayerTest, ScreenTransformMovesAndReportsTheCentre)
     EXPECT_EQ(g_ScreenSrt[1][2].GetDataI(), 45);
 }
 
+TEST_F(CmdLayerTest, ScreenCentreOutsideThe32BitRangeIsReportedSaturated)
+{
+    // The centre is a float: 2147483647 is stored as 2^31, which does not fit an int32.
+    const struct {
+        const char* x;
+        const char* y;
+        uint32_t cx, cy;
+    } cases[] = {
+        {"2147483647", "-2147483648", 2147483647u, 0x80000000u},
+        {"-7", "7", U(-7), 7u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        RunResult r = Run(std::string("push3 0, ") + c.x + ", " + c.y + "\npush3 0, 0, 0\ncmd 195\n"
+                          "push1 0\ncmd 200\n");
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.stack, (std::vector<uint32_t>{c.cx, c.cy}));
+    }
+}
+
 TEST_F(CmdLayerTest, ParticleEffectTakesItsCellsFromTheImageLayer)
 {
     Particle_CreateEmitters(&g, g_GameData.particleSets, 4);
