@@ -569,11 +569,22 @@ void MsgLog_GetEntryText(int32_t i, char* text, uint32_t* voice, int32_t* charac
     text[n] = 0;
 }
 
+namespace {
+
+// The backlog's count, less the newest entry while its text is still on the game screen.
+int32_t ListedCount()
+{
+    const int32_t n = Backlog_Count() - (g_MsgLogServices.messageShown() ? 1 : 0);
+    return n > 0 ? n : 0;
+}
+
+}  // namespace
+
 void MsgLog_Open()
 {
     SetGeometry();
     g_MsgLogSeq.Stop();
-    g_MsgLogCount = Backlog_Count() - (g_MsgLogServices.messageShown() ? 1 : 0);
+    g_MsgLogCount = ListedCount();
     if (g_MsgLogCount < 1) {
         Debug_Printf("msglog: cancel (no log).\n");
         return;
@@ -593,8 +604,8 @@ int MsgLog_Init(CMODE_MANAGER* manager, int32_t)
     g_MsgLogScript = -1;
     g_MsgLogJustClosed = 1;
     SetGeometry();
-    if (g_MsgLogCount > Backlog_Count()) g_MsgLogCount = Backlog_Count();
-    if (g_MsgLogCount < 0) g_MsgLogCount = 0;
+    // Counted again here: the script's mode call pushes the log without MsgLog_Open.
+    g_MsgLogCount = ListedCount();
     MsgLog_Measure();
     g_MsgLogDragging = 0;
     InitRows();

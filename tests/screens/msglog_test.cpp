@@ -201,6 +201,19 @@ TEST_F(MsgLog, OpensOnlyWithSomethingToList)
     }
 }
 
+TEST_F(MsgLog, PushedByTheScriptsModeCallItCountsItsEntriesItself)
+{
+    Add(0, TEXT_ONE);
+    Add(0, TEXT_TWO);
+    Add(0, TEXT_THREE);
+    log.messageShown = 1;
+    ASSERT_EQ(manager.Push(MODE_MSGLOG), 0);   // as the mode-call command does
+    const MSGLOG_VIEW v = MsgLog_GetView();
+    EXPECT_EQ(v.count, 2);
+    EXPECT_EQ(v.built, 2);
+    EXPECT_EQ(v.heights[1], 24);
+}
+
 TEST_F(MsgLog, ShortLogSlidesOpenWithoutScrollbarAndPageDownCloses)
 {
     Add(0, TEXT_ONE);
