@@ -554,6 +554,9 @@ void MsgLog_GetEntryText(int32_t i, char* text, uint32_t* voice, int32_t* charac
             Debug_Printf("[error] msglog: load script failed.\n");
         else
             g_MsgLogOwnsSlot = 1;
+        // Only its strings are read: the copy never runs, also when the script's mode call
+        // opened the log in the middle of the machine's sweep.
+        if (g_MsgLogOwnsSlot) g_Script->SetTaskPaused(MSGLOG_TASK_SLOT, 1);
     }
     if (!g_MsgLogOwnsSlot) return;
     g_Script->SetTaskReg(MSGLOG_TASK_SLOT, 0, e->textOffset);

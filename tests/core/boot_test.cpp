@@ -286,9 +286,10 @@ TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
         p.palette = {0x000000, 0xFFFFFF};
         p.indexes.assign(static_cast<size_t>(p.width * p.height), 1);
         std::vector<uint8_t> bmp = BmpPalette_Write(p);
+        // Both packings the archives use: every third picture is LZSS, the others zlib.
         if (i == 5) pictures.Add(bmp, DAT_STORE_RAW);
         else if (i == 6) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);
-        else pictures.Add(bmp, DAT_STORE_ZLIB);
+        else pictures.Add(bmp, i % 3 == 0 ? DAT_STORE_LZSS : DAT_STORE_ZLIB);
     }
     ASSERT_TRUE(pictures.WriteTo(HostPath(Base("graphic.dat"))));
     g_CfgSystem.engineKind = ENGINE_G2D;

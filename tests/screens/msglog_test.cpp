@@ -388,9 +388,13 @@ TEST_F(MsgLog, PagesAreReadBackFromTheScriptsAndSlot63IsReleased)
     Add(1, 0);
     Add(0, TEXT_ONE);
     OpenToMain();
-    // Consecutive entries of one script load it once; the texts come with today's variables.
     EXPECT_EQ(MsgLog_GetView().script, 0);
     EXPECT_TRUE(vm.IsTaskUsed(MSGLOG_TASK_SLOT));
+    // The reader's copy never runs: a sweep of the machine (a mode call opens the log in the
+    // middle of one) leaves it at its start.
+    vm.Run(1.0f, 0);
+    ASSERT_TRUE(vm.IsTaskUsed(MSGLOG_TASK_SLOT));
+    EXPECT_EQ(vm.GetTask(MSGLOG_TASK_SLOT)->pc, 0);
     Frame(0, 1u << ACTION_PAGE_DOWN);   // closes (one page)
     for (int i = 0; i < 20 && manager.GetMode() == MODE_MSGLOG; i++) Frame();
     EXPECT_FALSE(vm.IsTaskUsed(MSGLOG_TASK_SLOT));
