@@ -29,6 +29,7 @@ namespace {
 
 // One entry over the whole screen, not enabled: the boot screen has no button.
 BUTTON_ENTRY s_BootButton = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+bool s_BootJobNotStarted = false;
 
 // root path + name into out; false when it does not fit.
 bool DataPath(char* out, size_t cap, const char* name)
@@ -71,14 +72,14 @@ void LoadSystemPictures()
     size_t bytes = g_WorkMemory.GetSizeBytes();
     uint32_t capacity = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
     for (uint32_t i = 0; i < end; i++) {
-        uint32_t size = Dat_Decode(dat, i, work, capacity, 0);
+        uint32_t size = Dat_Decode(dat, i, work, capacity, dat->GetEntryDecoder(i));
         if (size == 0 || size == 0xFFFFFFFFu) continue;
         G2D_LoadSurface(SURF_SYSTEM_IMAGE + i, nullptr, work, size, 0, 0, 0, 0);
     }
     dat->FreeCache();
 }
 
-// The whole script archive into its cache, handed to the script machine.
+// The whole script archive into its cache; the main thread hands it to the script machine.
 uint32_t LoadScriptArchive()
 {
     char path[ENV_PATH_BYTES];
@@ -95,7 +96,6 @@ uint32_t LoadScriptArchive()
         return JOB_FAILED;
     }
     g_ScriptArchive = dat;
-    if (g_Script) g_Script->SetArchive(dat);
     Debug_Printf("    script: cache - complete (files = %d).\n", static_cast<int>(dat->GetCount()));
     return JOB_OK;
 }
@@ -129,15 +129,19 @@ int Boot_Init(CMODE_MANAGER* manager, int32_t)
     g_ButtonSet.SetEntries(&s_BootButton, 1);
     if (g_Input) g_Input->ClearStamps();
     manager->SetPhase(0);
-    if (g_Worker) g_Worker->Start(Boot_LoadJob, nullptr);
+    // A job that cannot be handed over never reports: the boot then fails as its job would.
+    s_BootJobNotStarted = !g_Worker || g_Worker->Start(Boot_LoadJob, nullptr) != 0;
     return 0;
 }
 
 int Boot_Main(CMODE_MANAGER* manager, int32_t)
 {
-    if (manager->GetPhase() == 0 && g_Worker) {
-        uint32_t result = g_Worker->Sync();
+    if (manager->GetPhase() == 0 && (g_Worker || s_BootJobNotStarted)) {
+        const uint32_t result = s_BootJobNotStarted ? static_cast<uint32_t>(JOB_FAILED) : g_Worker->Sync();
+        s_BootJobNotStarted = false;
         if (result == JOB_OK) {
+            // The machine takes the archive here, on the main thread, not inside the job.
+            if (g_Script) g_Script->SetArchive(g_ScriptArchive);
             LoadSystemSounds();
             Game_SetStartMode(START_MODE_OPENING);
             manager->SetNext(MODE_GAME);

@@ -57,10 +57,23 @@ int CMODE_MANAGER::ChangeNow(int32_t id)
     return Call(init, id);
 }
 
-void CMODE_MANAGER::SetNext(int32_t id) { nextMode = id; }
+bool CMODE_MANAGER::IsBuilt(int32_t id) const { return Valid(id) && (init[id] || main[id] || uninit[id]); }
+
+void CMODE_MANAGER::SetNext(int32_t id)
+{
+    if (id != MODE_NONE && !IsBuilt(id)) {
+        Debug_Printf("[error] mode: next - mode %d is not built.\n", id);
+        return;
+    }
+    nextMode = id;
+}
 
 int CMODE_MANAGER::Push(int32_t id)
 {
+    if (!IsBuilt(id)) {
+        Debug_Printf("[error] mode: push - mode %d is not built.\n", id);
+        return 1;
+    }
     if (stackDepth >= MODE_STACK_DEPTH) {
         Debug_Printf("[error] mode: push - stack full (mode = %d).\n", id);
         return 1;

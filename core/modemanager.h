@@ -51,10 +51,14 @@ public:
 
     // Immediate switch: the current mode is not uninitialised. Returns what init returns.
     int ChangeNow(int32_t id);
-    // A switch that FrameMove carries out once the current main has returned.
+    // A switch that FrameMove carries out once the current main has returned. A mode whose row
+    // has no function is refused with a trace line (the next mode stays as it was).
     void SetNext(int32_t id);
-    // Runs mode id over the current one. 1 when the stack is full (nothing changes).
+    // Runs mode id over the current one. 1 when the stack is full or the mode's row has no
+    // function (nothing changes).
     int Push(int32_t id);
+    // True when the mode's row has at least one function.
+    bool IsBuilt(int32_t id) const;
     // Ends the pushed mode and resumes the one below without initialising it again.
     // Does nothing when no mode is pushed.
     void Pop();

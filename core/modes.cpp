@@ -1,5 +1,5 @@
-// The table of the 15 modes. A mode whose screen is not built yet has empty functions, so the
-// program runs and closes; each screen puts its own three functions in its row.
+// The table of the 15 modes. A mode whose screen is not built yet has an empty row, into which the
+// mode manager refuses to switch or push; each screen puts its own three functions in its row.
 #include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
@@ -7,10 +7,11 @@
 #include "screens/game.h"
 #include "screens/option.h"
 #include "screens/title.h"
+#include "screens/msglog.h"
 
 namespace {
 
-int Empty(CMODE_MANAGER*, int32_t) { return 0; }
+const MODE_FUNC Empty = nullptr;
 
 struct MODE_ROW {
     MODE_FUNC init, main, uninit;
@@ -27,7 +28,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_REPLAY
     {Empty, Empty, Empty},   // MODE_THEATRE
     {Empty, Empty, Empty},   // MODE_HOME
-    {Empty, Empty, Empty},   // MODE_MSGLOG
+    {MsgLog_Init, MsgLog_Main, MsgLog_Uninit},   // MODE_MSGLOG
     {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
     {Empty, Empty, Empty},   // MODE_NAMEENTRY
     {Empty, Empty, Empty},   // MODE_CHAPTER

@@ -34,6 +34,7 @@
 #include "savedata/systemdata.h"
 #include "screens/game.h"
 #include "screens/option_settings.h"
+#include "screens/msglog.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"
@@ -66,7 +67,11 @@ template <int (*Release)()> int UnlessJobRuns()
     return Release();
 }
 
-int Pending() { return 0; }
+int ReleaseMsgLogPages()
+{
+    MsgLog_FreePages();
+    return 0;
+}
 
 // The script timers over their records in the game data, running and not paused.
 int InitScriptTimers()
@@ -342,7 +347,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"script", UnlessJobRuns<System_ReleaseScript>},
     {"script archive", UnlessJobRuns<ReleaseScriptArchive>},
     {"message", Msg_ReleaseStep},
-    {"message-log pages", Pending},
+    {"message-log pages", ReleaseMsgLogPages},
     {"movie", System_ReleaseMovie},
     {"sound", UnlessJobRuns<System_ReleaseSound>},
     {"fonts", UnlessJobRuns<ReleaseFonts>},

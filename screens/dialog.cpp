@@ -106,6 +106,15 @@ void Dlg_OnInput(CMODE_MANAGER* m, int32_t row)
     SCREEN_SERVICES& s = g_ScreenServices;
     MoveFocus(row);
     const bool decide = s.actionPressed(ACTION_DECIDE) != 0;
+    // An OK dialog whose button picture is missing has nothing to click: decide or cancel
+    // closes it as its button would.
+    const BUTTON_ENTRY& ok = DLG_BUTTON_ROWS[0];
+    if (g_DlgType == DLG_TYPE_OK && (ok.w <= 0 || ok.h <= 0) && (decide || s.actionPressed(ACTION_CANCEL))) {
+        s.playSe(SCREEN_SE_CANCEL);
+        g_DlgResult = 0;
+        Dlg_BeginClose(m);
+        return;
+    }
     if (decide && row == 0) {
         if (g_DlgVoice != -1) s.playVoice(g_DlgVoice);
         else s.playSe(g_DlgType == DLG_TYPE_YESNO ? SCREEN_SE_DECIDE : SCREEN_SE_CANCEL);
@@ -209,6 +218,8 @@ void Dlg_GetTextPlacement(int32_t* yBase, int32_t* pitch)
     *yBase = g_DlgYBase;
     *pitch = g_DlgPitch;
 }
+
+int32_t Dlg_GetVoice() { return g_DlgVoice; }
 
 int Dlg_Init(CMODE_MANAGER* manager, int32_t)
 {

@@ -56,3 +56,4 @@ int Dlg_Uninit(CMODE_MANAGER* manager, int32_t id);
 const char* Dlg_GetLine(int32_t i);
 int32_t Dlg_GetLineCount();
 void Dlg_GetTextPlacement(int32_t* yBase, int32_t* pitch);
+int32_t Dlg_GetVoice();

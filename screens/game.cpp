@@ -420,6 +420,12 @@ void Game_GotoSaveDataFromScript()
 
 void Game_FadeOutToNext()
 {
+    // A fade towards a screen that is not built would end in phase 4 for good.
+    if (Manager() && s_nextMode != MODE_NONE && !Manager()->IsBuilt(s_nextMode)) {
+        Debug_Printf("[error] game: mode %d is not built.\n", s_nextMode);
+        s_nextMode = -1;
+        return;
+    }
     G2D_Fill(SURF_MODE_FADE, 0, 0, 0, 255);
     g_GameServices.timers(TIMER_CTRL_PAUSE);
     g_GameFadeSeq.Start(&kGameFadeKeys[1], 1, SEQ_ONCE);

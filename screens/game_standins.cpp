@@ -31,10 +31,6 @@ void Game_StartMenuRest() {}
 void Game_LayoutChoices() {}
 void Game_SetMenuButtonState(int32_t, uint32_t) {}
 
-// STAND-IN: message log.
-int MsgLog_GetJustClosed() { return 0; }
-void MsgLog_ClearJustClosed() {}
-
 // STAND-IN: replay state (no scene is replayed).
 void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode)
 {

@@ -21,12 +21,10 @@ void Game_StartMenuRest();                    // the sliding menu's panel at res
 void Game_LayoutChoices();
 void Game_SetMenuButtonState(int32_t index, uint32_t state);
 
-// Dialog box and message log over the game.
+// Dialog box over the game.
 int Dlg_GetJustClosed();
 int32_t Dlg_GetResult();
 void Dlg_ClearJustClosed();
-int MsgLog_GetJustClosed();
-void MsgLog_ClearJustClosed();
 
 // Help bar (screens/helpbar.cpp).
 void HelpBar_SetPos(int32_t x, int32_t y);

@@ -106,6 +106,10 @@ void Screen_DrawText(int32_t slot, int32_t gdiFont, uint32_t surface, int32_t x,
     }
 }
 
+namespace {
+bool s_jobNotStarted = false;
+}
+
 void Screen_ResetServices() { g_ScreenServices = kDefaults; }
 
 int Screen_Init(const SCREEN_DESC& d, CMODE_MANAGER* manager, void (*prepare)())
@@ -120,7 +124,9 @@ int Screen_Init(const SCREEN_DESC& d, CMODE_MANAGER* manager, void (*prepare)())
     if (prepare) prepare();
     manager->SetPhase(PHASE_LOAD);
     s.loadingBegin();
-    s.workerStart(d.job, nullptr);
+    // A job that cannot be handed over never reports: it counts as failed at the first poll.
+    s_jobNotStarted = s.workerStart(d.job, nullptr) != 0;
+    if (s_jobNotStarted) Debug_Printf("[error] %s: load - the job could not be started.\n", d.name);
     return 0;
 }
 
@@ -135,7 +141,8 @@ int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
 {
     SCREEN_SERVICES& s = g_ScreenServices;
     if (manager->GetPhase() == PHASE_LOAD) {
-        const uint32_t r = s.workerSync();
+        const uint32_t r = s_jobNotStarted ? static_cast<uint32_t>(JOB_FAILED) : s.workerSync();
+        s_jobNotStarted = false;
         if (r == JOB_OK) {
             if (d.onLoaded) d.onLoaded();
             if (d.musicEntry != -1) s.musicStart(d.musicEntry);
@@ -222,7 +229,7 @@ uint32_t Screen_LoadPictures(uint32_t first, uint32_t end, int32_t surfaceBase, 
             const size_t bytes = g_WorkMemory.GetSizeBytes();
             const uint32_t capacity = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
             for (uint32_t i = first; i < end && work; i++) {
-                const uint32_t size = Dat_Decode(dat, i, work, capacity, 0);
+                const uint32_t size = Dat_Decode(dat, i, work, capacity, dat->GetEntryDecoder(i));
                 if (size == 0 || size == 0xFFFFFFFFu) continue;
                 G2D_LoadSurface(static_cast<uint32_t>(static_cast<int32_t>(i) + surfaceBase), nullptr, work, size,
                                 0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/config.h"
 #include "core/env.h"
 #include "core/step.h"
 #include "core/system.h"
@@ -17,8 +18,11 @@
 #include "platform/cursor.h"
 #include "savedata/gamedata.h"
 #include "screens/album.h"
+#include "script/cmd_message_types.h"
 #include "script/msg.h"
 #include "script/script.h"
+
+CMD_BUTTON_LINKS g_CmdButtonLinks = {nullptr};
 
 namespace {
 
@@ -629,12 +633,21 @@ int Cmd_gScreenCenter(S* s, T* t)
     return SrtMove(s, t, "gScreenCenter", a[0], 3, to, 2, a[3], a[4], a[5]);
 }
 
+// Truncated toward zero and held to the 32-bit range; NaN gives 0.
+int32_t SatToInt(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return 2147483647;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+
 int Cmd_gScreenGetCenter(S* s, T* t)
 {
     uint32_t a[1];
     if (!Pop(s, t, a, 1) || !SrtSlot(s, t, "gScreenGetCenter", a[0])) return SCRIPT_STOP;
-    const int32_t cx = static_cast<int32_t>(g_ScreenSrt[a[0]][3].GetDataF());
-    const int32_t cy = static_cast<int32_t>(g_ScreenSrt[a[0]][4].GetDataF());
+    const int32_t cx = SatToInt(g_ScreenSrt[a[0]][3].GetDataF());
+    const int32_t cy = SatToInt(g_ScreenSrt[a[0]][4].GetDataF());
     return Push(s, t, static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
 }
 
@@ -684,6 +697,85 @@ int Cmd_cursorUnload(S* s, T* t)
     g_Cursor.Unload();
     Debug_Printf("    cursor: unload\n");
     return SCRIPT_OK;
+}
+
+// --- script buttons --------------------------------------------------------------------------
+
+// Script button n is row 13 + n of the game's live button table, whichever table the button set
+// holds now.
+BUTTON_ENTRY& ButtonRow(int32_t n) { return g_CfgGame.buttons[SCRIPT_BUTTON_ROW_FIRST + n]; }
+
+bool ButtonArg(S* s, T* t, const char* cmd, uint32_t v)
+{
+    if (v >= static_cast<uint32_t>(SCRIPT_BUTTON_COUNT)) return BadArg(s, t, cmd, "bad button");
+    return true;
+}
+
+int Cmd_btnMode(S* s, T* t)
+{
+    uint32_t a[2];
+    if (!Pop(s, t, a, 2)) return SCRIPT_STOP;
+    if (g_CmdButtonLinks.setButtonMode)
+        g_CmdButtonLinks.setButtonMode(I(a[0]), a[1]);
+    else
+        Debug_Printf("[error] btnMode: no game mode.\n");
+    return SCRIPT_OK;
+}
+
+int Cmd_btnDefine(S* s, T* t)
+{
+    uint32_t a[6];
+    if (!Pop(s, t, a, 6) || !ButtonArg(s, t, "btnDefine", a[0])) return SCRIPT_STOP;
+    const int32_t n = I(a[0]);
+    const uint32_t kind = a[1];
+    if (kind == SCRIPT_BUTTON_RECT) {
+        for (int i = 2; i < 6; ++i)
+            if (I(a[i]) < -32768 || I(a[i]) > 32767)
+                return BadArg(s, t, "btnDefine", "value outside 16 bits"), SCRIPT_STOP;
+    } else if (kind == SCRIPT_BUTTON_LAYER && a[2] >= static_cast<uint32_t>(LAYER_SCRIPT_COUNT)) {
+        return BadArg(s, t, "btnDefine", "bad layer number"), SCRIPT_STOP;
+    }
+    SCRIPT_BUTTON& b = g_GameData.scriptButtons[n];
+    std::memset(&b, 0, sizeof b);
+    b.kind = static_cast<uint8_t>(kind);
+    BUTTON_ENTRY& row = ButtonRow(n);
+    if (kind == SCRIPT_BUTTON_RECT) {
+        b.x = static_cast<int16_t>(I(a[2]));
+        b.y = static_cast<int16_t>(I(a[3]));
+        b.w = static_cast<int16_t>(I(a[4]));
+        b.h = static_cast<int16_t>(I(a[5]));
+        row.x = b.x;
+        row.y = b.y;
+        row.w = b.w;
+        row.h = b.h;
+        row.enabled = 1;
+    } else if (kind == SCRIPT_BUTTON_LAYER) {
+        b.layer = a[2];
+        b.pixelTest = a[3];
+        row.enabled = 1;
+    } else {
+        row.enabled = 0;
+    }
+    return SCRIPT_OK;
+}
+
+int Cmd_btnAction(S* s, T* t)
+{
+    uint32_t a[4];
+    if (!Pop(s, t, a, 4) || !ButtonArg(s, t, "btnAction", a[0])) return SCRIPT_STOP;
+    if (a[1] > 2) return BadArg(s, t, "btnAction", "bad event"), SCRIPT_STOP;
+    SCRIPT_BUTTON& b = g_GameData.scriptButtons[a[0]];
+    b.action[a[1]] = static_cast<uint8_t>(a[2]);
+    b.label[a[1]] = a[3];
+    return SCRIPT_OK;
+}
+
+int Cmd_btnGetHit(S* s, T* t)
+{
+    const int32_t row = g_ButtonSet.GetCurrent();
+    const bool button = row >= SCRIPT_BUTTON_ROW_FIRST && row < SCRIPT_BUTTON_ROW_FIRST + SCRIPT_BUTTON_COUNT;
+    const uint32_t v = button ? static_cast<uint32_t>(row) : static_cast<uint32_t>(-1);
+    return s->PushValues(t, &v, 1) == 0 ? SCRIPT_OK : SCRIPT_STOP;
 }
 
 // --- commands without an effect --------------------------------------------------------------
@@ -738,7 +830,8 @@ void Cmd_RegisterLayerCommands(CSCRIPT* script)
         int id;
         SCRIPT_HANDLER handler;
     } kTable[] = {
-        {90, Cmd_cursorLoad},     {91, Cmd_cursorUnload},
+        {90, Cmd_cursorLoad},     {91, Cmd_cursorUnload},   {92, Cmd_btnMode},
+        {93, Cmd_btnDefine},      {94, Cmd_btnAction},      {95, Cmd_btnGetHit},
         {112, Cmd_gLoad},         {113, Cmd_gFree},         {114, Cmd_gShow},
         {115, Cmd_gType},         {116, Cmd_gClip},         {117, Cmd_gPos},
         {118, Cmd_gMoveLayer},    {119, Cmd_gScale},        {120, Cmd_gRotate},

@@ -326,6 +326,8 @@ int Cmd_timeScale(CSCRIPT* s, CSCRIPT_TASK* t)
 {
     uint32_t a[4];
     if (s->PopArgs(t, a, 4)) return SCRIPT_STOP;
+    // A curve the animator does not know would leave the speed step at 0 for good.
+    if (a[3] > STEP_SMOOTHER) return s->Fault(t, "timeScale: bad curve");
     const uint32_t frames = Skipping() ? 0 : a[2];
     if (g_SpeedStep.GetRecord()) {
         g_SpeedStep.Set(I(a[0]), I(a[1]), frames, static_cast<uint8_t>(a[3]), 0);

@@ -424,10 +424,28 @@ int CSCRIPT::SaveState(void* destination)
     return 0;
 }
 
+// A refused restore leaves no task and an empty name table: names kept from the refused block
+// would make the next save name scripts that no task runs.
+int CSCRIPT::RefuseRestore()
+{
+    FreeAllTasks();
+    for (SCRIPT_TASK_NAME& n : m_save.names) {
+        std::memset(n.name, 0, sizeof(n.name));
+        n.index = SCRIPT_INDEX_NONE;
+    }
+    m_save.mainSlot = 0;
+    return 1;
+}
+
 int CSCRIPT::RestoreState(const void* source)
 {
     if (!source)
         return 1;
+    return RestoreChecked(source) == 0 ? 0 : RefuseRestore();
+}
+
+int CSCRIPT::RestoreChecked(const void* source)
+{
     FreeAllTasks();
     std::memcpy(&m_save, source, sizeof(m_save));
     if (m_save.mainSlot < -1 || m_save.mainSlot >= SCRIPT_TASK_MAX) {

@@ -121,6 +121,7 @@ public:
     CSCRIPT& operator=(const CSCRIPT&) = delete;
 
     void SetArchive(CDAT* archive) { m_archive = archive; }
+    CDAT* GetArchive() const { return m_archive; }
     // Enters a handler for opcode id (engine commands use 63 to 200). 1 for an id outside 0-255.
     int SetCommand(int id, SCRIPT_HANDLER handler);
 
@@ -232,6 +233,8 @@ private:
     void DropDecoded();
     int Install(int slot, const uint8_t* data, uint32_t dataSize);
     int FirstFreeSlot() const;
+    int RestoreChecked(const void* source);
+    int RefuseRestore();
     int EndTask(CSCRIPT_TASK* task);
     static void FillInlineTable(uint8_t* table);
 

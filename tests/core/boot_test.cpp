@@ -23,6 +23,7 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "script/script.h"
 #include "sound/manager.h"
 #include "sound/sound.h"
 #include "tests/core/core_fixture.h"
@@ -240,6 +241,38 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
     }
 }
 
+TEST_F(BootModeTest, TheScriptArchiveReachesTheMachineOnTheMainThreadOnly)
+{
+    // The job itself (here on the test thread) only caches the archive.
+    WriteAll();
+    g_Script = new CSCRIPT(g_Env.rootPath);
+    ASSERT_EQ(Boot_LoadJob(nullptr), static_cast<uint32_t>(JOB_OK));
+    ASSERT_NE(g_ScriptArchive, nullptr);
+    EXPECT_EQ(g_Script->GetArchive(), nullptr);
+
+    // The boot's main frame that collects the job hands it over.
+    TearDown();
+    SetUp();
+    WriteAll();
+    g_Script = new CSCRIPT(g_Env.rootPath);
+    ASSERT_TRUE(RunBoot());
+    EXPECT_EQ(g_ModeManager->GetMode(), MODE_GAME);
+    ASSERT_NE(g_ScriptArchive, nullptr);
+    EXPECT_EQ(g_Script->GetArchive(), g_ScriptArchive);
+}
+
+TEST_F(BootModeTest, AJobThatCannotStartFailsTheBoot)
+{
+    // A worker without its thread refuses the job; the boot must not wait for it for ever.
+    WriteAll();
+    delete g_Worker;
+    g_Worker = new CTHREAD;
+    ASSERT_TRUE(RunBoot());
+    EXPECT_EQ(g_ModeManager->IsQuitRequested(), 1u);
+    EXPECT_EQ(g_ModeManager->GetQuitCode(), 1u);
+    EXPECT_EQ(g_ModeManager->GetMode(), MODE_BOOT);
+}
+
 TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
 {
     WriteAll();
@@ -253,9 +286,10 @@ TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
         p.palette = {0x000000, 0xFFFFFF};
         p.indexes.assign(static_cast<size_t>(p.width * p.height), 1);
         std::vector<uint8_t> bmp = BmpPalette_Write(p);
+        // Both packings the archives use: every third picture is LZSS, the others zlib.
         if (i == 5) pictures.Add(bmp, DAT_STORE_RAW);
         else if (i == 6) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);
-        else pictures.Add(bmp, DAT_STORE_ZLIB);
+        else pictures.Add(bmp, i % 3 == 0 ? DAT_STORE_LZSS : DAT_STORE_ZLIB);
     }
     ASSERT_TRUE(pictures.WriteTo(HostPath(Base("graphic.dat"))));
     g_CfgSystem.engineKind = ENGINE_G2D;

@@ -1,6 +1,7 @@
 // Mode manager transitions: switches during main, immediate switches, push and pop, the
 // previous mode, the phase words and the quit request, as one table of scenarios.
 #include "core/modemanager.h"
+#include "core/system.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,39 @@ TEST(ModeManager, DestructorUninitialisesStackTopFirst)
     }
     // The title, entered by ChangeNow and left by another ChangeNow, is never uninitialised.
     EXPECT_EQ(g_log, "u11 u10 u2");
+}
+
+TEST(ModeManager, ModesWithAnEmptyRowAreRefused)
+{
+    // A row with at least one function counts as built, an empty one does not.
+    CMODE_MANAGER m(MODE_SLOTS);
+    m.Register(MODE_GAME, nullptr, Main, nullptr);
+    m.Register(MODE_TITLE, Init, nullptr, nullptr);
+    m.Register(MODE_MSGLOG, nullptr, nullptr, nullptr);
+    m.ChangeNow(MODE_GAME);
+    const struct {
+        int32_t mode;
+        bool built;
+    } cases[] = {{MODE_TITLE, true}, {MODE_MSGLOG, false}, {MODE_SAVEDATA, false}, {MODE_COUNT + 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(m.IsBuilt(c.mode), c.built);
+        m.SetNext(MODE_NONE);
+        m.SetNext(c.mode);
+        EXPECT_EQ(m.GetNext(), c.built ? c.mode : MODE_NONE);
+        m.SetNext(MODE_NONE);
+        if (!c.built) {
+            EXPECT_EQ(m.Push(c.mode), 1);
+            EXPECT_EQ(m.GetMode(), MODE_GAME);
+            EXPECT_EQ(m.GetStackDepth(), 0);
+        }
+    }
+    // The real table leaves the screens that are not built yet empty.
+    CMODE_MANAGER real(MODE_SLOTS);
+    System_RegisterModes(&real);
+    EXPECT_TRUE(real.IsBuilt(MODE_GAME));
+    EXPECT_TRUE(real.IsBuilt(MODE_MSGLOG));
+    EXPECT_TRUE(real.IsBuilt(MODE_DLG));
 }
 
 TEST(ModeManager, UnregisteredSlotsAreSkipped)

@@ -207,6 +207,26 @@ TEST_F(Dialog, KeysAndClicksToTheAnswer)
     }
 }
 
+TEST_F(Dialog, OkDialogWithoutButtonPicturesClosesByDecideOrCancel)
+{
+    // Without the button pictures the OK button has no area and can never be hovered.
+    for (uint32_t action : {ACTION_DECIDE, ACTION_CANCEL}) {
+        SCOPED_TRACE(action);
+        fake.surfW[71] = fake.surfH[71] = 0;
+        OverRow(0, DLG_TYPE_OK);
+        fake.pressed = 0;
+        OpenToMain(DLG_TYPE_OK, -1);
+        ASSERT_EQ(manager.GetPhase(), DLG_PHASE_MAIN);
+        fake.pressed = 1u << action;
+        Frame();
+        fake.pressed = 0;
+        EXPECT_EQ(manager.GetPhase(), DLG_PHASE_CLOSE);
+        for (int i = 0; i < 20 && manager.GetMode() == MODE_DLG; i++) Frame();
+        EXPECT_EQ(manager.GetMode(), MODE_GAME);
+        EXPECT_EQ(Dlg_GetResult(), 0);
+    }
+}
+
 TEST_F(Dialog, HoverCrossFadesToTheNewButtonAndPlaysTheCursorSound)
 {
     OverRow(0);

@@ -500,6 +500,33 @@ TEST_F(GameFlow, FadeOutToTheSaveScreen)
     EXPECT_EQ(Count("unload"), 0);
 }
 
+TEST_F(GameFlow, HandOverToAScreenNotBuiltIsRefused)
+{
+    // A mode whose row is empty: the fade would end in phase 4 with nowhere to go.
+    const struct {
+        int32_t mode;
+        bool fromScript;
+    } cases[] = {{MODE_SAVEDATA, true}, {MODE_OPTION, false}, {MODE_TITLE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        manager->Register(c.mode, nullptr, nullptr, nullptr);
+        Enter(MODE_BOOT);
+        fakes.timers.clear();
+        if (c.fromScript) {
+            Game_GotoSaveDataFromScript();
+        } else {
+            Game_SetNextMode(c.mode);
+            Game_FadeOutToNext();
+        }
+        EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
+        EXPECT_EQ(Game_GetNextMode(), -1);
+        EXPECT_TRUE(fakes.timers.empty());
+        Frames(20);
+        EXPECT_EQ(manager->GetMode(), MODE_GAME);
+        manager->Register(c.mode, OtherInit, OtherMain, OtherUninit);
+    }
+}
+
 TEST_F(GameFlow, ReplayEndsWithAFadeBackAndUnloads)
 {
     fakes.scene = 1;

@@ -216,6 +216,18 @@ TEST_F(SkeletonFlow, FailedJobRequestsQuitOneAndDrawsNothing)
     EXPECT_EQ(manager.GetPhase(), PHASE_LOAD);
 }
 
+TEST_F(SkeletonFlow, AJobThatCannotStartCountsAsFailed)
+{
+    // The worker refuses the job (none is running for it): the first poll fails the screen.
+    g_ScreenServices.workerStart = [](THREAD_JOB, void*) { return 1; };
+    Start(3, {});
+    Frame();
+    EXPECT_NE(manager.IsQuitRequested(), 0u);
+    EXPECT_EQ(manager.GetQuitCode(), 1u);
+    EXPECT_EQ(manager.GetPhase(), PHASE_LOAD);
+    EXPECT_FALSE(fake.Logged("music:3"));
+}
+
 TEST_F(SkeletonFlow, PointerOffButtonsShowsTheNoButtonHelpText)
 {
     Start(-1, {JOB_OK});

@@ -115,7 +115,7 @@ protected:
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 
-TEST_F(CmdLayerTest, LoadWritesTheRecordMarksTheAlbumAndAnswersQueries)
+TEST_F(CmdLayerTest, LoadWritesTheRecordAndAnswersQueries)
 {
     RunResult r = Run(
         "push1 7\ncmd 135\n"                                 // gGroup 7
@@ -128,18 +128,19 @@ TEST_F(CmdLayerTest, LoadWritesTheRecordMarksTheAlbumAndAnswersQueries)
     EXPECT_EQ(g_LayerRecords[2].fid, 0);
     EXPECT_EQ(g_LayerRecords[2].group, 7);
     EXPECT_EQ(Layer(3).GetFID(), 1);
-    EXPECT_EQ(SysFlag_Get(1024), 1);
-    EXPECT_EQ(SysFlag_Get(1025), 0);  // only the first entry of the load is recorded
+    // Until the album exists no picture is recorded in the persistent system flags.
+    EXPECT_EQ(SysFlag_Get(1024), 0);
+    EXPECT_EQ(SysFlag_Get(1025), 0);
 }
 
-TEST_F(CmdLayerTest, FailedLoadStopsTheScriptButKeepsTheRecordAndTheAlbumFlag)
+TEST_F(CmdLayerTest, FailedLoadStopsTheScriptButKeepsTheRecord)
 {
     RunResult r = Run("push3 5, \"graphic.dat\", 3\npush3 0, 1, 0\ngLoad\nmov r0, 1\n");
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(vm->GetTaskReg(0, 0), 0u);
     EXPECT_EQ(g_LayerRecords[5].fid, FID_JUNK);
     EXPECT_STREQ(g_LayerRecords[5].name, "graphic.dat");
-    EXPECT_EQ(SysFlag_Get(1024 + FID_JUNK), 1);
+    EXPECT_EQ(SysFlag_Get(1024 + FID_JUNK), 0);
     EXPECT_EQ(Layer(5).IsLoaded(), 0);
 }
 
@@ -361,6 +362,26 @@ TEST_F(CmdLayerTest, ScreenTransformMovesAndReportsTheCentre)
     r = Run("push3 1, 45, 30\npush2 0, 0\ncmd 194\n");   // rotation 45 over 30 frames
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(g_ScreenSrt[1][2].GetDataI(), 45);
+}
+
+TEST_F(CmdLayerTest, ScreenCentreOutsideThe32BitRangeIsReportedSaturated)
+{
+    // The centre is a float: 2147483647 is stored as 2^31, which does not fit an int32.
+    const struct {
+        const char* x;
+        const char* y;
+        uint32_t cx, cy;
+    } cases[] = {
+        {"2147483647", "-2147483648", 2147483647u, 0x80000000u},
+        {"-7", "7", U(-7), 7u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        RunResult r = Run(std::string("push3 0, ") + c.x + ", " + c.y + "\npush3 0, 0, 0\ncmd 195\n"
+                          "push1 0\ncmd 200\n");
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.stack, (std::vector<uint32_t>{c.cx, c.cy}));
+    }
 }
 
 TEST_F(CmdLayerTest, ParticleEffectTakesItsCellsFromTheImageLayer)

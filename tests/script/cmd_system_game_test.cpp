@@ -210,8 +210,16 @@ TEST_F(CmdSystemGameTest, DialogOpensOverTheGameAndYields)
     EXPECT_EQ(RunOnce("dialog", "push4 0, \"first\", \"second\", \"\"\ndialog\n", &after), 0);
     EXPECT_EQ(after, 0u);
     EXPECT_EQ(g_modeCalls, (std::vector<std::string>{"init 11"}));
-    EXPECT_EQ(Dlg_GetLineCount(), 2);
+    // Every line keeps its place, an empty one too; the first button plays no voice.
+    EXPECT_EQ(Dlg_GetLineCount(), 3);
     EXPECT_STREQ(Dlg_GetLine(1), "second");
+    EXPECT_EQ(Dlg_GetVoice(), -1);
+    // An empty first line leaves the second where the three-line layout puts it.
+    EXPECT_EQ(RunOnce("dialog_gap", "push4 1, \"\", \"middle\", \"\"\ndialog\n", &after), 0);
+    EXPECT_EQ(Dlg_GetLineCount(), 3);
+    EXPECT_STREQ(Dlg_GetLine(0), "");
+    EXPECT_STREQ(Dlg_GetLine(1), "middle");
+    EXPECT_EQ(Dlg_GetVoice(), -1);
     // A bad kind opens nothing; the command still yields.
     g_modeCalls.clear();
     EXPECT_EQ(RunOnce("dialog_bad", "push4 5, \"first\", \"\", \"\"\ndialog\n", &after), 0);

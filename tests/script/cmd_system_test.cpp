@@ -362,6 +362,13 @@ TEST_F(CmdSystemTest, QueriesTimingAndWorkMemory)
     g_Msg->SetFlags(MSG_SKIP, 1);
     ASSERT_TRUE(RunWhole("timing_skip", "push4 100, 50, 30, 0\ntimeScale\n"));
     EXPECT_FLOAT_EQ(g_FrameTimer->GetSpeed(), Speed_GetFactor() * 0.5f);
+    delete g_Msg;
+    g_Msg = nullptr;
+    // A curve above 5 stops the script and leaves the speed as it was; 5 is the last curve.
+    EXPECT_FALSE(RunWhole("timing_bad_curve", "push4 100, 0, 30, 6\ntimeScale\n"));
+    EXPECT_FLOAT_EQ(g_FrameTimer->GetSpeed(), Speed_GetFactor() * 0.5f);
+    ASSERT_TRUE(RunWhole("timing_last_curve", "push4 100, 100, 0, 5\ntimeScale\n"));
+    EXPECT_FLOAT_EQ(g_FrameTimer->GetSpeed(), Speed_GetFactor());
     delete g_FrameTimer;
     g_FrameTimer = nullptr;
 

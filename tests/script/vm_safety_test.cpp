@@ -235,12 +235,14 @@ TEST(ScriptSafety, DamagedSavedStatesAreRefused)
         c.damage(bad);
         CSCRIPT fresh(BaseDir());
         EXPECT_EQ(fresh.RestoreState(&bad), 1);
-        // Whatever was loaded before the failure runs from its start: no saved image is used.
+        // Nothing of the refused block stays: no task, no name, so a later save names nothing.
+        SCRIPT_SAVE_BLOCK after;
+        ASSERT_EQ(fresh.SaveState(&after), 0);
+        EXPECT_EQ(after.mainSlot, 0);
         for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
-            if (fresh.IsTaskUsed(i)) {
-                EXPECT_EQ(fresh.GetTask(i)->pc, 0) << i;
-                EXPECT_EQ(fresh.GetTask(i)->sp, 0) << i;
-            }
+            EXPECT_FALSE(fresh.IsTaskUsed(i)) << i;
+            EXPECT_EQ(after.names[i].name[0], 0) << i;
+            EXPECT_EQ(after.names[i].index, SCRIPT_INDEX_NONE) << i;
         }
         fresh.Run(1.0f, 0);   // and runs safely
     }

@@ -263,4 +263,13 @@ TEST(ScriptSchedule, FailedCallLeavesTheCallerRunnable)
     EXPECT_EQ(vm->GetMainTask(), 0);
     EXPECT_FALSE(vm->GetTask(0)->flags & TASK_WAIT_CHILD);
     EXPECT_FALSE(vm->IsTaskUsed(1));
+
+    // With every slot taken there is no task for the call: the main task still runs.
+    auto full = Start("sched_full.bin", "top:\nwait 1\nadd r3, 1\njmp top\n");
+    for (int slot = 1; slot < SCRIPT_TASK_MAX; ++slot) ASSERT_EQ(full->Load(slot, "sched_full.bin", -1, 0), 0);
+    EXPECT_EQ(full->CallMainSub(0), 1);
+    EXPECT_EQ(full->GetMainTask(), 0);
+    EXPECT_FALSE(full->GetTask(0)->flags & TASK_WAIT_CHILD);
+    for (int i = 0; i < 4; ++i) full->Run(1.0f, 0);
+    EXPECT_GT(full->GetTaskReg(0, 3), 0u);
 }
