@@ -20,6 +20,7 @@
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/links.h"
+#include "savedata/savefile.h"
 #include "script/script.h"
 #include "sound/sound.h"
 
@@ -195,25 +196,24 @@ int GameData_Save(int32_t slot)
         Debug_Printf("[error] gamedata: save %02d - file open [%s].\n", slot, path);
         return 1;
     }
-    GameData_CaptureState();
     uint8_t* image = g_WorkMemory.GetBuffer();
     if (!image || g_WorkMemory.GetSizeBytes() < GAME_DATA_FILE_SIZE) {
         Debug_Printf("[error] gamedata: save %02d - work memory too small.\n", slot);
         return 1;
     }
-    CFILE file(path);
-    if (file.Open(FILE_ACCESS_WRITE) != 0) {
-        Debug_Printf("[error] gamedata: save %02d - file open [%s].\n", slot, path);
-        return 1;
-    }
+    // A save that is refused does not count the play time: the clock and the total go back.
+    const uint32_t playTime = g_GameData.playTime;
+    const uint32_t start = Save_GetGameStartTime();
+    GameData_CaptureState();
     g_GameData.checksum = 0;
     g_GameData.checksum = Save_Checksum(reinterpret_cast<const uint8_t*>(&g_GameData), GAME_DATA_SIZE, 0,
                                         offsetof(GAME_DATA, checksum));
     std::memcpy(image, &g_GameData, GAME_DATA_SIZE);
     std::memset(image + GAME_DATA_SIZE, 0, GAME_DATA_FILE_SIZE - GAME_DATA_SIZE);
-    const int wrote = file.WriteAt(image, 0, GAME_DATA_FILE_SIZE);
-    if (file.CloseChecked() != 0 || wrote != 0) {
-        Debug_Printf("[error] gamedata: save %02d - write failed [%s].\n", slot, path);
+    if (Save_WriteFileAtomic(path, image, GAME_DATA_FILE_SIZE) != 0) {
+        Debug_Printf("[error] gamedata: save %02d - file open [%s].\n", slot, path);
+        g_GameData.playTime = playTime;
+        Save_SetGameStartTime(start);
         return 1;
     }
     return 0;

@@ -219,10 +219,10 @@ TEST_F(SystemDataTest, NewRecordTakesTheConfiguredDisplayMode)
 
 TEST_F(SystemDataTest, StoredModeThatCannotBeSetAsksOnce)
 {
-    // A mode the switch refuses: Yes runs in window mode, No ends the start-up.
+    // A stored full-screen mode the switch refuses: Yes runs in window mode, No ends the start-up.
     for (int answer : {1, 0}) {
         SAVE_IMAGE f = SaveImage_System();
-        f.SetU32(212, 7);
+        f.SetU32(212, 1);   // full screen, which the test has no display for
         f.Seal();
         ASSERT_TRUE(folder.Write("system.sav", f.bytes));
         s_boxes = 0;
