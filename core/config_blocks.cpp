@@ -2,6 +2,7 @@
 // of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
 #include "core/config.h"
 #include "screens/game.h"
+#include "screens/savescreen.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -15,7 +16,7 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     System_LoadConfig,           // SYSTEM_CONFIG
     KeepBlock<CONFIG_TITLE>,     // TITLE_CONFIG
     Game_LoadConfig,             // GAME_CONFIG
-    KeepBlock<CONFIG_SAVEDATA>,  // SAVEDATA_CONFIG
+    SaveData_LoadConfig,         // SAVEDATA_CONFIG
     KeepBlock<CONFIG_OPTION>,    // OPTION_CONFIG
     KeepBlock<CONFIG_ALBUM>,     // ALBUM_CONFIG
     KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG

@@ -5,6 +5,7 @@
 #include "core/system.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
+#include "screens/savescreen.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Boot_Init, Boot_Main, Boot_Uninit},   // MODE_BOOT
     {Empty, Empty, Empty},   // MODE_TITLE
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
-    {Empty, Empty, Empty},   // MODE_SAVEDATA
+    {SaveData_Init, SaveData_Main, SaveData_Uninit},   // MODE_SAVEDATA
     {Empty, Empty, Empty},   // MODE_OPTION
     {Empty, Empty, Empty},   // MODE_ALBUM
     {Empty, Empty, Empty},   // MODE_MUSIC

@@ -43,11 +43,7 @@ void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode)
     *returnMode = -1;
 }
 
-// STAND-IN: save and option screens. The first words of their blocks are read as they stand;
-// the other settings keep their off value until the screens type their blocks.
-void SaveData_SetMode(int32_t) {}
-int SaveData_IsEnabled() { return FirstWord(&g_Config.saveData) != 0; }
-int SaveData_QuickButtons() { return 0; }
-int SaveData_KeepsSounds() { return 0; }
+// STAND-IN: option screen. The first word of its block is read as it stands; the other
+// setting keeps its off value until the screen types its block.
 int Option_IsEnabled() { return FirstWord(&g_Config.option) != 0; }
 int Option_KeepsSounds() { return 0; }

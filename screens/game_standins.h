@@ -36,10 +36,7 @@ void HelpBar_Update(float frames);
 // Replay: the replayed scene (-1 none), its script entry and the mode to return to (-1 none).
 void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode);
 
-// Save and option screens: their mode and the settings the game reads.
-void SaveData_SetMode(int32_t mode);
-int SaveData_IsEnabled();       // first word of the save screen's block
-int SaveData_QuickButtons();    // the quick save and load buttons are shown
-int SaveData_KeepsSounds();     // the script sounds play on in the save screen
+// The save screen's mode and settings (screens/savescreen.h); the option screen's settings.
+#include "screens/savescreen.h"
 int Option_IsEnabled();         // first word of the option screen's block
 int Option_KeepsSounds();
