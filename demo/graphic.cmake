@@ -5,13 +5,15 @@
 #   entry 50         the scene's background (24-bit, screen-sized)
 #   entries 51, 52   two characters (32-bit with alpha)
 #   entry 53         the message-window frame (32-bit with alpha)
+#   entries 54 to 82 placeholders of one clear pixel
+#   entries 83 to 110 the save and load screen's pictures
 # The sizes follow the demo configuration's logical screen, 800 x 600.
 set(DEMO_SCREEN_W 800)
 set(DEMO_SCREEN_H 600)
 set(_gfx_work "${CMAKE_CURRENT_BINARY_DIR}/graphic")
 file(MAKE_DIRECTORY "${_gfx_work}")
 set(_gfx_pics "")
-foreach(i RANGE 0 53)
+foreach(i RANGE 0 110)
   if(i LESS 10)
     list(APPEND _gfx_pics "${_gfx_work}/0${i}.bmp")
   else()

@@ -12,7 +12,12 @@ enum : int32_t {
     DEMO_FID_CHARACTER_A = 51,
     DEMO_FID_CHARACTER_B = 52,
     DEMO_FID_WINDOW = 53,
-    DEMO_GRAPHIC_COUNT = 54,
+    // 54 to 82: placeholders (one clear pixel) until the title's pictures take their place.
+    // 83 to 110: the save and load screen (backgrounds, slot frame, empty-slot pictures, page
+    // and back buttons), laid out for the demo configuration's [savedata] rows.
+    DEMO_SAVE_FIRST = 83,
+    DEMO_SAVE_END = 111,
+    DEMO_GRAPHIC_COUNT = 111,
     DEMO_SCENE_FADE_FRAMES = 30,
 };
 
@@ -23,7 +28,7 @@ struct DEMO_PICTURE {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
 };
 
-// Entry i of graphic.dat (0 to 53) for a screen of the given size.
+// Entry i of graphic.dat (0 to 110) for a screen of the given size.
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH);
 // The BMP file image of a picture.
 std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& picture);
