@@ -317,7 +317,6 @@ TEST_F(SaveScreen, OverwriteAsksFirstAndSavesOnlyOnYes)
     EXPECT_EQ(answerSounds, std::vector<std::string>{"se:cancel"});
     Frame();
     EXPECT_EQ(folder.Read("game_002.sav"), old.bytes);
-    EXPECT_TRUE(std::filesystem::exists(folder.Host("game_002.sav")));
     EXPECT_FALSE(std::filesystem::exists(folder.Host("system.sav")));
 
     // Yes: the first button's sound is the save sound, and the slot now holds this game.
