@@ -26,6 +26,7 @@
 #include "savedata/slots.h"
 #include "savedata/systemdata.h"
 #include "screens/dialog.h"
+#include "screens/helpbar.h"
 #include "screens/savescreen.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/screens/skeleton_fakes.h"
@@ -509,4 +510,45 @@ TEST_F(SaveScreen, PageSlidesInFromTheLeft)
     }
     EXPECT_EQ(lastX, 20);
     EXPECT_EQ(lastAlpha, 0);
+}
+
+TEST_F(SaveScreen, HelpTextFollowsTheRowTheModeAndWhereTheScreenCameFrom)
+{
+    g_CfgSystem.flags = CFG_HELPBAR;
+    const uint32_t bar[6] = {10, 500, 300, 40, 8, 4};
+    std::memcpy(g_HelpBarConfig, bar, sizeof bar);
+    HelpBar_Create();
+    g_CfgSaveData.help = 1;
+    struct Row {
+        int32_t from, mode, row;
+        int32_t id;
+        const char* text;
+    } rows[] = {
+        {MODE_GAME, 0, SAVEDATA_ROW_PAGE + 4, 1, "ページを切り替える"},
+        {MODE_GAME, 0, SAVEDATA_ROW_SLOT + 0, 2, "セーブする"},
+        {MODE_TITLE, 1, SAVEDATA_ROW_SLOT + 0, 2, "ロードする"},
+        {MODE_TITLE, 1, SAVEDATA_ROW_BACK, 0, "タイトル画面に戻る"},
+        {MODE_GAME, 1, SAVEDATA_ROW_BACK, 0, "ゲームに戻る"},
+        {MODE_GAME, 0, -1, 3, "セーブするファイルを選択してください"},
+        {MODE_TITLE, 1, -1, 3, "ロードするファイルを選択してください"},
+    };
+    ASSERT_TRUE(folder.Write("game_001.sav", GoodSlot("一").bytes));   // slot 1 can be chosen to load
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        Enter(r.from, r.mode);
+        RunTo(PHASE_MAIN);
+        if (r.row >= 0) {
+            PointAt(r.row);
+        } else {
+            fake.mouseX = 790;
+            fake.mouseY = 10;
+        }
+        Frame();
+        EXPECT_EQ(g_HelpBar.shownId, r.id);
+        bool drawn = false;
+        for (const std::string& s : fake.log) drawn |= s.find(std::string(":") + r.text) != std::string::npos;
+        EXPECT_TRUE(drawn);
+        manager.ChangeNow(MODE_GAME);
+    }
+    g_CfgSystem.flags = 0;
 }
