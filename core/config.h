@@ -106,7 +106,7 @@ static_assert(sizeof(SYSTEM_CONFIG) == 1108, "SYSTEM_CONFIG layout");
 template <uint32_t N> struct CONFIG_RAW_BLOCK { uint8_t bytes[N]; };
 #include "screens/title_config.h"   // TITLE_CONFIG
 #include "screens/game_config.h"   // GAME_CONFIG
-typedef CONFIG_RAW_BLOCK<1644> SAVEDATA_CONFIG;
+#include "screens/savescreen_config.h"   // SAVEDATA_CONFIG
 #include "screens/option_config.h" // OPTION_CONFIG
 typedef CONFIG_RAW_BLOCK<37092> ALBUM_CONFIG;
 typedef CONFIG_RAW_BLOCK<3228> MUSIC_CONFIG;

@@ -4,6 +4,7 @@
 #include "screens/game.h"
 #include "screens/option.h"
 #include "screens/title.h"
+#include "screens/savescreen.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -17,7 +18,7 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     System_LoadConfig,           // SYSTEM_CONFIG
     Title_LoadConfig,            // TITLE_CONFIG
     Game_LoadConfig,             // GAME_CONFIG
-    KeepBlock<CONFIG_SAVEDATA>,  // SAVEDATA_CONFIG
+    SaveData_LoadConfig,         // SAVEDATA_CONFIG
     Option_LoadConfig,           // OPTION_CONFIG
     KeepBlock<CONFIG_ALBUM>,     // ALBUM_CONFIG
     KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG

@@ -8,6 +8,7 @@
 #include "screens/option.h"
 #include "screens/title.h"
 #include "screens/msglog.h"
+#include "screens/savescreen.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Boot_Init, Boot_Main, Boot_Uninit},   // MODE_BOOT
     {Title_Init, Title_Main, Title_Uninit},   // MODE_TITLE
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
-    {Empty, Empty, Empty},   // MODE_SAVEDATA
+    {SaveData_Init, SaveData_Main, SaveData_Uninit},   // MODE_SAVEDATA
     {Option_Init, Option_Main, Option_Uninit},   // MODE_OPTION
     {Empty, Empty, Empty},   // MODE_ALBUM
     {Empty, Empty, Empty},   // MODE_MUSIC

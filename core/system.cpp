@@ -85,7 +85,9 @@ int System_BuildStoragePath(char* out, int isNT, const char* documents, const ch
 {
     char path[ENV_PATH_BYTES] = "";
     int bad = 0;
-    if (isNT) {
+    // Without a Documents folder the path would be relative to wherever the program started;
+    // the save files then go under the root path, which is always absolute.
+    if (isNT && documents && documents[0]) {
         bad |= Append(path, sizeof path, documents ? documents : "");
         bad |= Append(path, sizeof path, "My Games\\");
         bad |= Append(path, sizeof path, folder ? folder : "");

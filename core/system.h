@@ -66,7 +66,8 @@ int System_CountInfoRequests(const char* commandLine);
 const char* System_InfoText();
 
 // Builds the storage path into out (260 bytes): on the NT family documents + "My Games\" +
-// folder + "\", otherwise rootPath; then "savedata\". 1 when the result would not fit.
+// folder + "\", otherwise (also when documents is empty) rootPath; then "savedata\". 1 when
+// the result would not fit.
 int System_BuildStoragePath(char* out, int isNT, const char* documents, const char* folder,
                             const char* rootPath);
 // Reads the window position from the system data file (offsets 32 and 36); both stay at the

@@ -8,6 +8,7 @@
 #   entry 53         the message-window frame (32-bit with alpha)
 #   entries 54 to 62 the title's buttons (55 to 62: new game, load, options and quit, each
 #                    normal and hovered; 54 an empty placeholder); the title's background is 50
+#   entries 83-110   the save and load screen's pictures
 #   entries 111-156  the option screen's pictures (its background 24-bit, buttons with alpha);
 #                    the entries between that no screen uses yet are 1 x 1
 # The sizes follow the demo configuration's logical screen, 800 x 600.
@@ -18,10 +19,11 @@ file(MAKE_DIRECTORY "${_gfx_work}")
 set(_gfx_pics "")
 foreach(i RANGE 0 156)
   if(i LESS 10)
-    list(APPEND _gfx_pics "${_gfx_work}/0${i}.bmp")
+    set(_pic "${_gfx_work}/0${i}.bmp")
   else()
-    list(APPEND _gfx_pics "${_gfx_work}/${i}.bmp")
+    set(_pic "${_gfx_work}/${i}.bmp")
   endif()
+  list(APPEND _gfx_pics "${_pic}")
 endforeach()
 set(_gfx_out "${DEMO_BASE}/graphic.dat")
 add_custom_command(OUTPUT ${_gfx_pics}

@@ -20,6 +20,7 @@
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/links.h"
+#include "savedata/savefile.h"
 #include "script/script.h"
 #include "sound/sound.h"
 
@@ -195,25 +196,24 @@ int GameData_Save(int32_t slot)
         Debug_Printf("[error] gamedata: save %02d - file open [%s].\n", slot, path);
         return 1;
     }
-    GameData_CaptureState();
     uint8_t* image = g_WorkMemory.GetBuffer();
     if (!image || g_WorkMemory.GetSizeBytes() < GAME_DATA_FILE_SIZE) {
         Debug_Printf("[error] gamedata: save %02d - work memory too small.\n", slot);
         return 1;
     }
-    CFILE file(path);
-    if (file.Open(FILE_ACCESS_WRITE) != 0) {
-        Debug_Printf("[error] gamedata: save %02d - file open [%s].\n", slot, path);
-        return 1;
-    }
+    // A save that is refused does not count the play time: the clock and the total go back.
+    const uint32_t playTime = g_GameData.playTime;
+    const uint32_t start = Save_GetGameStartTime();
+    GameData_CaptureState();
     g_GameData.checksum = 0;
     g_GameData.checksum = Save_Checksum(reinterpret_cast<const uint8_t*>(&g_GameData), GAME_DATA_SIZE, 0,
                                         offsetof(GAME_DATA, checksum));
     std::memcpy(image, &g_GameData, GAME_DATA_SIZE);
     std::memset(image + GAME_DATA_SIZE, 0, GAME_DATA_FILE_SIZE - GAME_DATA_SIZE);
-    const int wrote = file.WriteAt(image, 0, GAME_DATA_FILE_SIZE);
-    if (file.CloseChecked() != 0 || wrote != 0) {
-        Debug_Printf("[error] gamedata: save %02d - write failed [%s].\n", slot, path);
+    if (Save_WriteFileAtomic(path, image, GAME_DATA_FILE_SIZE) != 0) {
+        Debug_Printf("[error] gamedata: save %02d - file open [%s].\n", slot, path);
+        g_GameData.playTime = playTime;
+        Save_SetGameStartTime(start);
         return 1;
     }
     return 0;
@@ -246,25 +246,47 @@ int GameData_Restore(const uint8_t* image, uint32_t fileSize)
     return 0;
 }
 
-int GameData_Load(int32_t slot)
+namespace {
+
+// Reads the slot's file into a record of its own; null when it does not open or is short. The
+// file's size goes to size.
+std::unique_ptr<uint8_t[]> ReadSlotFile(int32_t slot, uint32_t* size)
 {
     char path[ENV_PATH_BYTES] = "";
+    *size = 0;
     CFILE file(GameData_GetSlotPath(slot, path) == 0 ? path : nullptr);
     if (file.Open(FILE_ACCESS_READ) != 0) {
         Debug_Printf("[error] gamedata: load %02d - file open [%s].", slot, path);
-        return 1;
+        return nullptr;
     }
-    const uint32_t size = file.GetSize();
+    *size = file.GetSize();
     std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[GAME_DATA_SIZE]);
     uint32_t got = 0;
-    if (!record || size != GAME_DATA_FILE_SIZE || file.ReadAt(record.get(), 0, GAME_DATA_SIZE, &got) != 0 ||
+    if (!record || *size != GAME_DATA_FILE_SIZE || file.ReadAt(record.get(), 0, GAME_DATA_SIZE, &got) != 0 ||
         got != GAME_DATA_SIZE) {
-        Debug_Printf("[error] gamedata: load %02d - bad file size (%d bytes).\n", slot, static_cast<int>(size));
-        file.Close();
-        return 1;
+        Debug_Printf("[error] gamedata: load %02d - bad file size (%d bytes).\n", slot, static_cast<int>(*size));
+        return nullptr;
     }
-    file.Close();
-    return GameData_Restore(record.get(), size);
+    return record;
+}
+
+}  // namespace
+
+int GameData_Load(int32_t slot)
+{
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> record = ReadSlotFile(slot, &size);
+    return record ? GameData_Restore(record.get(), size) : 1;
+}
+
+int GameData_CheckSlot(int32_t slot)
+{
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> record = ReadSlotFile(slot, &size);
+    if (!record) return 1;
+    return Save_CheckImage(record.get(), size, GAME_DATA_FILE_SIZE, GAME_DATA_SIZE, SAVE_KIND_GAME, 0) == SAVE_CHECK_OK
+               ? 0
+               : 1;
 }
 
 void GameData_Clear()

@@ -124,6 +124,9 @@ int GameData_Save(int32_t slot);
 // Reads the slot's file and rebuilds the game from it. The file is checked (size, header,
 // check-sum, version) before anything of the running game is released; 0 loaded, 1 refused.
 int GameData_Load(int32_t slot);
+// 0 when the slot's file would load (size, header, check-sum and version all pass); nothing of
+// the running game is touched.
+int GameData_CheckSlot(int32_t slot);
 // The load over a file image in memory: fileSize is the file's size, image holds at least its
 // record. The same checks come first; 0 rebuilt, 1 refused with nothing changed.
 int GameData_Restore(const uint8_t* image, uint32_t fileSize);

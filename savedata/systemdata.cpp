@@ -16,6 +16,7 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/links.h"
+#include "savedata/savefile.h"
 
 SYSTEM_DATA g_SystemData;
 uint32_t g_SystemDataIsNew = 0;
@@ -54,14 +55,6 @@ uint8_t* StagingBuffer()
     uint8_t* buffer = g_WorkMemory.GetBuffer();
     if (!buffer || g_WorkMemory.GetSizeBytes() < SYSTEM_DATA_FILE_SIZE) return nullptr;
     return buffer;
-}
-
-// Writes the staged file image; 0 written and closed.
-int WriteWhole(CFILE& file, const uint8_t* image)
-{
-    const int wrote = file.WriteAt(image, 0, SYSTEM_DATA_FILE_SIZE);
-    const int closed = file.CloseChecked();
-    return (wrote == 0 && closed == 0) ? 0 : 1;
 }
 
 }  // namespace
@@ -115,19 +108,14 @@ int SystemData_Save()
         Debug_Printf("[error] systemdata: save - work memory too small.\n");
         return 1;
     }
-    char path[ENV_PATH_BYTES];
-    CFILE file(SystemFilePath(path) ? path : nullptr);
-    if (file.Open(FILE_ACCESS_WRITE) != 0) {
-        Debug_Printf("[error] systemdata: save - file open [%s].\n", path);
-        return 1;
-    }
+    char path[ENV_PATH_BYTES] = "";
     g_SystemData.checksum = 0;
     g_SystemData.checksum = Save_Checksum(reinterpret_cast<const uint8_t*>(&g_SystemData), sizeof g_SystemData,
                                           kSystemSumFirst, offsetof(SYSTEM_DATA, checksum));
     std::memcpy(image, &g_SystemData, sizeof g_SystemData);
     std::memset(image + sizeof g_SystemData, 0, SYSTEM_DATA_FILE_SIZE - sizeof g_SystemData);
-    if (WriteWhole(file, image) != 0) {
-        Debug_Printf("[error] systemdata: save - write failed [%s].\n", path);
+    if (!SystemFilePath(path) || Save_WriteFileAtomic(path, image, SYSTEM_DATA_FILE_SIZE) != 0) {
+        Debug_Printf("[error] systemdata: save - file open [%s].\n", path);
         return 1;
     }
     return 0;
@@ -136,7 +124,7 @@ int SystemData_Save()
 int SystemData_SaveEnv()
 {
     if (!Save_IsEnabled()) return 0;
-    char path[ENV_PATH_BYTES];
+    char path[ENV_PATH_BYTES] = "";
     const char* name = SystemFilePath(path) ? path : nullptr;
     uint8_t* image = StagingBuffer();
     CFILE in(name);
@@ -154,13 +142,8 @@ int SystemData_SaveEnv()
     const uint32_t sumOffset = offsetof(SYSTEM_DATA, checksum);
     WriteU32(image + sumOffset, Save_Checksum(image, sizeof(SYSTEM_DATA), kSystemSumFirst, sumOffset));
 
-    CFILE out(name);
-    if (out.Open(FILE_ACCESS_WRITE) != 0) {
+    if (Save_WriteFileAtomic(name, image, SYSTEM_DATA_FILE_SIZE) != 0) {
         Debug_Printf("[error] systemdata: save (env only) - file open [%s].\n", path);
-        return 1;
-    }
-    if (WriteWhole(out, image) != 0) {
-        Debug_Printf("[error] systemdata: save (env only) - write failed [%s].\n", path);
         return 1;
     }
     return 0;
@@ -206,7 +189,28 @@ int SystemData_Load()
     }
     std::memcpy(&g_SystemData, record.get(), sizeof g_SystemData);
     g_SystemData.checksum = 0;
+    SystemData_Bound(&g_SystemData);
     return 0;
+}
+
+void SystemData_Bound(SYSTEM_DATA* d)
+{
+    // A page, switch or level that a valid sum still cannot make sensible falls back to the
+    // nearest value the game can show; the read history keeps at most what its arrays hold.
+    if (d->saveScreenPage >= SAVE_SCREEN_PAGES) d->saveScreenPage = 0;
+    ENV_SETTINGS& e = d->settings;
+    if (e.messageSpeed > SETTING_SPEED_MAX) e.messageSpeed = SETTING_SPEED_MAX;
+    if (e.skipMode > 1) e.skipMode = 1;
+    if (e.voiceOnAdvance > 1) e.voiceOnAdvance = 1;
+    for (uint32_t i = 0; i < ENV_GROUP_COUNT; ++i) {
+        if (e.enabled[i] > 1) e.enabled[i] = 1;
+        if (e.volume[i] > SETTING_VOLUME_MAX) e.volume[i] = SETTING_VOLUME_MAX;
+    }
+    if (e.runInBackground > 1) e.runInBackground = 1;
+    if (e.displayMode > SETTING_DISPLAY_MODE_MAX) e.displayMode = 0;
+    MSG_HISTORY& h = d->readHistory;
+    if (h.count < 0) h.count = 0;
+    if (h.count > MSG_HISTORY_MAX) h.count = MSG_HISTORY_MAX;
 }
 
 void SystemData_MakeNew()

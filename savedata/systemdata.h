@@ -24,6 +24,14 @@ enum : uint32_t {
     ENV_GROUP_COUNT = 19,
 };
 
+// Ranges of the values a system data file holds.
+enum : uint32_t {
+    SAVE_SCREEN_PAGES = 10,          // pages of the save and load screen
+    SETTING_SPEED_MAX = 4,           // message speed 0 fastest to 4 slowest
+    SETTING_VOLUME_MAX = 100,
+    SETTING_DISPLAY_MODE_MAX = 2,    // window, full screen, screen-sized window
+};
+
 #pragma pack(push, 1)
 
 struct SAVE_HEADER {
@@ -113,6 +121,10 @@ int SystemData_Load();
 int SystemData_Save();
 // Rewrites only the save-screen page and the settings in the file; 0 written (or disabled).
 int SystemData_SaveEnv();
+// Brings every value of a loaded record into its range: the save-screen page (0 otherwise), the
+// settings (switches 0 or 1, speed and volumes cut to their maximum, an unknown display mode
+// the window) and the read history's count.
+void SystemData_Bound(SYSTEM_DATA* d);
 // The record of a new system data file, in memory only: defaults and the display mode that the
 // system configuration asks a first start for.
 void SystemData_MakeNew();

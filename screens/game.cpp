@@ -78,6 +78,15 @@ int32_t ReplayReturnMode()
 
 void FinishQuickLoad()
 {
+    // A quick-save file that would be refused leaves the running game as it was.
+    if (g_GameServices.gameDataCheck(SAVE_SLOT_QUICK) != 0) {
+        Debug_Printf("[error] game: quick-load - refused, the game goes on.\n");
+        s_quickLoadPending = 0;
+        s_nextMode = -1;
+        g_GameServices.timers(TIMER_CTRL_RESUME);
+        if (Manager()) Manager()->SetPhase(GAME_PHASE_MAIN);
+        return;
+    }
     Debug_Printf("game: init (quick-load).\n");
     Game_Uninit(Manager(), MODE_GAME);
     if (g_GameServices.gameDataLoad(SAVE_SLOT_QUICK) != 0) {

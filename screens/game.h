@@ -144,6 +144,7 @@ struct GAME_SERVICES {
     void (*drawGame)(int32_t hovered, int withMenu);
     void (*drawScene)();
     void (*drawFade)(int32_t level);        // surface 4 blended over the screen at level/256
+    int (*gameDataCheck)(int32_t slot);     // 0 when the slot's file would load
 };
 extern GAME_SERVICES g_GameServices;
 void Game_ResetServices();

@@ -95,6 +95,7 @@ const GAME_SERVICES kDefaults = {
     Timers,         MovieActive,        MoviePoll,            System_StopMovie,     FrameDelta,           HitTest,
     Replay_GetStateWords, Dlg_GetJustClosed, Dlg_GetResult,   Dlg_ClearJustClosed,  MsgLog_GetJustClosed,
     MsgLog_ClearJustClosed, FrameMove,  DrawGame,             DrawScene,            DrawFade,
+    GameData_CheckSlot,
 };
 
 }  // namespace

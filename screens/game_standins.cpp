@@ -2,20 +2,8 @@
 // by the screen that owns the function.
 #include "screens/game_standins.h"
 
-#include <cstring>
-
-#include "core/config.h"
 #include "core/system_os.h"
 #include "screens/game.h"
-
-namespace {
-uint32_t FirstWord(const void* block)
-{
-    uint32_t v = 0;
-    std::memcpy(&v, block, sizeof v);
-    return v;
-}
-}  // namespace
 
 // STAND-IN: message window, choices and system menu.
 // The key guard after an activation is kept; the rest of the input table is to come.
@@ -39,9 +27,3 @@ void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode)
     *returnMode = -1;
 }
 
-// STAND-IN: save screen. The first word of its block is read as it stands; the other settings
-// keep their off value until the screen types its block.
-void SaveData_SetMode(int32_t) {}
-int SaveData_IsEnabled() { return FirstWord(&g_Config.saveData) != 0; }
-int SaveData_QuickButtons() { return 0; }
-int SaveData_KeepsSounds() { return 0; }

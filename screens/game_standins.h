@@ -34,8 +34,5 @@ void HelpBar_Update(float frames);
 // Replay: the replayed scene (-1 none), its script entry and the mode to return to (-1 none).
 void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode);
 
-// Save screen: its mode and the settings the game reads.
-void SaveData_SetMode(int32_t mode);
-int SaveData_IsEnabled();       // first word of the save screen's block
-int SaveData_QuickButtons();    // the quick save and load buttons are shown
-int SaveData_KeepsSounds();     // the script sounds play on in the save screen
+// The save screen's mode and settings.
+#include "screens/savescreen.h"

@@ -56,6 +56,9 @@ int File_GetModuleDirectory(const char* moduleName, char* out);
 int File_CreateNew(const char* path);
 int File_Delete(const char* path, int toRecycleBin);
 int File_IsMissing(const char* path);
+// Moves from over to, replacing an existing to in one step (the new name is written through to
+// the disk before it returns on Windows). 0 moved.
+int File_Replace(const char* from, const char* to);
 int File_FindFiles(const char* folder, const char* pattern, const char* extension, CLIST* filter,
                    CLIST* out, uint32_t firstKey, uint32_t flags);
 int File_ListFiles(const char* folder, const char* extension, CLIST* filter, CLIST* out, uint32_t flags);

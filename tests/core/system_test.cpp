@@ -501,4 +501,23 @@ TEST(SystemStoragePath, Bounded)
     EXPECT_EQ(strlen(out), 259u);   // unchanged
 }
 
+TEST(SystemStoragePath, AlwaysUnderAnAbsoluteFolder)
+{
+    struct Row {
+        int isNT;
+        const char* documents;
+        const char* expected;
+    } rows[] = {
+        {1, "C:\\Users\\p\\Documents\\", "C:\\Users\\p\\Documents\\My Games\\game\\savedata\\"},
+        {1, "", "C:\\play\\base\\savedata\\"},       // no Documents folder found
+        {1, nullptr, "C:\\play\\base\\savedata\\"},
+        {0, "C:\\Users\\p\\Documents\\", "C:\\play\\base\\savedata\\"},
+    };
+    for (const Row& r : rows) {
+        char out[260] = "";
+        ASSERT_EQ(System_BuildStoragePath(out, r.isNT, r.documents, "game", "C:\\play\\base\\"), 0);
+        EXPECT_STREQ(out, r.expected) << r.isNT << " " << (r.documents ? r.documents : "null");
+    }
+}
+
 }  // namespace

@@ -119,6 +119,7 @@ TEST_F(GameDataTest, DamagedFileIsRefusedBeforeTheGameIsReleased)
         }
         std::memset(&g_GameData, 0x5C, sizeof g_GameData);
         const std::vector<uint8_t> before = Snapshot(g_GameData);
+        EXPECT_EQ(GameData_CheckSlot(SAVE_SLOT_QUICK), 1);
         EXPECT_EQ(GameData_Load(SAVE_SLOT_QUICK), 1);
         EXPECT_TRUE(SameAs(g_GameData, before));
         EXPECT_EQ(s_msgLoads, 0);
@@ -128,6 +129,10 @@ TEST_F(GameDataTest, DamagedFileIsRefusedBeforeTheGameIsReleased)
     f.bytes[SAVEW_GAME_RECORD] = 0xFF;
     f.bytes.back() = 0xFF;
     ASSERT_TRUE(folder.Write("game_000.sav", f.bytes));
+    std::memset(&g_GameData, 0x5C, sizeof g_GameData);
+    const std::vector<uint8_t> before = Snapshot(g_GameData);
+    EXPECT_EQ(GameData_CheckSlot(SAVE_SLOT_QUICK), 0);
+    EXPECT_TRUE(SameAs(g_GameData, before));   // the check loads nothing
     EXPECT_EQ(GameData_Load(SAVE_SLOT_QUICK), 0);
 }
 

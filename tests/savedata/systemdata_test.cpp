@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/system.h"
+#include "platform/display.h"
 #include "savedata/flags.h"
 #include "tests/savedata/save_fixture.h"
 
@@ -217,12 +218,35 @@ TEST_F(SystemDataTest, NewRecordTakesTheConfiguredDisplayMode)
     }
 }
 
+namespace {
+// A display that lists no modes, so no full screen can be set.
+class NoModesOs : public CDISPLAY_OS {
+public:
+    void GetClientSize(DISPLAY_WINDOW, int32_t* w, int32_t* h) override { *w = 640, *h = 480; }
+    void GetScreenSize(int32_t* w, int32_t* h) override { *w = 1920, *h = 1080; }
+    int EnumMode(uint32_t, DISPLAY_SETTINGS*) override { return 0; }
+    int GetCurrentMode(DISPLAY_SETTINGS*) override { return 1; }
+    int ChangeMode(const DISPLAY_SETTINGS&) override { return 1; }
+    int RestoreMode() override { return 0; }
+    void Wait(uint32_t) override {}
+    void SetImeOpen(DISPLAY_WINDOW, int) override {}
+    void SetStyle(DISPLAY_WINDOW, uint32_t) override {}
+    void GetWindowRect(DISPLAY_WINDOW, DISPLAY_RECT* r) override { *r = DISPLAY_RECT{}; }
+    void PlaceWindow(DISPLAY_WINDOW, int32_t, int32_t, int32_t, int32_t, DISPLAY_ORDER) override {}
+    void InvalidateAll() override {}
+    void SavePlacements(DISPLAY_SWITCH_STATE*) override {}
+    void RestorePlacements(DISPLAY_SWITCH_STATE*) override {}
+};
+}  // namespace
+
 TEST_F(SystemDataTest, StoredModeThatCannotBeSetAsksOnce)
 {
-    // A mode the switch refuses: Yes runs in window mode, No ends the start-up.
+    // A stored full-screen mode the switch refuses: Yes runs in window mode, No ends the start-up.
+    NoModesOs os;
+    g_Display.SetOs(&os);
     for (int answer : {1, 0}) {
         SAVE_IMAGE f = SaveImage_System();
-        f.SetU32(212, 7);
+        f.SetU32(212, 1);   // full screen, which the test has no display for
         f.Seal();
         ASSERT_TRUE(folder.Write("system.sav", f.bytes));
         s_boxes = 0;
@@ -231,4 +255,5 @@ TEST_F(SystemDataTest, StoredModeThatCannotBeSetAsksOnce)
         EXPECT_EQ(s_boxes, 1);
         EXPECT_EQ(g_SystemData.settings.displayMode, 0u);
     }
+    g_Display.SetOs(nullptr);
 }

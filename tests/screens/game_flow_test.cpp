@@ -38,6 +38,7 @@ struct FAKES {
     int msgLogClosed = 0;
     std::vector<uint32_t> resultRegs;
     int loadResult = 0;
+    int checkResult = 0;
     std::vector<int32_t> loadSlots;
     int movieActive = 0, moviePlaying = 0;
     int32_t hovered = -1;
@@ -76,6 +77,7 @@ GAME_SERVICES Fakes()
         F->loadSlots.push_back(slot);
         return F->loadResult;
     };
+    s.gameDataCheck = [](int32_t) { return F->checkResult; };
     s.milliseconds = [] { return F->now; };
     s.pauseGameSounds = [] { Call("pauseSounds"); };
     s.resumeGameSounds = [] { Call("resumeSounds"); };
@@ -576,6 +578,7 @@ TEST_F(GameFlow, QuickLoadAtTheEndOfTheFade)
         fakes.scripts.clear();
         fakes.loadSlots.clear();
         fakes.loadResult = fails;
+        fakes.checkResult = 0;
         Game_SetNextMode(MODE_GAME);
         Game_FadeOutToNext();
         Game_SetQuickLoadPending(1);
@@ -595,6 +598,27 @@ TEST_F(GameFlow, QuickLoadAtTheEndOfTheFade)
             EXPECT_EQ(Count("sysLoad"), 1);
         }
     }
+}
+
+TEST_F(GameFlow, QuickLoadOfARefusedFileKeepsTheGame)
+{
+    Game_SetStartMode(0);
+    Enter(MODE_TITLE);
+    fakes.loadSlots.clear();
+    fakes.checkResult = 1;
+    const int unloads = Count("unload");
+    Game_SetNextMode(MODE_GAME);
+    Game_FadeOutToNext();
+    Game_SetQuickLoadPending(1);
+    fakes.timers.clear();
+    Frames(16);
+    // Nothing was released or loaded; the script timers run again and the game goes on.
+    EXPECT_TRUE(fakes.loadSlots.empty());
+    EXPECT_EQ(Count("unload"), unloads);
+    EXPECT_EQ(manager->GetMode(), MODE_GAME);
+    EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
+    EXPECT_EQ(fakes.timers, std::vector<int32_t>({3}));   // resume
+    EXPECT_EQ(Game_GetNextMode(), -1);
 }
 
 TEST_F(GameFlow, MoviePhase)

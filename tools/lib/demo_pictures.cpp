@@ -192,6 +192,43 @@ DEMO_PICTURE TitleButton(int k, bool hovered)
     return p;
 }
 
+// A framed box: border colour on the outer two pixels, fill inside.
+DEMO_PICTURE FramedBox(int32_t w, int32_t h, uint32_t border, uint32_t fill)
+{
+    DEMO_PICTURE p = Blank(w, h, true, border);
+    Rect(p, 2, 2, w - 2, h - 2, fill);
+    return p;
+}
+
+// The save and load screen's pictures, entries 83 to 110 (sizes match the demo's rows).
+DEMO_PICTURE SaveScreenPicture(int32_t entry, int32_t screenW, int32_t screenH)
+{
+    switch (entry) {
+    case 83:   // the save background: blue, with a band for the page buttons
+    case 84: { // the load background: green
+        const bool load = entry == 84;
+        DEMO_PICTURE p = Blank(screenW, screenH, false, load ? Argb(255, 20, 60, 40) : Argb(255, 20, 30, 70));
+        Rect(p, 0, screenH - 56, screenW, screenH, load ? Argb(255, 30, 90, 60) : Argb(255, 30, 50, 110));
+        return p;
+    }
+    case 85: return FramedBox(370, 96, Argb(255, 200, 200, 220), Argb(160, 10, 10, 30));
+    case 86: return FramedBox(370, 96, Argb(255, 255, 230, 120), Argb(190, 40, 40, 70));
+    case 87: return FramedBox(96, 72, Argb(255, 120, 140, 200), Argb(255, 60, 70, 110));
+    case 88: return FramedBox(96, 72, Argb(255, 90, 90, 90), Argb(255, 40, 40, 40));
+    case 109: return FramedBox(100, 36, Argb(255, 220, 220, 220), Argb(255, 90, 40, 40));
+    case 110: return FramedBox(100, 36, Argb(255, 255, 230, 120), Argb(255, 160, 70, 70));
+    default: {
+        // Page button i (89 + 2i normal, 90 + 2i hovered): i + 1 marks in a box.
+        const int32_t i = (entry - 89) / 2;
+        const bool hover = (entry - 89) % 2 == 1;
+        DEMO_PICTURE p = FramedBox(36, 28, hover ? Argb(255, 255, 230, 120) : Argb(255, 200, 200, 220),
+                                   Argb(255, 40, 50, 90));
+        for (int32_t k = 0; k <= i; k++) Rect(p, 4 + 3 * k, 10, 6 + 3 * k, 18, Argb(255, 240, 240, 240));
+        return p;
+    }
+    }
+}
+
 }  // namespace
 
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
@@ -209,6 +246,7 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
         const int32_t k = entry - DEMO_FID_TITLE_BUTTONS;
         return TitleButton(k / 2, (k % 2) != 0);
     }
+    if (entry >= DEMO_SAVE_FIRST && entry < DEMO_SAVE_END) return SaveScreenPicture(entry, screenW, screenH);
     if (entry >= DEMO_FID_OPTION && entry < DEMO_FID_OPTION + DEMO_OPTION_PICTURES)
         return OptionPicture(entry - DEMO_FID_OPTION, screenW, screenH);
     if (entry > DEMO_FID_WINDOW && entry < DEMO_GRAPHIC_COUNT) return Blank(1, 1, true, 0);

@@ -23,6 +23,10 @@ enum : int32_t {
     DEMO_TITLE_BUTTON_COUNT = 4,
     DEMO_TITLE_BUTTON_W = 240,
     DEMO_TITLE_BUTTON_H = 48,
+    // 83 to 110: the save and load screen (backgrounds, slot frame, empty-slot pictures, page
+    // and back buttons), laid out for the demo configuration's [savedata] rows.
+    DEMO_SAVE_FIRST = 83,
+    DEMO_SAVE_END = 111,
     DEMO_FID_OPTION = 111,         // 46 pictures, surfaces 670 to 715 of the option screen
     DEMO_OPTION_PICTURES = 46,
     DEMO_GRAPHIC_COUNT = 157,

@@ -6,6 +6,7 @@
 #include "platform/util/path.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +173,11 @@ int File_GetModuleDirectory(const char* moduleName, char* out)
 int File_Delete(const char* path, int toRecycleBin)
 {
     return ::unlink(HostPath(path).c_str()) == 0 ? 0 : 1;
+}
+
+int File_Replace(const char* from, const char* to)
+{
+    return ::rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0 ? 0 : 1;
 }
 
 int File_IsMissing(const char* path)

@@ -144,6 +144,11 @@ int File_Delete(const char* path, int toRecycleBin)
     return (SHFileOperationA(&op) == 0 && !op.fAnyOperationsAborted) ? 0 : 1;
 }
 
+int File_Replace(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : 1;
+}
+
 int File_IsMissing(const char* path)
 {
     return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
