@@ -17,20 +17,6 @@ uint32_t FirstWord(const void* block)
 }
 }  // namespace
 
-// STAND-IN: message window, choices and system menu.
-// The key guard after an activation is kept; the rest of the input table is to come.
-int Game_OnInput(int32_t) { return Game_InputGuarded(g_SystemOs.getTime ? g_SystemOs.getTime() : 0); }
-void Game_ShowMenuHelp(int32_t) {}
-int32_t Game_FilterHover(int32_t hovered) { return hovered; }
-void Game_UpdateMessage() {}
-void Game_UpdateScriptButtonRects() {}
-void Game_DrawMessage(int32_t) {}
-void Game_DrawMenu(int32_t) {}
-void Game_UpdateMenuSlide(float) {}
-void Game_StartMenuRest() {}
-void Game_LayoutChoices() {}
-void Game_SetMenuButtonState(int32_t, uint32_t) {}
-
 // STAND-IN: message log.
 int MsgLog_GetJustClosed() { return 0; }
 void MsgLog_ClearJustClosed() {}

@@ -283,6 +283,7 @@ int Cmd_msgSpeed(S* s, T* t)
     if (I(a[1]) < 0) return Bad(s, t, "msgSpeed", "negative page delay"), SCRIPT_STOP;
     g_Msg->SetForcedSpeed(I(a[0]));
     if (a[0] != 0) g_Msg->SetPageEndDelay(static_cast<float>(I(a[1])));
+    Msg_ApplySpeed();
     if (g_SaveLinks.optionApplySettings) g_SaveLinks.optionApplySettings();
     return SCRIPT_OK;
 }

@@ -3,6 +3,7 @@
 
 #include "savedata/gamedata.h"
 #include "savedata/links.h"
+#include "savedata/systemdata.h"
 #include "script/backlog.h"
 #include "script/msg.h"
 #include "screens/game.h"
@@ -41,6 +42,12 @@ void Msg_LinkSaveData()
     g_SaveLinks.msgLoadState = LoadBlock;
     g_SaveLinks.msgClearText = Clear;
     g_SaveLinks.backlogSetEnabled = Backlog_SetEnabled;
+}
+
+void Msg_ApplySpeed()
+{
+    const ENV_SETTINGS& settings = g_SystemData.settings;
+    if (g_Msg) g_Msg->SetSpeed(static_cast<int32_t>(settings.messageSpeed), settings.skipMode == 1 ? 1 : 0);
 }
 
 int Msg_InitStep()
