@@ -71,7 +71,7 @@ void LoadSystemPictures()
     size_t bytes = g_WorkMemory.GetSizeBytes();
     uint32_t capacity = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
     for (uint32_t i = 0; i < end; i++) {
-        uint32_t size = Dat_Decode(dat, i, work, capacity, 0);
+        uint32_t size = Dat_Decode(dat, i, work, capacity, dat->GetEntryDecoder(i));
         if (size == 0 || size == 0xFFFFFFFFu) continue;
         G2D_LoadSurface(SURF_SYSTEM_IMAGE + i, nullptr, work, size, 0, 0, 0, 0);
     }

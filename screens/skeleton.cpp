@@ -217,7 +217,7 @@ uint32_t Screen_LoadPictures(uint32_t first, uint32_t end, int32_t surfaceBase, 
             const size_t bytes = g_WorkMemory.GetSizeBytes();
             const uint32_t capacity = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
             for (uint32_t i = first; i < end && work; i++) {
-                const uint32_t size = Dat_Decode(dat, i, work, capacity, 0);
+                const uint32_t size = Dat_Decode(dat, i, work, capacity, dat->GetEntryDecoder(i));
                 if (size == 0 || size == 0xFFFFFFFFu) continue;
                 G2D_LoadSurface(static_cast<uint32_t>(static_cast<int32_t>(i) + surfaceBase), nullptr, work, size,
                                 0, 0, 0, 0);

@@ -244,7 +244,8 @@ TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
 {
     WriteAll();
     // 52 entries: a picture of width 2 + i, height 3 for each, but entry 5 is stored without
-    // its blob header and entry 6 unpacks to something that is no picture.
+    // its blob header and entry 6 unpacks to something that is no picture. Entries 7 and 8 are
+    // packed LZSS, the others zlib: each is unpacked by its own decoder.
     CDAT_WRITER pictures;
     for (int i = 0; i < 52; i++) {
         BMP_PALETTE_PICTURE p;
@@ -255,6 +256,7 @@ TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
         std::vector<uint8_t> bmp = BmpPalette_Write(p);
         if (i == 5) pictures.Add(bmp, DAT_STORE_RAW);
         else if (i == 6) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);
+        else if (i == 7 || i == 8) pictures.Add(bmp, DAT_STORE_LZSS);
         else pictures.Add(bmp, DAT_STORE_ZLIB);
     }
     ASSERT_TRUE(pictures.WriteTo(HostPath(Base("graphic.dat"))));

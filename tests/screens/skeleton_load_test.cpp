@@ -34,6 +34,7 @@ TEST(SkeletonLoad, PicturesIntoTheScreensSurfacesAndABlackFade)
         p.palette = {0x000000, 0xFFFFFF};
         p.indexes.assign(static_cast<size_t>(p.width * p.height), 1);
         if (i == 3) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);   // no picture
+        else if (i == 4) pictures.Add(BmpPalette_Write(p), DAT_STORE_LZSS);   // its own decoder
         else pictures.Add(BmpPalette_Write(p), DAT_STORE_ZLIB);
     }
     const std::vector<uint8_t> bytes = pictures.Build();
