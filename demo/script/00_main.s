@@ -85,7 +85,7 @@
     msgRuby
 
     msg "ミナ@Ct2@L夕暮れ@R00@Wの町に、鐘の音がひびいている。@I@P"
-    msg "ミナ@Ct2@Lきょうは、どこへ行こうか。@Iゆっくり考えよう。@I@P"
+    msg "ミナ@Ct2@Lきょうは、どこへ行こうか。@I@Wゆっくり考えよう。@I@P"
     push1 600                          ; ten seconds to choose
     selectTimeLimit
     msg "ミナ@Ct2@Lどっちの道へ行く？@L　ひだりの道@S@L　みぎの道@S@I@P"

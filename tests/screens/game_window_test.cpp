@@ -402,7 +402,7 @@ TEST_F(GameWindow, ChoiceRowsFollowSegmentsWindowsAndScriptButtons)
     g_GameData.scriptButtons[2] = SCRIPT_BUTTON{SCRIPT_BUTTON_SHOWN_ONLY, 500, 400, 90, 30, 0, 0, 0, {}, {}};
     g_GameData.scriptButtons[3] = SCRIPT_BUTTON{0, 5, 6, 7, 8, 0, 0, SCRIPT_BUTTON_RECT, {}, {}};
     g_GameData.scriptButtons[4] = SCRIPT_BUTTON{0, 0, 0, 0, 0, 9, 0, SCRIPT_BUTTON_LAYER, {}, {}};
-    Show("質問@L@Sはい@L@S@B1いいえ@L@Sたぶん@I@P", 0);
+    Show("質問@Lはい@S@Lいいえ@S@B1@Lたぶん@S@I@P", 0);
     EXPECT_EQ(g_Msg->GetItemCount(), 3);
     int32_t x, y, w, h;
     const BUTTON_ENTRY* rows = g_CfgGame.buttons;
