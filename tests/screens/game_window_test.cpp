@@ -24,6 +24,7 @@
 #include "screens/game.h"
 #include "screens/game_window.h"
 #include "screens/helpbar.h"
+#include "script/cmd_message.h"
 #include "script/cmd_message_types.h"
 #include "script/msg.h"
 #include "sound/sound.h"
@@ -759,6 +760,28 @@ TEST_F(GameWindow, MenuButtonCommandStoresTheStateAndIgnoresBadButtons)
     Game_SetMenuButtonState(SYSMENU_BUTTON_COUNT, 1);
     Game_SetMenuButtonState(-1, 1);
     EXPECT_EQ(std::memcmp(&before, Game_ModeWords(), sizeof before), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameWindow, GameInitLinksTheMessageEngineAndAppliesThePlayersSpeed)
+{
+    g_CmdMessageLinks = CMD_MESSAGE_LINKS{nullptr, nullptr};
+    g_SaveLinks.renderMessageLines = nullptr;
+    g_SaveLinks.loadMessageFonts = nullptr;
+    g_SystemData.settings.messageSpeed = 4;
+    manager->ChangeNow(MODE_TITLE);
+    manager->ChangeNow(MODE_GAME);
+    ASSERT_NE(g_CmdMessageLinks.layoutChoices, nullptr);
+    ASSERT_NE(g_CmdMessageLinks.voiceChannel, nullptr);
+    EXPECT_EQ(g_CmdMessageLinks.voiceChannel(), 2);
+    EXPECT_EQ(g_SaveLinks.renderMessageLines, &Game_RenderMessageLines);
+    EXPECT_NE(g_SaveLinks.loadMessageFonts, nullptr);
+    EXPECT_EQ(g_Msg->State().framesPerGlyph, g_MsgSpeeds[4].framesPerGlyph);
+    g_SystemData.settings.messageSpeed = 0;
+    g_CmdMessageLinks = CMD_MESSAGE_LINKS{nullptr, nullptr};
 }
 
 }  // namespace
