@@ -136,6 +136,8 @@ int Game_OnInput(int32_t row)
     }
 
     Sys_MoveFocusByKeys(row);
+    // A choice newly under the pointer pulses from the start.
+    if (row != g_ButtonSet.GetPrevious()) Game_StartAnim(2, 0);
 
     switch (phase) {
     case GAME_PHASE_MAIN: MainPhase(row); return 0;

@@ -446,7 +446,13 @@ TEST_F(GameWindow, ChoosingSetsTheResultAndHidesTheOtherItems)
         EXPECT_EQ(GlyphDraws(0), 2);
         EXPECT_EQ(GlyphDraws(2), 2);
         EXPECT_EQ(AlphaOf(SURF_MSG_LINE + 2), -128) << "state 2 drawn greyed";
+        // The hovered item pulses: its alpha falls from 0 over the frames after the pointer came.
         Over(GAME_ROW_ITEM + 1);
+        Frame();
+        EXPECT_EQ(AlphaOf(SURF_MSG_LINE + 0), 0);
+        Frames(15);
+        EXPECT_LT(AlphaOf(SURF_MSG_LINE + 1), -64);
+        EXPECT_GT(AlphaOf(SURF_MSG_LINE + 1), -192);
         Frame(way.pressed);
         EXPECT_EQ(fakes.regs, std::vector<uint32_t>({1u}));
         EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM].enabled, 0);
