@@ -123,6 +123,16 @@ int32_t ReplayBack()
     return scene == -1 ? -1 : back;
 }
 
+// Auto and skip exclude each other: switching one on switches the other off.
+void ToggleMode(uint32_t flag, uint32_t other)
+{
+    g_ScreenServices.playSe(SCREEN_SE_SELECT);
+    if (Phase() != GAME_PHASE_MAIN || !g_Msg) return;
+    const bool on = !g_Msg->TestFlags(flag);
+    g_Msg->SetFlags(flag, on);
+    if (on) g_Msg->SetFlags(other, 0);
+}
+
 }  // namespace
 
 void Game_SetMenuButtonState(int32_t index, uint32_t state)
@@ -138,23 +148,8 @@ void Game_SetMenuButtonState(int32_t index, uint32_t state)
     e.enabled = state == SYSMENU_STATE_ENABLED && reachable ? 1 : 0;
 }
 
-void Game_ToggleAuto()
-{
-    g_ScreenServices.playSe(SCREEN_SE_SELECT);
-    if (Phase() != GAME_PHASE_MAIN || !g_Msg) return;
-    const bool on = !g_Msg->TestFlags(MSG_AUTO);
-    g_Msg->SetFlags(MSG_AUTO, on);
-    if (on) g_Msg->SetFlags(MSG_SKIP, 0);
-}
-
-void Game_ToggleSkip()
-{
-    g_ScreenServices.playSe(SCREEN_SE_SELECT);
-    if (Phase() != GAME_PHASE_MAIN || !g_Msg) return;
-    const bool on = !g_Msg->TestFlags(MSG_SKIP);
-    g_Msg->SetFlags(MSG_SKIP, on);
-    if (on) g_Msg->SetFlags(MSG_AUTO, 0);
-}
+void Game_ToggleAuto() { ToggleMode(MSG_AUTO, MSG_SKIP); }
+void Game_ToggleSkip() { ToggleMode(MSG_SKIP, MSG_AUTO); }
 
 void Game_OpenMenu()
 {
