@@ -4,7 +4,8 @@
 # stays pixel for pixel the native composition; a click completes a page that is being revealed
 # and the next click advances it; F7 writes the quick-save file game_000.sav; the two-way choice
 # is taken by keys in one run and by the mouse in another, and the two branches show different
-# texts.
+# texts. Every page at rest equals, pixel for pixel, the frame that demopics composes natively by
+# running the same script with the same engine code.
 set -u
 . "$(dirname "$0")/lib/engine_e2e.bash"
 tools="$ENGINE_HOST_BUILD/bin"
@@ -29,6 +30,19 @@ sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myG
 "$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "message: cfgwrite failed"; exit 1; }
 "$tools/demopics" compose "$game/base" $w $h 60 "$work/scene.bmp" || { echo "message: compose failed"; exit 1; }
 convert "$work/scene.bmp" -crop 800x430+0+0 +repage "$work/scene_top.png"
+# The native frames of the pages at rest: the first page, the second page's first stop, and the
+# two branches after the choice.
+story() { # name steps...
+  local name=$1
+  shift
+  "$tools/demopics" story "$game/base" "$work/$name.bmp" "$@" || { echo "message: story $name failed"; exit 1; }
+}
+story native_page1
+story native_page2 c
+story native_right c c c 1
+story native_left c c c 0
+# 0 when shot $1 equals the native frame $2.
+exact() { [ "$(compare -metric AE "$work/$2.bmp" "$work/$1.png" null: 2>&1)" = 0 ]; }
 
 shot() { import -window "$win" "$work/$1.png" 2>/dev/null; }
 # Pixels of shot $1 that differ from the scene inside the message window's text area.
@@ -106,6 +120,8 @@ if start; then
   settle page1 20 || fail "the first page did not come to rest"
   scene_kept page1 && pass "outside the message window the screen is the native scene" \
     || fail "the scene around the window differs from the native composition"
+  exact page1 native_page1 && pass "the first page at rest equals the native frame" \
+    || fail "the first page differs from the native frame"
   full=$(text_pixels page1)
   [ "$full" -gt "${counts[0]}" ] && pass "the page is shown whole at its stop" || fail "page at rest: $full pixels"
 
@@ -129,6 +145,8 @@ if start; then
   shot page2b
   same_text page1 page2a && fail "the click did not advance the page" || pass "a click advanced to the next page"
   same_text page2a page2b && pass "a click completed the reveal at once" || fail "the page went on revealing after the click"
+  exact page2b native_page2 && pass "the completed page equals the native frame" \
+    || fail "the completed page differs from the native frame"
   click 400 300          # the page's second stop
   settle page2c 20
   click 400 300          # the choice
@@ -140,6 +158,8 @@ if start; then
   key Return
   settle right 20 || fail "the branch text did not come to rest"
   same_text choice right && fail "the keys did not take the choice" || pass "the choice was taken by keys"
+  exact right native_right && pass "the branch of the second item equals the native frame" \
+    || fail "the branch of the second item differs from the native frame"
   stop
 fi
 
@@ -158,6 +178,8 @@ if start; then
   xdotool mousemove --window "$win" 400 300
   settle left 20 || fail "the branch text did not come to rest"
   same_text choice2 left && fail "the mouse did not take the choice" || pass "the choice was taken by the mouse"
+  exact left native_left && pass "the branch of the first item equals the native frame" \
+    || fail "the branch of the first item differs from the native frame"
   same_text right left && fail "both branches show the same text" || pass "the two branches show different texts"
   stop
 fi
