@@ -262,7 +262,8 @@ void Game_DrawMessage(int32_t hovered, int32_t firstItemRow)
 
         if (const MSG_WINDOW_DEF* def = WindowOf(i)) {
             const int32_t frame = def->frameLayer;
-            const int32_t layer = isItem && row == hovered ? def->nameLayer : frame;
+            // A definition without a name layer keeps its frame while hovered.
+            const int32_t layer = isItem && row == hovered && def->nameLayer != -1 ? def->nameLayer : frame;
             int32_t w = 0, h = 0;
             if (ScriptLayer(frame) && ScriptLayer(layer) && hasGlyph &&
                 sv.surfaceSize(SURF_LAYER + frame, &w, &h) == 0)

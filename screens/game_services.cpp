@@ -115,12 +115,6 @@ int SoundPlaying(int32_t channel) { return Sound_IsPlaying(channel) ? 1 : 0; }
 void SoundRelease(int32_t channel) { Sound_Release(channel); }
 void EventSound(int32_t channel, int32_t entry) { MsgEvent_PlaySound(channel, entry); }
 
-// The message log runs over the game; it refuses to open when it has nothing to show.
-void MsgLogOpen()
-{
-    if (g_ModeManager) g_ModeManager->Push(MODE_MSGLOG);
-}
-
 const GAME_SERVICES kDefaults = {
     System_RunScript, ScriptRun,          SetResultReg,         System_Unload,        SystemData_Save,
     SystemData_Load, GameData_Load,     Milliseconds,         PauseGameSounds,      ResumeGameSounds,
@@ -129,7 +123,7 @@ const GAME_SERVICES kDefaults = {
     MsgLog_ClearJustClosed, FrameMove,  DrawGame,             DrawScene,            DrawFade,
     KeyHeld,        KeyPressed,         KeyClicked,           ScriptJump,           ScriptCall,
     SetMainPaused,  SetTaskPaused,      SoundPlaying,         SoundRelease,         EventSound,
-    GameData_Save,  System_CaptureThumbnail, File_IsMissing, MsgLogOpen,
+    GameData_Save,  System_CaptureThumbnail, File_IsMissing, MsgLog_Open,
 };
 
 }  // namespace

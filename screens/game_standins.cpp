@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/system_os.h"
+#include "core/util/debug.h"
 #include "screens/game.h"
 
 namespace {
@@ -17,7 +18,8 @@ uint32_t FirstWord(const void* block)
 }
 }  // namespace
 
-// STAND-IN: message log.
+// STAND-IN: message log. Until the log exists it has nothing to show, so it never opens.
+void MsgLog_Open() { Debug_Printf("msglog: cancel (no log).\n"); }
 int MsgLog_GetJustClosed() { return 0; }
 void MsgLog_ClearJustClosed() {}
 

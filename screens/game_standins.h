@@ -12,6 +12,8 @@ int Dlg_GetJustClosed();
 int32_t Dlg_GetResult();
 void Dlg_ClearJustClosed();
 int MsgLog_GetJustClosed();
+// Opens the message log over the game (mode 10) when it has something to show.
+void MsgLog_Open();
 void MsgLog_ClearJustClosed();
 
 // Help bar (screens/helpbar.cpp).

@@ -791,3 +791,51 @@ TEST_F(GameWindow, GameInitLinksTheMessageEngineAndAppliesThePlayersSpeed)
 }
 
 }  // namespace
+
+namespace {
+
+// A segment inside a message window draws the frame layer's picture at the first glyph plus the
+// definition's offsets, the name layer's while its item is hovered; layers that name no script
+// layer (a bad script or save) draw nothing.
+TEST_F(GameWindow, WindowFramesComeFromTheirLayersAndBadLayersDrawNothing)
+{
+    screen.surfW[SURF_LAYER + 3] = 300;
+    screen.surfH[SURF_LAYER + 3] = 40;
+    const struct {
+        int32_t frame, name;
+        bool hover;
+        uint32_t drawn;   // the surface drawn, 0 none
+    } cases[] = {
+        {3, 4, false, SURF_LAYER + 3},
+        {3, 4, true, SURF_LAYER + 4},
+        {70, 4, false, 0},
+        {3, -1, true, SURF_LAYER + 3},   // no name layer: the frame stays
+        {-5, 4, false, 0},
+        {3, 64, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame << " " << c.name << " " << c.hover);
+        g_Msg->SetWindowDef(0, c.frame, c.name, -10, -6, 300, 40);
+        Show("はい@S@B0@I@P", 0);
+        if (c.hover)
+            Over(GAME_ROW_ITEM);
+        else
+            Away();
+        Frame();
+        int32_t first[4];
+        g_Msg->GetGlyphSpan(0, 0, first, nullptr);
+        const FakeBlit* frame = nullptr;
+        for (const FakeBlit& b : screen.blits)
+            if (b.src >= SURF_LAYER && b.src < SURF_LAYER + 100) frame = &b;
+        if (c.drawn == 0) {
+            EXPECT_EQ(frame, nullptr);
+            continue;
+        }
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->src, c.drawn);
+        EXPECT_EQ(std::vector<int32_t>({frame->dx, frame->dy, frame->w, frame->h}),
+                  std::vector<int32_t>({first[0] - 10, first[1] - 6, 300, 40}));
+    }
+}
+
+}  // namespace
