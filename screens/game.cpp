@@ -16,13 +16,14 @@
 #include "savedata/links.h"
 #include "screens/game_standins.h"
 #include "screens/option_settings.h"
+#include "screens/game_window.h"
 #include "script/msg.h"
 
 static_assert(sizeof(GAME_MODE_WORDS) == sizeof(GAME_DATA::modeWords), "GAME_MODE_WORDS size");
 static_assert(offsetof(GAME_DATA, modeWords) == 0xc0, "GAME_MODE_WORDS place");
 
 uint32_t g_MenuOpen = 0;
-uint32_t g_MenuStage = 0;
+int32_t g_MenuStage = 0;
 CSTEP_SEQ g_GameFadeSeq;
 CSTEP_SEQ g_MenuSlideSeq;
 CSTEP_SEQ g_ChoicePulseSeq;
@@ -137,6 +138,7 @@ int Game_Init(CMODE_MANAGER* manager, int32_t)
     // The save data counts the play time from the game's clock.
     g_SaveLinks.getGameStartTime = Game_GetStartTime;
     g_SaveLinks.setGameStartTime = Game_SetStartTime;
+    Game_LinkMessageWindow();
 
     UseFullTable();
     ClearStamps();
@@ -206,6 +208,8 @@ int Game_Init(CMODE_MANAGER* manager, int32_t)
         if (!Option_IsEnabled()) Game_SetMenuButtonState(SYSMENU_OPTION, SYSMENU_STATE_HIDDEN);
     }
 
+    // The player's message speed, which the option screen may have changed.
+    Msg_ApplySpeed();
     G2D_Fill(SURF_MODE_FADE, 0, 0, 0, 255);
     s_nextMode = -1;
     g_GameServices.timers(TIMER_CTRL_RESUME);

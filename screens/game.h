@@ -104,6 +104,10 @@ void Game_OnEndOfScript();
 // Redraw callback of a dialog over the game.
 void Game_DrawForDialog();
 
+// Sets a system-menu button's rows per its state and stores the state in the game data; a
+// state other than 0, 1 and 2 is only stored, an index outside the buttons is ignored.
+void Game_SetMenuButtonState(int32_t index, uint32_t state);
+
 // 1 while keys and clicks are ignored: less than 500 ms since the window became active.
 int Game_InputGuarded(uint32_t now);
 
@@ -145,6 +149,24 @@ struct GAME_SERVICES {
     void (*drawScene)();
     void (*drawFade)(int32_t level);        // surface 4 blended over the screen at level/256
     int (*gameDataCheck)(int32_t slot);     // 0 when the slot's file would load
+    // Keyboard bits (INPUT_KEY): held, pressed this frame, clicked (released over the row of
+    // the press).
+    int (*keyHeld)(int32_t bit);
+    int (*keyPressed)(int32_t bit);
+    int (*keyClicked)(int32_t bit);
+    // The main script task: jump to or call a code offset (0 done), pause or run it.
+    int (*scriptJump)(int32_t pc);
+    int (*scriptCall)(int32_t pc);
+    void (*setMainPaused)(int on);
+    void (*setTaskPaused)(int32_t tid, int on);   // the task of a layer's cell animation
+    int (*soundPlaying)(int32_t channel);
+    void (*soundRelease)(int32_t channel);
+    void (*eventSound)(int32_t scriptChannel, int32_t entry);
+    int (*gameDataSave)(int32_t slot);        // 0 written
+    int (*captureThumbnail)();                // the frame now on screen into the thumbnail surface
+    int (*fileMissing)(const char* path);
+    // Opens the message log over the game when it has something to show.
+    void (*msgLogOpen)();
 };
 extern GAME_SERVICES g_GameServices;
 void Game_ResetServices();

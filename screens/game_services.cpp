@@ -1,6 +1,7 @@
 // The game mode's ties to the other subsystems, as the running program has them.
 #include "core/device_display.h"
 #include "core/frametimer.h"
+#include "core/system_graphics.h"
 #include "core/system_movie.h"
 #include "core/system_os.h"
 #include "core/system_script.h"
@@ -17,13 +18,17 @@
 #include "screens/game.h"
 #include "screens/game_standins.h"
 #include "screens/msglog.h"
+#include "screens/game_window.h"
+#include "script/cmd_system.h"
+#include "core/env.h"
+#include "core/modemanager.h"
+#include "platform/util/file.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"
 #include "core/system.h"
 #include "sound/sound.h"
 
-extern CSTEP_SEQ g_ChoicePulseSeq;
 
 namespace {
 
@@ -89,6 +94,28 @@ void DrawFade(int32_t level)
              level, 0);
 }
 
+int KeyHeld(int32_t bit) { return g_Input ? g_Input->IsHeld(INPUT_KEYBOARD, bit) : 0; }
+int KeyPressed(int32_t bit) { return g_Input ? g_Input->IsPressed(INPUT_KEYBOARD, bit) : 0; }
+int KeyClicked(int32_t bit) { return g_Input ? g_Input->IsClicked(INPUT_KEYBOARD, bit) : 0; }
+int ScriptJump(int32_t pc) { return g_Script ? g_Script->JumpMainTask(pc) : 1; }
+int ScriptCall(int32_t pc) { return g_Script ? g_Script->CallMainSub(pc) : 1; }
+
+void SetMainPaused(int on)
+{
+    if (g_Script) g_Script->SetTaskPaused(g_Script->GetMainTask(), on);
+}
+
+void SetTaskPaused(int32_t tid, int on)
+{
+    if (!g_Script) return;
+    const int slot = g_Script->FindTaskByTid(static_cast<uint16_t>(tid));
+    if (slot >= 0) g_Script->SetTaskPaused(slot, on);
+}
+
+int SoundPlaying(int32_t channel) { return Sound_IsPlaying(channel) ? 1 : 0; }
+void SoundRelease(int32_t channel) { Sound_Release(channel); }
+void EventSound(int32_t channel, int32_t entry) { MsgEvent_PlaySound(channel, entry); }
+
 const GAME_SERVICES kDefaults = {
     System_RunScript, ScriptRun,          SetResultReg,         System_Unload,        SystemData_Save,
     SystemData_Load, GameData_Load,     Milliseconds,         PauseGameSounds,      ResumeGameSounds,
@@ -96,6 +123,9 @@ const GAME_SERVICES kDefaults = {
     Replay_GetStateWords, Dlg_GetJustClosed, Dlg_GetResult,   Dlg_ClearJustClosed,  MsgLog_GetJustClosed,
     MsgLog_ClearJustClosed, FrameMove,  DrawGame,             DrawScene,            DrawFade,
     GameData_CheckSlot,
+    KeyHeld,        KeyPressed,         KeyClicked,           ScriptJump,           ScriptCall,
+    SetMainPaused,  SetTaskPaused,      SoundPlaying,         SoundRelease,         EventSound,
+    GameData_Save,  System_CaptureThumbnail, File_IsMissing, MsgLog_Open,
 };
 
 }  // namespace

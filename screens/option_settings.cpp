@@ -27,8 +27,7 @@ void Option_CopySettings(int32_t toBackup)
 
 void Option_ApplySettings()
 {
-    const ENV_SETTINGS& s = g_SystemData.settings;
-    if (g_Msg) g_Msg->SetSpeed(static_cast<int32_t>(s.messageSpeed), s.skipMode != 0);
+    Msg_ApplySpeed();
     Sound_ApplyVolumes();
 }
 

@@ -284,6 +284,7 @@ int Cmd_msgSpeed(S* s, T* t)
     g_Msg->SetForcedSpeed(I(a[0]));
     if (a[0] != 0) g_Msg->SetPageEndDelay(static_cast<float>(I(a[1])));
     if (g_SaveLinks.optionApplySettings) g_SaveLinks.optionApplySettings();
+    else Msg_ApplySpeed();
     return SCRIPT_OK;
 }
 

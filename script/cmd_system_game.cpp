@@ -14,7 +14,6 @@
 #include "platform/util/file.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
-#include "screens/game_standins.h"
 #include "script/cmd_system.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
@@ -102,8 +101,12 @@ int Cmd_sysMenuButton(CSCRIPT* s, CSCRIPT_TASK* t)
 {
     uint32_t a[2];
     if (s->PopArgs(t, a, 2)) return SCRIPT_STOP;
-    if (a[0] < SYSMENU_BUTTON_COUNT && a[1] <= SYSMENU_STATE_DISABLED)
-        Game_SetMenuButtonState(static_cast<int32_t>(a[0]), a[1]);
+    if (a[0] >= SYSMENU_BUTTON_COUNT) {
+        s->Fault(t, "sysMenuButton: bad button");
+        return SCRIPT_STOP;
+    }
+    // The state is kept in the game data; one the menu does not know is only stored.
+    Game_SetMenuButtonState(static_cast<int32_t>(a[0]), a[1]);
     return SCRIPT_OK;
 }
 

@@ -78,13 +78,13 @@ const MSG_SPEED g_MsgSpeeds[MSG_SPEED_COUNT] = {
     {8, 1, 0},
 };
 
-void Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, const char* src)
+int Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, const char* src)
 {
     const int32_t cap = *len;
     *len = 0;
-    if (!dst || cap <= 0) return;
+    if (!dst || cap <= 0) return src && src[0] ? 1 : 0;
     dst[0] = 0;
-    if (!src) return;
+    if (!src) return 0;
     const char* end = src + strlen(src);
     int32_t pos = 0;
     bool cut = false;
@@ -141,9 +141,10 @@ void Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, con
     if (cut) Debug_Printf("[error] msg: 変数を展開したテキストが長すぎます。(%d)\n", cap - 1);
     dst[pos] = 0;
     *len = pos;
+    return cut ? 1 : 0;
 }
 
-CMSG::CMSG(CMSG_MEASURE* m) : skipAllowed(1), alreadyRead(0), measure(m)
+CMSG::CMSG(CMSG_MEASURE* m) : skipAllowed(1), alreadyRead(0), passedEvents(0), measure(m)
 {
     if (!measure) measure = Msg_GetGdiMeasure();
     memset(&s, 0, sizeof(s));
@@ -190,6 +191,7 @@ int32_t CMSG::CollapseAt(char* text, int32_t length)
 
 void CMSG::ClearText()
 {
+    passedEvents = 0;
     s.flags &= ~MSG_TEXT_VALID;
     s.segmentCount = 0;
 }
@@ -245,6 +247,7 @@ int CMSG::Parse(void* dc, const char* text, int32_t length, int32_t cellWidth, c
     } else {
         s.segmentCount = s.itemCount = s.current = 0;
         s.flags &= ~MSG_TEXT_VALID;
+        passedEvents = 0;
     }
     s.flags &= ~(MSG_ADVANCE | MSG_SHOWN | MSG_HAS_ITEMS | MSG_STOPPED | MSG_PUNCT_PAUSE | MSG_HAS_STOP |
                  MSG_NO_SKIP);
@@ -255,9 +258,16 @@ int CMSG::Parse(void* dc, const char* text, int32_t length, int32_t cellWidth, c
     if (given) memcpy(copy.data(), text, given);
     const int32_t collapsed = CollapseAt(copy.data(), given);
     copy[collapsed] = 0;
-    std::vector<char> buffer(collapsed + MSG_EXPAND_EXTRA + 1, 0);
+    // Room for every variable at its longest, so that an expansion never cuts the text's end
+    // (its terminator) away.
+    size_t variables = 0;
+    for (int32_t k = 0; k + 1 < collapsed; ++k) variables += copy[k] == '@' && copy[k + 1] == 'V';
+    std::vector<char> buffer(collapsed + variables * MSG_STRING_VAR_BYTES + MSG_EXPAND_EXTRA + 1, 0);
     int32_t n = static_cast<int32_t>(buffer.size());
-    Msg_ExpandVariables(vars, buffer.data(), &n, copy.data());
+    if (Msg_ExpandVariables(vars, buffer.data(), &n, copy.data()) != 0) {
+        s.flags &= ~MSG_TEXT_VALID;
+        return 1;
+    }
     const char* b = buffer.data();
 
     auto reset = [this]() {
@@ -462,6 +472,7 @@ int CMSG::LoadState(const void* src)
     if (!src) return 1;
     MSG_SAVE_BLOCK in;
     memcpy(&in, src, sizeof(in));
+    passedEvents = 0;
     const bool countsOk = in.segmentCount >= 0 && in.segmentCount <= MSG_SEGMENT_MAX && in.itemCount >= 0 &&
                           in.itemCount <= in.segmentCount && in.current >= 0 &&
                           in.current <= std::max(in.segmentCount - 1, 0);

@@ -205,9 +205,9 @@ CMSG_MEASURE* Msg_GetGdiMeasure();
 
 // Expands "@Vs nn", "@Vi nn" and "@Vc nn" of src (zero-terminated) into dst. On entry *len is
 // the size of dst in bytes; on return the length of the zero-terminated result. A result that
-// does not fit is cut at a character boundary (with a trace line). vars null expands every
-// variable as empty or 0.
-void Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, const char* src);
+// does not fit is cut at a character boundary (with a trace line) and 1 is returned, else 0.
+// vars null expands every variable as empty or 0.
+int Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, const char* src);
 
 class CMSG {
 public:
@@ -296,6 +296,9 @@ public:
     const MSG_SAVE_BLOCK& State() const { return s; }
 
 private:
+    int TickReveal(float dt, int voicePlaying, uint32_t* mask);
+    // Collects the events of segments from .. to - 1, which the reveal leaves behind.
+    void PassSegments(int32_t from, int32_t to);
     int FinishSegment(char terminator, const char* start, int32_t bytes, int32_t* line);
     int32_t MeasureGlyph(void* dc, const char* p, int32_t n, int32_t cellWidth, int32_t* h);
     void SanitizeState();
@@ -305,6 +308,8 @@ private:
     MSG_SAVE_BLOCK s;          // first in the object: the saved state
     int skipAllowed;           // for the current text
     int alreadyRead;           // the read history's answer for the current text
+    // Event bits of segments that a jump of the reveal passed, reported by the next Tick.
+    uint32_t passedEvents;
     CMSG_MEASURE* measure;
 
     // The segment being parsed.
@@ -340,6 +345,8 @@ int Msg_LoadGameFonts();
 // Draws each segment's text into its strip, surface 100 + i, and its ruby into 200 + i, from
 // empty, with the message font pair, text style, spacings and the segment's colour slots.
 void Msg_RenderGameLines();
+// The player's message speed and skip rule (system data) with the script's forced speed.
+void Msg_ApplySpeed();
 // Start-up and shutdown steps: make g_Msg; delete it (a second run does nothing).
 // 0 done, 1 when the engine cannot be made.
 int Msg_InitStep();

@@ -11,6 +11,7 @@
 #include "graphics/surf.h"
 #include "platform/font.h"
 #include "savedata/gamedata.h"
+#include "savedata/systemdata.h"
 #include "script/msg.h"
 #include "screens/game.h"
 
@@ -90,6 +91,12 @@ void Msg_RenderGameLines()
 const MSG_VARIABLES* Msg_GameVariables()
 {
     return reinterpret_cast<const MSG_VARIABLES*>(&g_GameData.stringVars);
+}
+
+void Msg_ApplySpeed()
+{
+    const ENV_SETTINGS& settings = g_SystemData.settings;
+    if (g_Msg) g_Msg->SetSpeed(static_cast<int32_t>(settings.messageSpeed), settings.skipMode == 1 ? 1 : 0);
 }
 
 int Msg_InitStep()

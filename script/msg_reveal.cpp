@@ -32,27 +32,35 @@ int32_t LastGlyph(const MSG_SEGMENT& g)
 
 }  // namespace
 
+void CMSG::PassSegments(int32_t from, int32_t to)
+{
+    for (int32_t i = std::max(from, 0); i < to && i < s.segmentCount; ++i) passedEvents |= s.segments[i].eventMask;
+}
+
 void CMSG::RevealToStop()
 {
     if (s.flags & MSG_SHOWN) return;
-    if (s.segmentCount > 0) {
-        for (int32_t i = 0; i <= s.current && i < s.segmentCount; ++i) ShowAll(s.segments[i]);
-        bool found = false;
+    if (s.segmentCount > 0 && s.current >= 0 && s.current < s.segmentCount) {
+        for (int32_t i = 0; i <= s.current; ++i) ShowAll(s.segments[i]);
         for (int32_t i = s.current; i < s.segmentCount; ++i) {
             ShowAll(s.segments[i]);
             if (s.segments[i].flags & SEG_STOP) {
+                PassSegments(s.current, i);
                 s.current = i;
                 s.glyph = LastGlyph(s.segments[i]);
-                found = true;
+                // The stop waits for its click, whatever timer ran before it.
+                s.flags &= ~MSG_PAGE_TIMER;
+                s.pageTimer = 0;
                 break;
             }
         }
         if (!(s.flags & MSG_HAS_STOP)) {
+            PassSegments(s.current, s.segmentCount - 1);
             s.current = s.segmentCount - 1;
             s.glyph = LastGlyph(s.segments[s.current]);
             s.flags |= MSG_ADVANCE;
         }
-        (void)found;  // with a stop in the text but none ahead, c and g stay
+        // With a stop in the text but none ahead, c and g stay.
     }
     s.bytePos = 0;
     s.flags &= ~MSG_PUNCT_PAUSE;
@@ -61,11 +69,12 @@ void CMSG::RevealToStop()
 
 void CMSG::ShowToNextStop()
 {
-    if (s.segmentCount > 0) {
-        for (int32_t i = 0; i <= s.current && i < s.segmentCount; ++i) ShowAll(s.segments[i]);
+    if (s.segmentCount > 0 && s.current >= 0 && s.current < s.segmentCount) {
+        for (int32_t i = 0; i <= s.current; ++i) ShowAll(s.segments[i]);
         for (int32_t i = s.current; i < s.segmentCount; ++i) {
             ShowAll(s.segments[i]);
             if (s.segments[i].flags & SEG_STOP) {
+                PassSegments(s.current, i);
                 s.current = i;
                 s.glyph = LastGlyph(s.segments[i]);
                 break;
@@ -77,6 +86,17 @@ void CMSG::ShowToNextStop()
 }
 
 int CMSG::Tick(float dt, int voicePlaying, uint32_t* mask)
+{
+    // Every segment's events fire once, whether the reveal left it step by step or jumped it.
+    uint32_t events = 0;
+    const int result = TickReveal(dt, voicePlaying, &events);
+    events |= passedEvents;
+    passedEvents = 0;
+    if (mask) *mask = events;
+    return result;
+}
+
+int CMSG::TickReveal(float dt, int voicePlaying, uint32_t* mask)
 {
     uint32_t events = 0;
     s.flags |= MSG_TICKED;

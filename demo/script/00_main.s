@@ -1,7 +1,10 @@
 ; Entry 0: the opening scene on the 800 x 600 screen. The background, three characters (the
 ; third a copy of the first) and the message-window frame are loaded from graphic.dat, placed,
 ; and faded in from black over 30 frames while the music (sound.dat entry 0) streams on script
-; channel 0 in a loop; then the scene stays.
+; channel 0 in a loop. Then the story is told in the message window: a named speaker, pages
+; revealed glyph by glyph that wait for a click beside the wait icon, ruby over a word, and a
+; two-way choice with a ten-second limit whose branches say different things. The entry then
+; ends, and the chain of opening entries goes on.
     trace "デモ開始"
     push4 0, "graphic.dat", 50, 0      ; background into layer 0
     push2 1, 0
@@ -64,6 +67,33 @@
     push4 100, 0, 30, 0
     gDim
     trace "デモ表示"
-stay:
-    wait 1
-    jmp stay
+    wait 30                            ; the fade ends before the first page
+
+    ; The message fonts are the atlases of font.dat: entry 1 the text, entry 2 the ruby.
+    push4 5, 1, 400, 2
+    push1 400
+    msgFont
+    push4 1, 0, 0, 1                   ; shadowed glyphs, no gradient, no fade, pulsing choices
+    msgStyle
+    push4 44, 446, 0, 14               ; inside the window frame: origin, spacing, line gap
+    msgLayout
+    push3 0, -12, 0                    ; ruby 12 pixels above its word
+    msgRubyLayout
+    push3 1, 6, 0                      ; the wait icon just after the last glyph
+    msgWaitIcon
+    push2 0, "ゆうぐれ"
+    msgRuby
+
+    msg "ミナ@Ct2@L夕暮れ@R00@Wの町に、鐘の音がひびいている。@I@P"
+    msg "ミナ@Ct2@Lきょうは、どこへ行こうか。@I@Wゆっくり考えよう。@I@P"
+    push1 600                          ; ten seconds to choose
+    selectTimeLimit
+    msg "ミナ@Ct2@Lどっちの道へ行く？@L　ひだりの道@S@L　みぎの道@S@I@P"
+    jeq r15, 1, right                  ; r15: the item chosen, -1 when the time ran out
+    msg "ミナ@Ct2@Lひだりの道は、川ぞいの静かな道だ。@I@P"
+    jmp after
+right:
+    msg "ミナ@Ct2@Lみぎの道は、にぎやかな市場へ続いている。@I@P"
+after:
+    msg "ミナ@Ct2@Lまた、あした。@I@P"
+    ret

@@ -277,7 +277,8 @@ TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
 {
     WriteAll();
     // 52 entries: a picture of width 2 + i, height 3 for each, but entry 5 is stored without
-    // its blob header and entry 6 unpacks to something that is no picture.
+    // its blob header and entry 6 unpacks to something that is no picture. Entries 7 and 8 are
+    // packed LZSS, the others zlib: each is unpacked by its own decoder.
     CDAT_WRITER pictures;
     for (int i = 0; i < 52; i++) {
         BMP_PALETTE_PICTURE p;

@@ -296,13 +296,19 @@ TEST_F(CmdMessageTest, ForcedSpeedSetsThePageDelayAndAppliesTheSettings)
     static int applied;
     applied = 0;
     g_SaveLinks.optionApplySettings = [] { ++applied; };
+    // The player's speed 4 (8 frames a glyph); a forced speed 3 takes table row 2 (2 frames)
+    // and keeps the script's page delay, and lifting it goes back to the player's row.
+    g_SystemData.settings.messageSpeed = 4;
     EXPECT_TRUE(Run("push2 3, 90\nmsgSpeed\n"));
     EXPECT_EQ(msg->State().forcedSpeed, 3);
     EXPECT_EQ(msg->State().pageEndDelay, 90.0f);
+    EXPECT_EQ(msg->State().framesPerGlyph, 2);
     EXPECT_TRUE(Run("push2 0, 10\nmsgSpeed\n"));
     EXPECT_EQ(msg->State().forcedSpeed, 0);
-    EXPECT_EQ(msg->State().pageEndDelay, 90.0f);
+    EXPECT_EQ(msg->State().pageEndDelay, static_cast<float>(g_MsgSpeeds[4].pageEndDelay));
+    EXPECT_EQ(msg->State().framesPerGlyph, 8);
     EXPECT_EQ(applied, 2);
+    g_SystemData.settings.messageSpeed = 0;
 }
 
 TEST_F(CmdMessageTest, VariablesAreStoredInTheGameData)

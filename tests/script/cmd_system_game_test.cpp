@@ -227,3 +227,37 @@ TEST_F(CmdSystemGameTest, DialogOpensOverTheGameAndYields)
 }
 
 }  // namespace
+
+namespace {
+
+// The menu-button command keeps the state in the game data (an unknown state too, which only
+// the stored word shows); a button number outside the eleven stops the script.
+TEST_F(CmdSystemGameTest, MenuButtonStateGoesIntoTheGameData)
+{
+    const struct {
+        int32_t button;
+        uint32_t state;
+        bool stops;
+    } cases[] = {
+        {SYSMENU_LOAD, SYSMENU_STATE_DISABLED, false},
+        {SYSMENU_QLOAD, 5, false},
+        {SYSMENU_BUTTON_COUNT, SYSMENU_STATE_ENABLED, true},
+        {-1, SYSMENU_STATE_ENABLED, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        GameData_Clear();
+        const GAME_MODE_WORDS before = *Game_ModeWords();
+        uint32_t after = 0;
+        RunOnce("menubutton", "push2 " + std::to_string(c.button) + ", " + std::to_string(c.state) + "\nsysMenuButton\n",
+                &after);
+        EXPECT_EQ(after == 0, c.stops) << "the instruction after the command ran: " << after;
+        if (c.stops) {
+            EXPECT_EQ(std::memcmp(&before, Game_ModeWords(), sizeof before), 0);
+        } else {
+            EXPECT_EQ(Game_ModeWords()->menuState[c.button], c.state);
+        }
+    }
+}
+
+}  // namespace

@@ -251,16 +251,19 @@ TEST(MsgExpand, TooLongResultIsCutInsideItsBuffer)
         SCOPED_TRACE(c.src);
         std::vector<char> out(c.cap + 8, 'Z');
         int32_t n = c.cap;
-        Msg_ExpandVariables(&vars, out.data(), &n, c.src);
+        EXPECT_EQ(Msg_ExpandVariables(&vars, out.data(), &n, c.src), 1) << "a cut result is reported";
         EXPECT_STREQ(out.data(), c.out);
         EXPECT_EQ(n, static_cast<int32_t>(strlen(c.out)));
         for (int32_t k = c.cap; k < c.cap + 8; ++k) EXPECT_EQ(out[k], 'Z') << "written past the buffer at " << k;
     }
-    // Parsing gives the expansion 64 bytes of room: three long names are cut, and the terminator
-    // cut with them leaves no segment.
+    // Parsing gives the expansion room for every variable: three long names do not cut the
+    // terminator away, and the segment holds as much as a segment can (127 bytes, whole
+    // characters).
     CMSG m;
     ASSERT_EQ(ParseText(m, "@Vs01@Vs01@Vs01@L", 16, &vars), 0);
-    EXPECT_EQ(m.GetSegmentCount(), 0);
+    ASSERT_EQ(m.GetSegmentCount(), 1);
+    EXPECT_GE(m.GetSegment(0)->length, 126);
+    EXPECT_TRUE(m.IsTextValid());
     ASSERT_EQ(ParseText(m, "@Vs01@L", 16, &vars), 0);
     EXPECT_EQ(m.GetSegment(0)->length, 62);
 }

@@ -221,6 +221,57 @@ TEST(MsgReveal, EventsFireInOrderAsSegmentsAreLeft)
     EXPECT_EQ(fired, want);
 }
 
+// However the reveal passes a segment (step by step, at instant speed, by a click or by skip),
+// its events fire exactly once, in the order of the segments.
+TEST(MsgReveal, EveryPassedSegmentFiresItsEventsOnce)
+{
+    enum HOW { STEPS, INSTANT, CLICK, SKIP };
+    const struct {
+        const char* name;
+        HOW how;
+    } cases[] = {{"steps", STEPS}, {"instant", INSTANT}, {"click", CLICK}, {"skip", SKIP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMSG m;
+        Load(m, "a@A01@Wb@A02@Wc@A03@I@Ld@A04@I@P", c.how == INSTANT ? 0 : 2);
+        if (c.how == SKIP) m.SetFlags(MSG_SKIP, 1);
+        uint32_t all = 0;
+        int counts[32] = {};
+        for (int t = 0; t < 200; ++t) {
+            if (c.how == CLICK && t % 3 == 0) m.Click(0, 0);
+            if (c.how != CLICK && m.TestFlags(MSG_STOPPED)) m.Click(0, 0);
+            uint32_t mask = 0;
+            const int r = m.Tick(1.0f, 0, &mask);
+            for (int e = 0; e < 32; ++e) counts[e] += (mask >> e) & 1;
+            all |= mask;
+            if (r != 1) break;
+        }
+        EXPECT_EQ(all, 0x1Eu);
+        for (int e = 1; e <= 4; ++e) EXPECT_EQ(counts[e], 1) << "event " << e;
+    }
+}
+
+// A click while a page-end timer runs reveals up to the next click stop, and that stop then
+// waits for a click of its own.
+TEST(MsgReveal, ClickDuringThePageTimerStopsAtTheNextStop)
+{
+    CMSG m;
+    Load(m, "あ@Pい@I@P", 1);
+    m.SetPageEndDelay(5);
+    ASSERT_GT(TicksUntil(m, MSG_PAGE_TIMER), 0);
+    m.Click(0, 0);
+    EXPECT_EQ(m.GetShownSegmentCount(), 2);
+    EXPECT_TRUE(m.TestFlags(MSG_STOPPED));
+    EXPECT_FALSE(m.TestFlags(MSG_PAGE_TIMER));
+    for (int t = 0; t < 20; ++t) {
+        uint32_t mask;
+        ASSERT_EQ(m.Tick(1.0f, 0, &mask), 1) << "left the stop without a click at tick " << t;
+    }
+    m.Click(0, 0);
+    uint32_t mask;
+    EXPECT_EQ(m.Tick(1.0f, 0, &mask), 0);
+}
+
 TEST(MsgReveal, PageEndDelayAndKeep)
 {
     CMSG m;

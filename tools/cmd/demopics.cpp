@@ -13,6 +13,11 @@
 //     draws the built-in title as its main phase shows it, from ROOT/config.dat and
 //     ROOT/graphic.dat, with the entries whose bits are set in ENTRIES (system flags 976 + i)
 //     and entry HOVER hovered at the end of its cross-fade (-1 none); writes surface 0
+//   demopics story ROOT OUT.bmp [STEP...]
+//     runs the demo's opening script (script.dat entry 0 under ROOT, with ROOT/config.dat and
+//     ROOT/font.dat) natively with every engine command, the message engine and the game's
+//     message window, frame by frame; at each page at rest the next step is taken ("c" a click,
+//     a digit k the choice of item k); with no step left the frame is written as a 24-bit BMP
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +36,13 @@
 #include "screens/skeleton.h"
 #include "savedata/flags.h"
 #include "screens/title.h"
+#include "core/system_links.h"
+#include "screens/game.h"
+#include "screens/game_window.h"
+#include "savedata/links.h"
+#include "script/command.h"
+#include "script/msg.h"
+#include "script/script.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
@@ -43,7 +55,8 @@ static const char kHelp[] =
     "usage: demopics pictures DIR WIDTH HEIGHT\n"
     "       demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp\n"
     "       demopics option ROOT WIDTH HEIGHT SYSTEM.SAV OUT.bmp\n"
-    "       demopics title ROOT WIDTH HEIGHT ENTRIES HOVER OUT.bmp\n";
+    "       demopics title ROOT WIDTH HEIGHT ENTRIES HOVER OUT.bmp\n"
+    "       demopics story ROOT OUT.bmp [STEP...]\n";
 
 static int Pictures(const std::string& dir, int w, int h)
 {
@@ -133,6 +146,98 @@ static int OptionPage(const std::string& root, int w, int h, const char* sav, co
     return result;
 }
 
+static int NoMode(CMODE_MANAGER*, int32_t) { return 0; }
+
+// One frame of the game's main phase as the game mode moves and draws it, the menu closed and
+// nothing hovered.
+static void StoryFrame()
+{
+    ScreenSRT_FrameMove(1.0f);
+    Layer_FrameMove(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
+    Filter_FrameMove();
+    Game_UpdateMessage();
+    Fade_FrameMove();
+    Gx_ClearToBackColor(SURF_BACKBUFFER);
+    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
+    Filter_Apply(SURF_BACKBUFFER);
+    Game_DrawMessage(-1);
+    Trail_Draw();
+    Fade_Draw(SURF_BACKBUFFER);
+}
+
+static int Story(const std::string& root, const char* out, int stepCount, char** steps)
+{
+    std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s/", root.c_str());
+    if (Config_Load() != 0) {
+        std::fprintf(stderr, "demopics: no configuration in %s\n", root.c_str());
+        return 1;
+    }
+    const int w = g_ScreenW, h = g_ScreenH;
+    if (g_WorkMemory.Alloc(16) != 0 || G2D_Create(nullptr, 0, w, h, 32, nullptr, 4) != 0) return 1;
+    Layer_SetRenderer(g_G2D);
+    for (uint32_t s = 1; s <= 4; ++s) {
+        G2D_CreateSurface(s, w, h, 0);
+        G2D_Fill(s, 0, 0, 0, 0);
+    }
+    const std::vector<uint8_t> icon = DemoPic_Bmp(DemoPic_Make(30, w, h));
+    G2D_LoadSurface(SURF_SYSTEM_IMAGE + 30, nullptr, icon.data(), static_cast<uint32_t>(icon.size()), 0, 0, 0, 0);
+    std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
+    if (Layers_Create() != 0) return 1;
+    Effects_Init();
+
+    CMODE_MANAGER modes(MODE_SLOTS);
+    modes.Register(MODE_GAME, NoMode, NoMode, NoMode);
+    modes.ChangeNow(MODE_GAME);
+    g_ModeManager = &modes;
+    g_Msg = new CMSG();
+    System_LinkModules();
+    Game_HandWaitIcon();
+    Game_LinkMessageWindow();
+    g_GameServices.milliseconds = Save_Milliseconds;
+    CSCRIPT vm(g_Env.rootPath);
+    Cmd_RegisterAll(&vm);
+    g_Script = &vm;
+    // A new game's record, with the resets the commands linked into the save data.
+    GameData_Clear();
+    std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
+    vm.SetMainTask(0);
+    int result = vm.Load(0, "script.dat", 0, 1);
+    if (result != 0) std::fprintf(stderr, "demopics: the script did not load from %s\n", root.c_str());
+
+    int step = 0, rest = 0;
+    for (int frame = 0; result == 0 && frame < 100000; ++frame) {
+        if (vm.Run(1.0f, 0) == 1) {
+            std::fprintf(stderr, "demopics: the script ended before its steps\n");
+            result = 1;
+            break;
+        }
+        StoryFrame();
+        const bool atRest = g_Msg->IsTextValid() && g_Msg->TestFlags(MSG_SHOWN) && !g_Msg->TestFlags(MSG_PAGE_TIMER);
+        rest = atRest ? rest + 1 : 0;
+        if (rest < 2) continue;
+        if (step == stepCount) break;
+        const char* st = steps[step++];
+        rest = 0;
+        if (st[0] == 'c') {
+            g_Msg->Click(0, 0);
+        } else if (g_Msg->Click(0, 1)) {
+            vm.SetTaskReg(vm.GetMainTask(), SCRIPT_RESULT_REG, static_cast<uint32_t>(std::atoi(st)));
+        }
+    }
+    if (result == 0 && g_G2D->SaveSurface(SURF_BACKBUFFER, out, 24, nullptr) != 0) {
+        std::fprintf(stderr, "demopics: cannot write %s\n", out);
+        result = 1;
+    }
+    g_Script = nullptr;
+    g_ModeManager = nullptr;
+    delete g_Msg;
+    g_Msg = nullptr;
+    Layers_Destroy();
+    Layer_SetRenderer(nullptr);
+    G2D_Destroy();
+    return result;
+}
+
 static int ComposeTitle(const std::string& root, int w, int h, uint32_t entries, int hover, const char* out)
 {
     std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s/", root.c_str());
@@ -180,6 +285,7 @@ int main(int argc, char** argv)
     if (argc >= 8 && std::strcmp(argv[1], "title") == 0)
         return ComposeTitle(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
                             static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 0)), std::atoi(argv[6]), argv[7]);
+    if (argc >= 4 && std::strcmp(argv[1], "story") == 0) return Story(argv[2], argv[3], argc - 4, argv + 4);
     std::fputs(kHelp, stderr);
     return 2;
 }

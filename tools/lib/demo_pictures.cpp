@@ -125,9 +125,8 @@ DEMO_PICTURE WindowFrame(int32_t screenW, int32_t screenH)
     Rect(p, 0, h - 3, w, h, Argb(255, 220, 220, 255));
     Rect(p, 0, 0, 3, h, Argb(255, 220, 220, 255));
     Rect(p, w - 3, 0, w, h, Argb(255, 220, 220, 255));
-    // A name plate and three lines of "text" as bars.
+    // A name plate; the text is the game's own.
     Rect(p, 16, 12, 160, 36, Argb(230, 80, 90, 160));
-    for (int k = 0; k < 3; ++k) Rect(p, 24, 48 + k * 28, w - 80 - k * 90, 62 + k * 28, Argb(255, 240, 240, 240));
     return p;
 }
 

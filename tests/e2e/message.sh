@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The real engine.exe under Wine with the whole demo, driven by xdotool: the opening's first page
+# appears in the message window and is revealed glyph by glyph while the scene around the window
+# stays pixel for pixel the native composition; a click completes a page that is being revealed
+# and the next click advances it; F7 writes the quick-save file game_000.sav; the two-way choice
+# is taken by keys in one run and by the mouse in another, and the two branches show different
+# texts. Every page at rest equals, pixel for pixel, the frame that demopics composes natively by
+# running the same script with the same engine code.
+set -u
+. "$(dirname "$0")/lib/engine_e2e.bash"
+tools="$ENGINE_HOST_BUILD/bin"
+demo="$ENGINE_HOST_BUILD/demo/base"
+for f in "$bin/engine.exe" "$bin/closewin.exe" "$tools/demopics" "$tools/cfgwrite" "$demo/graphic.dat" \
+         "$demo/script.dat" "$demo/font.dat" "$demo/sound.dat"; do
+  [ -f "$f" ] || { echo "message: $f is missing"; exit 1; }
+done
+folder="E2EMessage$$"
+title="E2E Message"
+cleanup_extra() { rm -rf "$prefix"/drive_c/users/*/Documents/"My Games/$folder"; }
+
+# The demo's content and configuration, without the quit question and under a title and save
+# folder of this test's own.
+w=800 h=600
+game="$work/game"
+mkdir -p "$game/base"
+cp "$bin/engine.exe" "$game/"
+cp "$demo/graphic.dat" "$demo/script.dat" "$demo/font.dat" "$demo/sound.dat" "$game/base/"
+sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myGamesFolder = $folder/" \
+    -e 's/^confirmQuit = .*/confirmQuit = 0/' "$ENGINE_SOURCE_DIR/demo/config/config.txt" >"$work/config.txt"
+"$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "message: cfgwrite failed"; exit 1; }
+"$tools/demopics" compose "$game/base" $w $h 60 "$work/scene.bmp" || { echo "message: compose failed"; exit 1; }
+convert "$work/scene.bmp" -crop 800x430+0+0 +repage "$work/scene_top.png"
+# The native frames of the pages at rest: the first page, the second page's first stop, and the
+# two branches after the choice.
+story() { # name steps...
+  local name=$1
+  shift
+  "$tools/demopics" story "$game/base" "$work/$name.bmp" "$@" || { echo "message: story $name failed"; exit 1; }
+}
+story native_page1
+story native_page2 c
+story native_right c c c 1
+story native_left c c c 0
+# 0 when shot $1 equals the native frame $2.
+exact() { [ "$(compare -metric AE "$work/$2.bmp" "$work/$1.png" null: 2>&1)" = 0 ]; }
+
+shot() { import -window "$win" "$work/$1.png" 2>/dev/null; }
+# Pixels of shot $1 that differ from the scene inside the message window's text area.
+text_pixels() {
+  convert "$work/scene.bmp" -crop 720x130+40+446 +repage "$work/a.png"
+  convert "$work/$1.png" -crop 720x130+40+446 +repage "$work/b.png"
+  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | sed 's/ .*//'
+}
+# 0 when shot $1 equals the native scene above the message window.
+scene_kept() {
+  convert "$work/$1.png" -crop 800x430+0+0 +repage "$work/top.png"
+  [ "$(compare -metric AE "$work/scene_top.png" "$work/top.png" null: 2>&1)" = 0 ]
+}
+same_text() { # 0 when shots $1 and $2 show the same message window
+  convert "$work/$1.png" -crop 760x150+20+434 +repage "$work/c.png"
+  convert "$work/$2.png" -crop 760x150+20+434 +repage "$work/d.png"
+  [ "$(compare -metric AE "$work/c.png" "$work/d.png" null: 2>&1)" = 0 ]
+}
+# Waits until the window's text stays the same over three shots 0.7 seconds apart (longer
+# than the pause after a full stop), trying $2 times; the last shot is $1.
+settle() {
+  local i same=0
+  shot "$1.prev"
+  for i in $(seq 1 "$2"); do
+    sleep 0.7
+    shot "$1"
+    if same_text "$1" "$1.prev"; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && return 0
+    else
+      same=0
+    fi
+    cp "$work/$1.png" "$work/$1.prev.png"
+  done
+  return 1
+}
+# A press and a release far enough apart for the 16 ms input polls to see both.
+click() {
+  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.15
+  xdotool mousedown 1; sleep 0.15
+  xdotool mouseup 1; sleep 0.2
+}
+key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+start() {
+  wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
+  main=$!
+  pids+=("$main")
+  win=$(wait_window "^$title \\(64-bit\\)\$" 20) || { fail "the game window did not appear"; return 1; }
+  xdotool mousemove --window "$win" 400 300
+}
+stop() {
+  wine_run "$bin/closewin.exe" QEV_ADV_TWL "$title (64-bit)" || fail "closewin found no window"
+  wait_exit "$main" 20
+  [ "$code" = 0 ] && pass "the game ended with 0 after the close" || fail "the game did not end with 0 ($code)"
+}
+
+# --- run 1: the first page, a click during a reveal, F7, the choice by keys ---
+if start; then
+  # Once the scene has faded in, the first page appears and grows glyph by glyph: the text's
+  # pixels rise over the frames.
+  counts=()
+  for _ in $(seq 1 120); do
+    shot reveal
+    if scene_kept reveal; then
+      n=$(text_pixels reveal)
+      [ -n "$n" ] && [ "$n" -gt 0 ] && counts+=("$n")
+      [ "${#counts[@]}" -ge 6 ] && break
+    fi
+    sleep 0.05
+  done
+  rising=0
+  for ((i = 1; i < ${#counts[@]}; i++)); do [ "${counts[i]}" -gt "${counts[i - 1]}" ] && rising=$((rising + 1)); done
+  [ "${#counts[@]}" -gt 0 ] && pass "the first page's text appears" || fail "no text appeared"
+  [ "$rising" -ge 2 ] && pass "the text is revealed step by step (${counts[*]})" || fail "no gradual reveal (${counts[*]})"
+  settle page1 20 || fail "the first page did not come to rest"
+  scene_kept page1 && pass "outside the message window the screen is the native scene" \
+    || fail "the scene around the window differs from the native composition"
+  exact page1 native_page1 && pass "the first page at rest equals the native frame" \
+    || fail "the first page differs from the native frame"
+  full=$(text_pixels page1)
+  [ "$full" -gt "${counts[0]}" ] && pass "the page is shown whole at its stop" || fail "page at rest: $full pixels"
+
+  # F7 at a stop writes the quick-save file.
+  key F7
+  sav=""
+  for _ in $(seq 1 30); do
+    sav=$(ls "$prefix"/drive_c/users/*/Documents/"My Games/$folder/savedata/game_000.sav" 2>/dev/null | head -n 1)
+    [ -n "$sav" ] && break
+    sleep 0.2
+  done
+  [ -n "$sav" ] && pass "F7 wrote game_000.sav" || fail "no game_000.sav after F7"
+
+  # A click advances to the next page; a second click completes its reveal at once.
+  click 400 300
+  sleep 0.1
+  click 400 300
+  sleep 0.3
+  shot page2a
+  sleep 0.6
+  shot page2b
+  same_text page1 page2a && fail "the click did not advance the page" || pass "a click advanced to the next page"
+  same_text page2a page2b && pass "a click completed the reveal at once" || fail "the page went on revealing after the click"
+  exact page2b native_page2 && pass "the completed page equals the native frame" \
+    || fail "the completed page differs from the native frame"
+  click 400 300          # the page's second stop
+  settle page2c 20
+  click 400 300          # the choice
+  settle choice 20 || fail "the choice did not come to rest"
+  same_text page2c choice && fail "no choice page" || pass "the choice is shown"
+  # Up focuses the last item ("right"), Return takes it.
+  key Up
+  sleep 0.3
+  key Return
+  settle right 20 || fail "the branch text did not come to rest"
+  same_text choice right && fail "the keys did not take the choice" || pass "the choice was taken by keys"
+  exact right native_right && pass "the branch of the second item equals the native frame" \
+    || fail "the branch of the second item differs from the native frame"
+  stop
+fi
+
+# --- run 2: the choice by the mouse ---
+if start; then
+  settle p1 40
+  for _ in 1 2 3; do
+    click 400 300
+    sleep 0.2
+    click 400 300
+    sleep 0.5
+  done
+  settle choice2 20
+  same_text choice choice2 && pass "the second run reaches the same choice" || fail "the second run's choice differs"
+  click 110 534          # the first item, "left"
+  xdotool mousemove --window "$win" 400 300
+  settle left 20 || fail "the branch text did not come to rest"
+  same_text choice2 left && fail "the mouse did not take the choice" || pass "the choice was taken by the mouse"
+  exact left native_left && pass "the branch of the first item equals the native frame" \
+    || fail "the branch of the first item differs from the native frame"
+  same_text right left && fail "both branches show the same text" || pass "the two branches show different texts"
+  stop
+fi
+
+if [ "$fails" -ne 0 ]; then
+  mkdir -p "$ENGINE_WIN_BUILD/e2e-message" && cp "$work"/*.png "$work/engine.log" "$ENGINE_WIN_BUILD/e2e-message/" 2>/dev/null
+fi
+[ "$fails" -eq 0 ] && echo "message: all passed"
+exit $fails
