@@ -8,17 +8,22 @@
 #include "savedata/links.h"
 #include "screens/game.h"
 #include "screens/game_standins.h"
+#include "screens/game_window.h"
 #include "screens/option_settings.h"
 #include "script/backlog.h"
 #include "script/cmd_message.h"
 #include "script/msg.h"
+#include "core/util/debug.h"
 
 namespace {
 
-void LoadMessageFonts() { Msg_LoadGameFonts(); }
+void LoadMessageFonts()
+{
+    if (Msg_LoadGameFonts() != 0) Debug_Printf("[error] game: message fonts - not loaded.\n");
+}
 
-// The game's voices play on this script channel (its configuration block), -1 none.
-int32_t VoiceChannel() { return g_CfgGame.voiceChannel; }
+// The choice rows and script buttons of the message just parsed.
+void LayoutChoices() { Game_LayoutChoices(); }
 
 int ResizePresenter(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY)
 {
@@ -34,7 +39,7 @@ void System_LinkModules()
     save.msgLoadState = Msg_LoadGameBlock;
     save.msgClearText = Msg_ClearGameText;
     save.loadMessageFonts = LoadMessageFonts;
-    save.renderMessageLines = Msg_RenderGameLines;
+    save.renderMessageLines = Game_RenderMessageLines;
     save.textOverlayRender = TextOverlay_RenderSaved;
     save.textOverlayReset = TextOverlay_Reset;
     save.autoFreeLayersReset = AutoFreeLayers_Reset;
@@ -46,8 +51,8 @@ void System_LinkModules()
     save.localTime = SaveOs_LocalTime;
 
     CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
-    message.layoutChoices = Game_LayoutChoices;
-    message.voiceChannel = VoiceChannel;
+    message.layoutChoices = LayoutChoices;
+    message.voiceChannel = Game_VoiceChannel;
 
     DEVICE_DISPLAY_HOOKS& display = g_DeviceDisplayHooks;
     display.resizePresenter = ResizePresenter;

@@ -135,11 +135,6 @@ void Game_SetQuickLoadPending(uint32_t pending) { s_quickLoadPending = pending; 
 
 int Game_Init(CMODE_MANAGER* manager, int32_t)
 {
-    // The save data counts the play time from the game's clock.
-    g_SaveLinks.getGameStartTime = Game_GetStartTime;
-    g_SaveLinks.setGameStartTime = Game_SetStartTime;
-    Game_LinkMessageWindow();
-
     UseFullTable();
     ClearStamps();
     Input_SetDefaultRepeat();

@@ -41,22 +41,6 @@ const MSG_WINDOW_DEF* WindowOf(int32_t i)
     return g_Msg->GetSegmentWindow(i);
 }
 
-int32_t VoiceChannel()
-{
-    const int32_t c = g_CfgGame.voiceChannel;
-    return c >= 0 && c < SOUND_CH_SCRIPT_COUNT ? c : -1;
-}
-
-void LayoutForMessage() { Game_LayoutChoices(); }
-
-void LoadMessageFonts()
-{
-    if (!g_Msg) return;
-    int32_t face = 0, size = 0, weight = 0, rubySize = 0, rubyWeight = 0;
-    g_Msg->GetFontParams(&face, &size, &weight, &rubySize, &rubyWeight);
-    if (Font_LoadMessageFonts(face, size, weight, rubySize, rubyWeight))
-        Debug_Printf("[error] game: message fonts - not loaded.\n");
-}
 
 // Draws one text into a fresh strip surface; a GDI face goes through the window's device
 // context with the font of gdiFont selected.
@@ -105,7 +89,7 @@ void RunEvents(uint32_t mask)
 
 void OnTextFinished()
 {
-    const int32_t vc = VoiceChannel();
+    const int32_t vc = Game_VoiceChannel();
     if (vc >= 0 && g_SystemData.settings.voiceOnAdvance != 1) g_GameServices.soundRelease(SOUND_CH_SCRIPT + vc);
     g_GameServices.setMainPaused(0);
     g_GameData.choiceTimeLimit = 0;
@@ -164,6 +148,12 @@ int32_t StateAlpha(int32_t state, int32_t own)
 }
 
 }  // namespace
+
+int32_t Game_VoiceChannel()
+{
+    const int32_t c = g_CfgGame.voiceChannel;
+    return c >= 0 && c < SOUND_CH_SCRIPT_COUNT ? c : -1;
+}
 
 int Game_LayoutChoices()
 {
@@ -238,7 +228,7 @@ void Game_UpdateMessage()
         }
     }
 
-    const int32_t vc = VoiceChannel();
+    const int32_t vc = Game_VoiceChannel();
     const int voice = vc >= 0 && g_GameServices.soundPlaying(SOUND_CH_SCRIPT + vc) ? 1 : 0;
     uint32_t mask = 0;
     const int result = g_Msg->Tick(g_GameServices.frameDelta(), voice, &mask);
@@ -307,10 +297,3 @@ void Game_DrawMessage(int32_t hovered, int32_t firstItemRow)
     if (g_Msg->TestFlags(MSG_SHOWN)) StopMessageAnimations();
 }
 
-void Game_LinkMessageWindow()
-{
-    g_CmdMessageLinks.layoutChoices = LayoutForMessage;
-    g_CmdMessageLinks.voiceChannel = VoiceChannel;
-    g_SaveLinks.renderMessageLines = Game_RenderMessageLines;
-    g_SaveLinks.loadMessageFonts = LoadMessageFonts;
-}

@@ -51,6 +51,5 @@ void Game_GotoTitle();
 void Game_QuickSave();
 void Game_QuickLoad();
 
-// Fills the message engine's links into the game mode (choice layout, voice channel, line
-// drawing, message fonts after a load). Called by Game_Init.
-void Game_LinkMessageWindow();
+// The game's voice channel (0 to 15 of the script's channels), -1 none.
+int32_t Game_VoiceChannel();

@@ -342,9 +342,6 @@ void Msg_SaveGameBlock(void* block);
 void Msg_LoadGameBlock(const void* block);
 void Msg_ClearGameText();
 int Msg_LoadGameFonts();
-// Draws each segment's text into its strip, surface 100 + i, and its ruby into 200 + i, from
-// empty, with the message font pair, text style, spacings and the segment's colour slots.
-void Msg_RenderGameLines();
 // The player's message speed and skip rule (system data) with the script's forced speed.
 void Msg_ApplySpeed();
 // Start-up and shutdown steps: make g_Msg; delete it (a second run does nothing).

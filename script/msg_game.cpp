@@ -42,52 +42,6 @@ int Msg_LoadGameFonts()
     return Font_LoadMessageFonts(face, size, weight, rubySize, rubyWeight);
 }
 
-namespace {
-
-enum : int32_t { MSG_GDI_FONT = 4, RUBY_GDI_FONT = 5 };
-
-// One strip from empty at (0, 0): with a GDI face the font of gdiSlot selected into dc around
-// the draw, otherwise the atlas of atlasSlot.
-void DrawStrip(void* dc, int32_t gdiSlot, int32_t atlasSlot, uint32_t surface, const char* text, uint32_t flags,
-               int32_t textColour, int32_t shadowColour, int32_t spacing)
-{
-    int32_t r = 0, g = 0, b = 0, r2 = 0, g2 = 0, b2 = 0;
-    g_Msg->GetColour(textColour, &r, &g, &b);
-    g_Msg->GetColour(shadowColour, &r2, &g2, &b2);
-    CFONT* font = dc ? g_Fonts[gdiSlot] : nullptr;
-    if (font) font->Select(dc);
-    G2D_DrawText(0, surface, 0, 0, 0, dc, text, flags, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                 static_cast<uint8_t>(b), static_cast<uint8_t>(r2), static_cast<uint8_t>(g2), static_cast<uint8_t>(b2),
-                 dc ? FONT_SLOT_GDI : atlasSlot, spacing, 0);
-    if (font) font->Deselect(dc);
-}
-
-}  // namespace
-
-void Msg_RenderGameLines()
-{
-    if (!g_Msg) return;
-    const bool gdi = g_Msg->GetFontKind() < FONT_MESSAGE_FACES;
-    void* dc = gdi && g_SystemOs.getWindowDC ? g_SystemOs.getWindowDC() : nullptr;
-    if (gdi && !dc) return;   // no device context: nothing can be drawn with a GDI face
-    const uint32_t flags =
-        g_Msg->GetTextStyle() & (G2D_TEXT_SHADOW | G2D_TEXT_BORDER | G2D_TEXT_OUTLINE | G2D_TEXT_GRADIENT);
-    const int32_t count = std::min<int32_t>(g_Msg->GetSegmentCount(), SURF_MSG_LINE_COUNT);
-    for (int32_t i = 0; i < count; ++i) {
-        char text[MSG_SEGMENT_TEXT_BYTES];
-        int32_t length = 0;
-        g_Msg->GetSegmentText(i, text, &length);
-        if (length <= 0) continue;
-        const int32_t textColour = g_Msg->GetSegmentColour(i, 0), shadowColour = g_Msg->GetSegmentColour(i, 1);
-        DrawStrip(dc, MSG_GDI_FONT, FONT_SLOT_MESSAGE, SURF_MSG_LINE + static_cast<uint32_t>(i), text, flags,
-                  textColour, shadowColour, g_Msg->GetCharSpacing());
-        if (g_Msg->TestSegmentFlags(i, SEG_RUBY))
-            DrawStrip(dc, RUBY_GDI_FONT, FONT_SLOT_RUBY, SURF_RUBY_LINE + static_cast<uint32_t>(i),
-                      g_Msg->GetRubyText(i), flags, textColour, shadowColour, g_Msg->GetRubySpacing());
-    }
-    if (dc && g_SystemOs.releaseWindowDC) g_SystemOs.releaseWindowDC(dc);
-}
-
 const MSG_VARIABLES* Msg_GameVariables()
 {
     return reinterpret_cast<const MSG_VARIABLES*>(&g_GameData.stringVars);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/system_links.h"
 #include "core/config.h"
 #include "core/env.h"
 #include "core/frametimer.h"
@@ -131,6 +132,7 @@ protected:
     void SetUp() override
     {
         F = &fakes;
+        System_LinkModules();   // the save data reads the game's play-time clock
         savedConfig = g_Config;
         savedEnv = g_Env;
         std::memset(&g_CfgGame, 0, sizeof g_CfgGame);
@@ -152,8 +154,6 @@ protected:
         delete manager;
         g_ModeManager = nullptr;
         Game_ResetServices();
-        g_SaveLinks.getGameStartTime = nullptr;
-        g_SaveLinks.setGameStartTime = nullptr;
         Game_SetStartMode(0);
         Game_SetQuickLoadPending(0);
         GameData_SetJustLoaded(0);

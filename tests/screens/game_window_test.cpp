@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
+#include "core/system_links.h"
 #include "graphics/surf.h"
 #include "platform/button.h"
 #include "platform/input.h"
@@ -123,6 +124,7 @@ public:
     void SetUp() override
     {
         W = &fakes;
+        System_LinkModules();
         savedConfig = g_Config;
         savedEnv = g_Env;
         screen.Install();
@@ -163,7 +165,7 @@ public:
         g_Msg = nullptr;
         Game_ResetServices();
         Screen_ResetServices();
-        g_SaveLinks = SAVEDATA_LINKS{};
+        System_LinkModules();
         g_Config = savedConfig;
         g_Env = savedEnv;
         g_SystemData.settings.voiceOnAdvance = 0;
@@ -772,22 +774,22 @@ TEST_F(GameWindow, MenuButtonCommandStoresTheStateAndIgnoresBadButtons)
 
 namespace {
 
-TEST_F(GameWindow, GameInitLinksTheMessageEngineAndAppliesThePlayersSpeed)
+TEST_F(GameWindow, TheStartUpLinksTheMessageWindowAndGameInitAppliesThePlayersSpeed)
 {
     g_CmdMessageLinks = CMD_MESSAGE_LINKS{nullptr, nullptr};
     g_SaveLinks.renderMessageLines = nullptr;
     g_SaveLinks.loadMessageFonts = nullptr;
+    System_LinkModules();
     g_SystemData.settings.messageSpeed = 4;
     manager->ChangeNow(MODE_TITLE);
     manager->ChangeNow(MODE_GAME);
-    ASSERT_NE(g_CmdMessageLinks.layoutChoices, nullptr);
+    EXPECT_NE(g_CmdMessageLinks.layoutChoices, nullptr);
     ASSERT_NE(g_CmdMessageLinks.voiceChannel, nullptr);
     EXPECT_EQ(g_CmdMessageLinks.voiceChannel(), 2);
     EXPECT_EQ(g_SaveLinks.renderMessageLines, &Game_RenderMessageLines);
     EXPECT_NE(g_SaveLinks.loadMessageFonts, nullptr);
     EXPECT_EQ(g_Msg->State().framesPerGlyph, g_MsgSpeeds[4].framesPerGlyph);
     g_SystemData.settings.messageSpeed = 0;
-    g_CmdMessageLinks = CMD_MESSAGE_LINKS{nullptr, nullptr};
 }
 
 }  // namespace

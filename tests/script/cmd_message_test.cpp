@@ -19,6 +19,7 @@
 #include "savedata/links.h"
 #include "savedata/systemdata.h"
 #include "script/backlog.h"
+#include "screens/game_window.h"
 #include "script/cmd_message.h"
 #include "script/msg.h"
 #include "tools/lib/font_atlas_writer.h"
@@ -295,7 +296,10 @@ TEST_F(CmdMessageTest, ForcedSpeedSetsThePageDelayAndAppliesTheSettings)
 {
     static int applied;
     applied = 0;
-    g_SaveLinks.optionApplySettings = [] { ++applied; };
+    g_SaveLinks.optionApplySettings = [] {
+        Msg_ApplySpeed();
+        ++applied;
+    };
     // The player's speed 4 (8 frames a glyph); a forced speed 3 takes table row 2 (2 frames)
     // and keeps the script's page delay, and lifting it goes back to the player's row.
     g_SystemData.settings.messageSpeed = 4;
@@ -418,11 +422,18 @@ TEST_F(CmdMessageTest, AtlasFaceDrawsEachSegmentIntoItsStripFromEmpty)
     }
     EXPECT_TRUE(Run("msg \"\\x88\\x9F@W\\x88\\x9F\\x88\\x9F@Ct2@N@L\"\n"));
     ASSERT_EQ(msg->GetSegmentCount(), 2);
-    Msg_RenderGameLines();
+    Game_RenderMessageLines();
+    // Each strip is made anew at its segment's size, so nothing of the old line is left.
+    for (int32_t k = 0; k < 2; ++k) {
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(G2D_GetSurfaceSize(SURF_MSG_LINE + k, &w, &h), 0);
+        EXPECT_EQ(w, msg->GetSegment(k)->rect[2]);
+        EXPECT_EQ(h, msg->GetSegment(k)->rect[3]);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) ASSERT_NE(Pixel(SURF_MSG_LINE + k, x, y), Px(90, 90, 90));
+    }
     EXPECT_EQ(Pixel(SURF_MSG_LINE, 3, 3), Px(200, 10, 20));
-    EXPECT_EQ(Pixel(SURF_MSG_LINE, 12, 3) >> 24, 0u);      // past its one glyph: clear
     EXPECT_EQ(Pixel(SURF_MSG_LINE + 1, 11, 3), Px(30, 40, 250));
-    EXPECT_EQ(Pixel(SURF_MSG_LINE + 1, 30, 3) >> 24, 0u);
 }
 
 TEST_F(CmdMessageTest, ButtonsAutoFreeLayersAndTheTimeLimit)

@@ -192,7 +192,6 @@ static int Story(const std::string& root, const char* out, int stepCount, char**
     g_Msg = new CMSG();
     System_LinkModules();
     Game_HandWaitIcon();
-    Game_LinkMessageWindow();
     g_GameServices.milliseconds = Save_Milliseconds;
     CSCRIPT vm(g_Env.rootPath);
     Cmd_RegisterAll(&vm);
