@@ -159,7 +159,10 @@ int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
 
     switch (manager->GetPhase()) {
     case PHASE_IN:
-        if (d.seqs[0].FrameMove(dt)) manager->SetPhase(PHASE_MAIN);
+        if (d.seqs[0].FrameMove(dt)) {
+            manager->SetPhase(PHASE_MAIN);
+            if (d.onShown) d.onShown();
+        }
         break;
     case PHASE_MAIN:
         if (d.animate) d.animate(dt);

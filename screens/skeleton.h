@@ -91,6 +91,8 @@ struct SCREEN_DESC {
     void (*draw)(int32_t hovered);
     // The end of the fade out: SetNext or Game_PopMode.
     void (*handOver)();
+    // The end of the fade in, as phase 2 begins (may be null).
+    void (*onShown)();
 };
 
 // Init steps 1 to 8; the screen's own preparations run in `prepare` (may be null) between the
