@@ -5,13 +5,15 @@
 #   entry 50         the scene's background (24-bit, screen-sized)
 #   entries 51, 52   two characters (32-bit with alpha)
 #   entry 53         the message-window frame (32-bit with alpha)
+#   entries 385-440  the name entry, chapter and map screens, the demo map and its scenes
+#                    (tools/lib/demo_pictures.h); entries 54 to 384 are 1 x 1 placeholders
 # The sizes follow the demo configuration's logical screen, 800 x 600.
 set(DEMO_SCREEN_W 800)
 set(DEMO_SCREEN_H 600)
 set(_gfx_work "${CMAKE_CURRENT_BINARY_DIR}/graphic")
 file(MAKE_DIRECTORY "${_gfx_work}")
 set(_gfx_pics "")
-foreach(i RANGE 0 53)
+foreach(i RANGE 0 440)
   if(i LESS 10)
     list(APPEND _gfx_pics "${_gfx_work}/0${i}.bmp")
   else()

@@ -1,7 +1,8 @@
 // demopics: the demo game's pictures and its scene.
 //   demopics pictures DIR WIDTH HEIGHT
-//     writes the 54 pictures of graphic.dat as DIR/00.bmp .. DIR/53.bmp for a screen of
-//     WIDTH x HEIGHT (entries 0 to 49 the system pictures, 50 to 53 the scene)
+//     writes the pictures of graphic.dat as DIR/00.bmp, DIR/01.bmp, ... for a screen of
+//     WIDTH x HEIGHT (entries 0 to 49 the system pictures, 50 to 53 the scene, 385 on the
+//     select screens; tools/lib/demo_pictures.h lists them)
 //   demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp
 //     loads the scene from ROOT/graphic.dat into layers, runs FRAMES frames of its fade in and
 //     writes the composed surface 0 as a 24-bit BMP

@@ -12,7 +12,17 @@ enum : int32_t {
     DEMO_FID_CHARACTER_A = 51,
     DEMO_FID_CHARACTER_B = 52,
     DEMO_FID_WINDOW = 53,
-    DEMO_GRAPHIC_COUNT = 54,
+    // The select screens: name entry 385 to 396, chapter select 397 to 431, the map's title 432,
+    // then the demo map's background, area icon, label strip and labels and the two scenes its
+    // areas lead to. Entries between the scene and these that no screen uses yet are 1 x 1.
+    DEMO_FID_NAMEENTRY = 385,
+    DEMO_FID_CHAPTER = 397,
+    DEMO_FID_MAP_TITLE = 432,
+    DEMO_FID_MAP = 433,
+    DEMO_FID_MAP_ICON = 434,     // normal, hovered
+    DEMO_FID_MAP_LABELS = 436,   // strip of 4 cells, label 1, label 2
+    DEMO_FID_MAP_SCENE = 439,    // area 0 a forest, area 1 the sea
+    DEMO_GRAPHIC_COUNT = 441,
     DEMO_SCENE_FADE_FRAMES = 30,
 };
 
@@ -23,7 +33,7 @@ struct DEMO_PICTURE {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
 };
 
-// Entry i of graphic.dat (0 to 53) for a screen of the given size.
+// Entry i of graphic.dat (0 to DEMO_GRAPHIC_COUNT - 1) for a screen of the given size.
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH);
 // The BMP file image of a picture.
 std::vector<uint8_t> DemoPic_Bmp(const DEMO_PICTURE& picture);
