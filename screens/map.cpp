@@ -19,6 +19,9 @@
 #include "script/msg.h"
 #include "sound/sound.h"
 
+// The skeleton's input step runs in its phase 2, which is the map's main phase too.
+static_assert(static_cast<uint32_t>(MAP_PHASE_MAIN) == static_cast<uint32_t>(PHASE_MAIN), "map phases");
+
 MAP_STATE g_MapState = {-1, -1, MODE_SAVEDATA, 0, 0, 0};
 
 namespace {
@@ -382,6 +385,8 @@ SCREEN_DESC Desc()
     d.helpY = Cfg().helpBarY;
     d.job = Map_LoadJob;
     d.musicEntry = MusicEntry();
+    d.onInput = Map_OnInput;
+    d.showHelp = Map_ShowHelp;
     return d;
 }
 
@@ -486,17 +491,9 @@ int Map_Main(CMODE_MANAGER* manager, int32_t)
         }
     }
 
-    int32_t mx = 0, my = 0;
-    s.getMousePos(&mx, &my);
-    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
-    s.inputUpdate(hovered);
-    if (s.windowActive() && manager->GetPhase() == MAP_PHASE_MAIN) {
-        const int32_t self = manager->GetMode();
-        Map_OnInput(hovered);
-        if (manager->GetMode() != self) return 0;
-        Map_ShowHelp(hovered);
-    }
-    s.stampPresses(hovered);
+    int left = 0;
+    const int32_t hovered = Screen_FrameInput(Desc(), manager, &left);
+    if (left) return 0;
     const float dt = s.frameDelta();
 
     switch (manager->GetPhase()) {
