@@ -23,7 +23,8 @@ game="$work/game"
 mkdir -p "$game/base"
 cp "$bin/engine.exe" "$game/"
 cp "$demo/graphic.dat" "$demo/font.dat" "$game/base/"
-# The demo's select sections with a system block without sound or the quit question.
+# The demo's select sections with a system block without sound or the quit question, and saves
+# switched on.
 cat > "$work/config.txt" <<CFG
 [system]
 windowTitle = E2E Select
@@ -36,6 +37,8 @@ screenHeight = 600
 soundEngineKind = 1
 systemSound = -1 -1 -1 -1 -1
 systemFontSource = -1 -1 -1
+[savedata]
+@0 u32 = 1
 CFG
 awk '/^\[/ { keep = ($0 == "[nameentry]" || $0 == "[chapter]" || $0 == "[map]") } keep' \
   "$src/config/config.txt" >> "$work/config.txt"
@@ -71,8 +74,11 @@ PY
 click() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.15
-  xdotool click 1
-  sleep 0.35
+  # Held for a few frames: the engine reads the button's state once a frame.
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.3
 }
 
 wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
