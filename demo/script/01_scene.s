@@ -57,5 +57,5 @@
     gDimColor
     push4 100, 0, 30, 0
     gDim
-    taskcall "", 2              ; the hero's name, a chapter and a place (02_select.s)
+    taskcall "", 4              ; the hero's name, a chapter and a place (04_select.s)
     ret

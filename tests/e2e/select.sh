@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The select screens in the real engine.exe under Wine, driven by xdotool through the demo's
-# select script (02_select.s, reached from 01_scene.s): the name entry offers "ユウ", which is
+# select script (04_select.s, reached from 01_scene.s): the name entry offers "ユウ", which is
 # deleted and "カイ" typed on the katakana page; chapter 2 is chosen; on the map the second area
 # is clicked. That area's scene (the sea) must then be on screen, and the game the script saves
 # right after the choices must hold the typed name in string variable 0 and the area in
@@ -12,7 +12,7 @@ tools="$ENGINE_HOST_BUILD/bin"
 demo="$ENGINE_HOST_BUILD/demo/base"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/demo"
 for f in "$bin/engine.exe" "$bin/closewin.exe" "$tools/cfgwrite" "$tools/sasm" "$demo/graphic.dat" \
-         "$demo/font.dat" "$src/script/01_scene.s" "$src/script/02_select.s" "$src/config/config.txt"; do
+         "$demo/font.dat" "$src/script/01_scene.s" "$src/script/04_select.s" "$src/config/config.txt"; do
   [ -f "$f" ] || { echo "select: $f is missing"; exit 1; }
 done
 folder=E2ESelect
@@ -46,7 +46,7 @@ awk '/^\[/ { keep = ($0 == "[nameentry]" || $0 == "[chapter]" || $0 == "[map]") 
 # Entry 0 goes straight to the demo's scene, which calls the select script.
 printf '    taskcall "", 1\nstay:\n    wait 1\n    jmp stay\n' > "$work/00_start.s"
 "$tools/sasm" pack "$game/base/script.dat" "$work/00_start.s" "$src/script/01_scene.s" \
-  "$src/script/02_select.s" || { echo "select: sasm failed"; exit 1; }
+  "$src/script/02_opening.s" "$src/script/03_demo.s" "$src/script/04_select.s" || { echo "select: sasm failed"; exit 1; }
 rm -rf "$prefix"/drive_c/users/*/Documents/"My Games/$folder"
 
 # The colour at (x, y) of a screenshot as "r g b".

@@ -1,8 +1,8 @@
-; Entry 2: the select screens in the story. The hero's name is asked (string variable 0, at most
-; 8 characters, "ユウ" offered), then a chapter (game flags 2022 to 2024 open three) and a place
-; on map 0 (game flags 1900 and 1901 open both areas). The place chosen brings its own scene,
-; and the text that follows names the hero, the place and the chapter. The game is saved in
-; slot 1 once the choices are made, before the text.
+; Entry 4, outside the opening chain: the select screens in the story. The hero's name is asked
+; (string variable 0, at most 8 characters, "ユウ" offered), then a chapter (game flags 2022 to
+; 2024 open three) and a place on map 0 (game flags 1900 and 1901 open both areas). The place
+; chosen brings its own scene, and the text that follows names the hero, the place and the
+; chapter. The game is saved in slot 1 once the choices are made, before the text.
     push2 0, "ユウ"              ; the starting name
     strVarSet
     push3 504, 504, 0           ; string variable 0 receives the name

@@ -1,0 +1,2 @@
+; Entry 3: the title's idle demo; nothing yet.
+    ret
