@@ -292,4 +292,39 @@ TEST_F(Map, ParserTakesTheMenuRowsFromTheGameBlock)
     EXPECT_EQ(g_CfgMap.iconBase, 0xEEEEEEEEu);
 }
 
+TEST_F(Map, TheMenuPanelFollowsTheGameBlocksStyle)
+{
+    // Panel 800 x 60 at (0, 0); the screen is 800 x 600. Where the panel stands once open.
+    struct Case {
+        uint32_t style;
+        int32_t x, y;
+        bool opens;   // the always-shown style never finishes opening here
+    } cases[] = {
+        {SYSMENU_TOP, 0, 0, true},
+        {SYSMENU_BOTTOM, 0, 540, true},
+        {SYSMENU_SIDE, 0, 0, true},
+        {SYSMENU_FIXED, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        g_CfgGame.sysMenuStyle = c.style;
+        g_MapState.menuOpen = g_MapState.menuSliding = 0;
+        Open(-1);
+        ASSERT_TRUE(h.RunUntilPhase(MAP_PHASE_MAIN));
+        h.Frame(MAP_ROW_HANDLE);
+        for (int i = 0; i < 13; i++) h.Frame(MAP_ROW_PANEL);   // the pointer rests on the menu
+        EXPECT_EQ(g_MapState.menuSliding == 0, c.opens);
+        EXPECT_EQ(g_ButtonSet.IsEnabled(MAP_ROW_SAVE), c.opens ? 1 : 0);
+        int panels = 0;
+        for (const FakeBlit& b : h.fake.blits)
+            if (b.src == SURF_SYSTEM_IMAGE + 3) {
+                panels++;
+                EXPECT_EQ(b.dx, c.x);
+                EXPECT_EQ(b.dy, c.y);
+            }
+        EXPECT_EQ(panels, 1);
+        h.manager.Pop();
+    }
+}
+
 }  // namespace

@@ -281,3 +281,31 @@ TEST_F(NameEntry, ABadStringVariableStoresNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NameEntry, TheTypedNameAndTheCursorStandInTheFieldCells)
+{
+    OpenToMain("あい", 8);
+    h.Frame();
+    struct Want {
+        uint32_t src;
+        int32_t dx;
+    } wants[] = {
+        {SURF_NAMEENTRY_GLYPH + 0, 100}, {SURF_NAMEENTRY_GLYPH + 1, 124}, {SURF_NAMEENTRY_CURSOR, 148},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.src);
+        bool found = false;
+        for (const FakeBlit& b : h.fake.blits)
+            if (b.src == w.src && b.dy == 10) {
+                found = true;
+                EXPECT_EQ(b.dx, w.dx);
+                EXPECT_EQ(b.w, 24);
+                EXPECT_EQ(b.h, 24);
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
+}  // namespace
