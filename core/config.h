@@ -113,9 +113,9 @@ typedef CONFIG_RAW_BLOCK<3228> MUSIC_CONFIG;
 typedef CONFIG_RAW_BLOCK<6300> REPLAY_CONFIG;
 typedef CONFIG_RAW_BLOCK<36688> THEATRE_CONFIG;
 typedef CONFIG_RAW_BLOCK<1380> HOME_CONFIG;
-typedef CONFIG_RAW_BLOCK<6948> NAMEENTRY_CONFIG;
-typedef CONFIG_RAW_BLOCK<1404> CHAPTER_CONFIG;
-typedef CONFIG_RAW_BLOCK<18404> MAP_CONFIG;
+#include "screens/nameentry_config.h"   // NAMEENTRY_CONFIG
+#include "screens/chapter_config.h"     // CHAPTER_CONFIG
+#include "screens/map_config.h"         // MAP_CONFIG
 
 #pragma pack(push, 1)
 struct CONFIG_DATA {

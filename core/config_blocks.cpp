@@ -1,10 +1,13 @@
 // The parser table. The system block has its own parser; each screen's parser takes the place
 // of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
 #include "core/config.h"
+#include "screens/chapter.h"
 #include "screens/game.h"
 #include "screens/option.h"
 #include "screens/title.h"
 #include "screens/savescreen.h"
+#include "screens/map.h"
+#include "screens/nameentry.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -25,7 +28,7 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     KeepBlock<CONFIG_REPLAY>,    // REPLAY_CONFIG
     KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG
     KeepBlock<CONFIG_HOME>,      // HOME_CONFIG
-    KeepBlock<CONFIG_NAMEENTRY>, // NAMEENTRY_CONFIG
-    KeepBlock<CONFIG_CHAPTER>,   // CHAPTER_CONFIG
-    KeepBlock<CONFIG_MAP>,       // MAP_CONFIG
+    NameEntry_LoadConfig,        // NAMEENTRY_CONFIG
+    Chapter_LoadConfig,          // CHAPTER_CONFIG
+    Map_LoadConfig,              // MAP_CONFIG
 };

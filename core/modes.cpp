@@ -3,12 +3,15 @@
 #include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
+#include "screens/chapter.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
 #include "screens/option.h"
 #include "screens/title.h"
 #include "screens/msglog.h"
 #include "screens/savescreen.h"
+#include "screens/map.h"
+#include "screens/nameentry.h"
 
 namespace {
 
@@ -31,9 +34,9 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_HOME
     {MsgLog_Init, MsgLog_Main, MsgLog_Uninit},   // MODE_MSGLOG
     {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
-    {Empty, Empty, Empty},   // MODE_NAMEENTRY
-    {Empty, Empty, Empty},   // MODE_CHAPTER
-    {Empty, Empty, Empty},   // MODE_MAP
+    {NameEntry_Init, NameEntry_Main, NameEntry_Uninit},   // MODE_NAMEENTRY
+    {Chapter_Init, Chapter_Main, Chapter_Uninit},   // MODE_CHAPTER
+    {Map_Init, Map_Main, Map_Uninit},   // MODE_MAP
 };
 
 }  // namespace

@@ -137,6 +137,28 @@ void Screen_BeginOut(const SCREEN_DESC& d, CMODE_MANAGER* manager)
     manager->SetPhase(PHASE_OUT);
 }
 
+int32_t Screen_FrameInput(const SCREEN_DESC& d, CMODE_MANAGER* manager, int* left)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    *left = 0;
+    int32_t mx = 0, my = 0;
+    s.getMousePos(&mx, &my);
+    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
+    s.inputUpdate(hovered);
+    if (s.windowActive() && manager->GetPhase() == PHASE_MAIN) {
+        const int32_t self = manager->GetMode();
+        if (d.onInput) d.onInput(hovered);
+        // A dialog pushed by the input handler owns the phase word and the frame from here on.
+        if (manager->GetMode() != self) {
+            *left = 1;
+            return hovered;
+        }
+        if (d.showHelp) d.showHelp(hovered);
+    }
+    s.stampPresses(hovered);
+    return hovered;
+}
+
 int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
 {
     SCREEN_SERVICES& s = g_ScreenServices;
@@ -155,23 +177,17 @@ int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
         }
     }
 
-    int32_t mx = 0, my = 0;
-    s.getMousePos(&mx, &my);
-    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
-    s.inputUpdate(hovered);
-    if (s.windowActive() && manager->GetPhase() == PHASE_MAIN) {
-        const int32_t self = manager->GetMode();
-        if (d.onInput) d.onInput(hovered);
-        // A dialog pushed by the input handler owns the phase word and the frame from here on.
-        if (manager->GetMode() != self) return 0;
-        if (d.showHelp) d.showHelp(hovered);
-    }
-    s.stampPresses(hovered);
+    int left = 0;
+    const int32_t hovered = Screen_FrameInput(d, manager, &left);
+    if (left) return 0;
     const float dt = s.frameDelta();
 
     switch (manager->GetPhase()) {
     case PHASE_IN:
-        if (d.seqs[0].FrameMove(dt)) manager->SetPhase(PHASE_MAIN);
+        if (d.seqs[0].FrameMove(dt)) {
+            manager->SetPhase(PHASE_MAIN);
+            if (d.onShown) d.onShown();
+        }
         break;
     case PHASE_MAIN:
         if (d.animate) d.animate(dt);

@@ -96,11 +96,17 @@ struct SCREEN_DESC {
     void (*draw)(int32_t hovered);
     // The end of the fade out: SetNext or Game_PopMode.
     void (*handOver)();
+    // The end of the fade in, as phase 2 begins (may be null).
+    void (*onShown)();
 };
 
 // Init steps 1 to 8; the screen's own preparations run in `prepare` (may be null) between the
 // help position and the phase reset. Returns 0.
 int Screen_Init(const SCREEN_DESC& d, CMODE_MANAGER* manager, void (*prepare)());
+// Main steps 2 to 4: the hit test and input update, then in phase 2 with the window active the
+// input and help handlers, then the press stamps. Returns the hovered button; *left is set when
+// the input handler pushed another mode, which then owns the rest of the frame.
+int32_t Screen_FrameInput(const SCREEN_DESC& d, CMODE_MANAGER* manager, int* left);
 // One frame of the plain skeleton. Returns 0.
 int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager);
 // The way out after the screen played its sound: the music fades, the fade out starts, phase 3.

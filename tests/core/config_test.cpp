@@ -72,7 +72,7 @@ TEST_F(ConfigTest, ReadsSystemBlockAndKeepsModeBlocks)
     EXPECT_EQ(v, 0x11223344u);
     memcpy(&v, g_CfgTitle.bytes + 2108, 4);
     EXPECT_EQ(v, 7u);
-    memcpy(&v, g_CfgMap.bytes + 18400, 4);
+    memcpy(&v, reinterpret_cast<const uint8_t*>(&g_CfgMap) + 18400, 4);
     EXPECT_EQ(v, 9u);
     EXPECT_TRUE(os.boxes.empty());
 }

@@ -228,6 +228,82 @@ DEMO_PICTURE SaveScreenPicture(int32_t entry, int32_t screenW, int32_t screenH)
     }
 }
 
+// A button of the select screens: a framed bar, brighter when hovered.
+DEMO_PICTURE Button(int w, int h, int r, int g, int b, bool hovered)
+{
+    const int lift = hovered ? 70 : 0;
+    DEMO_PICTURE p = Blank(w, h, true, Argb(230, r + lift, g + lift, b + lift));
+    const uint32_t edge = Argb(255, 240, 240, 250);
+    Rect(p, 0, 0, w, 2, edge);
+    Rect(p, 0, h - 2, w, h, edge);
+    Rect(p, 0, 0, 2, h, edge);
+    Rect(p, w - 2, 0, w, h, edge);
+    return p;
+}
+
+// A screen-sized picture: a vertical gradient between two colours.
+DEMO_PICTURE Gradient(int32_t w, int32_t h, int r0, int g0, int b0, int r1, int g1, int b1)
+{
+    DEMO_PICTURE p = Blank(w, h, false, 0);
+    for (int y = 0; y < h; ++y) {
+        const int t = h > 1 ? y * 255 / (h - 1) : 0;
+        Rect(p, 0, y, w, y + 1,
+             Argb(255, r0 + (r1 - r0) * t / 255, g0 + (g1 - g0) * t / 255, b0 + (b1 - b0) * t / 255));
+    }
+    return p;
+}
+
+DEMO_PICTURE NameEntryPicture(int32_t i, int32_t w, int32_t h)
+{
+    if (i == 0) return Gradient(w, h, 30, 30, 70, 70, 40, 90);
+    if (i == 11) return Blank(24, 28, true, Argb(150, 255, 255, 160));   // the cursor
+    const int k = (i - 1) / 2;   // 0 delete, 1 OK, 2 to 4 the page tabs
+    static const int colour[5][3] = {{150, 40, 40}, {40, 120, 60}, {150, 90, 40}, {40, 90, 150}, {110, 60, 140}};
+    return Button(120, 40, colour[k][0], colour[k][1], colour[k][2], (i - 1) % 2 == 1);
+}
+
+DEMO_PICTURE ChapterPicture(int32_t i, int32_t w, int32_t h)
+{
+    if (i == 0) return Gradient(w, h, 20, 50, 40, 10, 20, 30);
+    if (i >= 33) return Button(200, 50, 90, 90, 90, i == 34);   // back
+    const int c = (i - 1) / 2;
+    return Button(200, 50, 40 + c * 40, 70, 160 - c * 30, (i - 1) % 2 == 1);
+}
+
+DEMO_PICTURE MapPicture(int32_t entry, int32_t w, int32_t h)
+{
+    switch (entry) {
+    case DEMO_FID_MAP_TITLE: return Button(200, 50, 120, 100, 40, false);
+    case DEMO_FID_MAP: {
+        DEMO_PICTURE p = Gradient(w, h, 120, 170, 90, 200, 190, 120);
+        Ellipse(p, w * 0.75f, h * 0.5f, w * 0.2f, h * 0.3f, 60, 110, 200, 255);   // a lake
+        return p;
+    }
+    case DEMO_FID_MAP_ICON:
+    case DEMO_FID_MAP_ICON + 1: {
+        DEMO_PICTURE p = Blank(96, 96, true, 0);
+        const bool hovered = entry != DEMO_FID_MAP_ICON;
+        Ellipse(p, 48, 48, 44, 44, hovered ? 255 : 200, hovered ? 220 : 60, 60, 255);
+        return p;
+    }
+    case DEMO_FID_MAP_LABELS: {
+        // Four cells of a marker that grows.
+        DEMO_PICTURE p = Blank(32, 128, true, 0);
+        for (int c = 0; c < 4; ++c) Rect(p, 14 - 3 * c, 32 * c + 14 - 3 * c, 18 + 3 * c, 32 * c + 18 + 3 * c,
+                                         Argb(255, 255, 255, 255));
+        return p;
+    }
+    case DEMO_FID_MAP_LABELS + 1: return Button(160, 36, 60, 60, 120, false);
+    case DEMO_FID_MAP_LABELS + 2: return Button(160, 36, 120, 60, 60, false);
+    case DEMO_FID_MAP_SCENE: return Gradient(w, h, 40, 170, 60, 20, 90, 30);   // forest
+    default: return Gradient(w, h, 30, 90, 220, 10, 40, 120);                 // sea
+    }
+}
+
+// A picture that no screen uses yet: one transparent pixel, so the archive's numbers hold.
+DEMO_PICTURE Placeholder() { return Blank(1, 1, true, 0); }
+
+
 }  // namespace
 
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
@@ -248,6 +324,11 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
     if (entry >= DEMO_SAVE_FIRST && entry < DEMO_SAVE_END) return SaveScreenPicture(entry, screenW, screenH);
     if (entry >= DEMO_FID_OPTION && entry < DEMO_FID_OPTION + DEMO_OPTION_PICTURES)
         return OptionPicture(entry - DEMO_FID_OPTION, screenW, screenH);
+    if (entry >= DEMO_FID_NAMEENTRY && entry < DEMO_FID_CHAPTER)
+        return NameEntryPicture(entry - DEMO_FID_NAMEENTRY, screenW, screenH);
+    if (entry >= DEMO_FID_CHAPTER && entry < DEMO_FID_MAP_TITLE)
+        return ChapterPicture(entry - DEMO_FID_CHAPTER, screenW, screenH);
+    if (entry >= DEMO_FID_MAP_TITLE && entry < DEMO_GRAPHIC_COUNT) return MapPicture(entry, screenW, screenH);
     if (entry > DEMO_FID_WINDOW && entry < DEMO_GRAPHIC_COUNT) return Blank(1, 1, true, 0);
     return DEMO_PICTURE();
 }

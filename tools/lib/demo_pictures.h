@@ -29,7 +29,17 @@ enum : int32_t {
     DEMO_SAVE_END = 111,
     DEMO_FID_OPTION = 111,         // 46 pictures, surfaces 670 to 715 of the option screen
     DEMO_OPTION_PICTURES = 46,
-    DEMO_GRAPHIC_COUNT = 157,
+    // The select screens: name entry 385 to 396, chapter select 397 to 431, the map's title 432,
+    // then the demo map's background, area icon, label strip and labels and the two scenes its
+    // areas lead to. Entries between the scene and these that no screen uses yet are 1 x 1.
+    DEMO_FID_NAMEENTRY = 385,
+    DEMO_FID_CHAPTER = 397,
+    DEMO_FID_MAP_TITLE = 432,
+    DEMO_FID_MAP = 433,
+    DEMO_FID_MAP_ICON = 434,     // normal, hovered
+    DEMO_FID_MAP_LABELS = 436,   // strip of 4 cells, label 1, label 2
+    DEMO_FID_MAP_SCENE = 439,    // area 0 a forest, area 1 the sea
+    DEMO_GRAPHIC_COUNT = 441,
     DEMO_SCENE_FADE_FRAMES = 30,
 };
 
