@@ -43,7 +43,6 @@ public:
     }
 };
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 
 int g_Renders = 0;
 void CountRender() { ++g_Renders; }

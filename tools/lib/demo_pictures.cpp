@@ -301,7 +301,6 @@ DEMO_PICTURE MapPicture(int32_t entry, int32_t w, int32_t h)
 }
 
 // A picture that no screen uses yet: one transparent pixel, so the archive's numbers hold.
-DEMO_PICTURE Placeholder() { return Blank(1, 1, true, 0); }
 
 
 }  // namespace
