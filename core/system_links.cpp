@@ -11,6 +11,7 @@
 #include "screens/game_window.h"
 #include "screens/option_settings.h"
 #include "script/backlog.h"
+#include "script/cmd_layer.h"
 #include "script/cmd_message.h"
 #include "script/msg.h"
 #include "core/util/debug.h"
@@ -53,6 +54,9 @@ void System_LinkModules()
     CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
     message.layoutChoices = LayoutChoices;
     message.voiceChannel = Game_VoiceChannel;
+
+    CMD_BUTTON_LINKS& button = g_CmdButtonLinks;
+    button.setButtonMode = Game_SetButtonMode;
 
     DEVICE_DISPLAY_HOOKS& display = g_DeviceDisplayHooks;
     display.resizePresenter = ResizePresenter;

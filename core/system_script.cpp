@@ -1,8 +1,6 @@
 #include "core/system_script.h"
 
 #include "core/env.h"
-#include "screens/game.h"
-#include "script/cmd_layer.h"
 #include "script/command.h"
 #include "script/msg.h"
 #include "script/script.h"
@@ -12,7 +10,6 @@ int System_InitScript()
     if (!g_Script) {
         g_Script = new CSCRIPT(g_Env.rootPath);
         Cmd_RegisterAll(g_Script);
-        g_CmdButtonLinks.setButtonMode = Game_SetButtonMode;
     }
     return 0;
 }

@@ -27,9 +27,15 @@
 #include "platform/input.h"
 #include "platform/workmem.h"
 #include "savedata/links.h"
+#include "savedata/savefile.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
+#include "screens/msglog.h"
+#include "screens/nameentry.h"
+#include "screens/option.h"
 #include "screens/skeleton.h"
+#include "screens/title.h"
+#include "script/cmd_layer.h"
 #include "script/cmd_message.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
@@ -100,6 +106,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
     g_SaveLinks = SAVEDATA_LINKS{};
     g_CmdMessageLinks = CMD_MESSAGE_LINKS{};
     g_DeviceDisplayHooks = DEVICE_DISPLAY_HOOKS{};
+    g_CmdButtonLinks = CMD_BUTTON_LINKS{};
     Start();
 
     const struct {
@@ -109,6 +116,12 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         {"g_SaveLinks", NullEntries(g_SaveLinks)},
         {"g_CmdMessageLinks", NullEntries(g_CmdMessageLinks)},
         {"g_DeviceDisplayHooks", NullEntries(g_DeviceDisplayHooks)},
+        {"g_CmdButtonLinks", NullEntries(g_CmdButtonLinks)},
+        {"g_MsgLogServices", NullEntries(g_MsgLogServices)},
+        {"g_NameEntryServices", NullEntries(g_NameEntryServices)},
+        {"g_OptionServices", NullEntries(g_OptionServices)},
+        {"g_TitleServices", NullEntries(g_TitleServices)},
+        {"g_SaveFileOs", NullEntries(g_SaveFileOs)},
         {"g_GameServices", NullEntries(g_GameServices)},
         {"g_ScreenServices", NullEntries(g_ScreenServices)},
         {"g_SystemOs", NullEntries(nativeOs)},

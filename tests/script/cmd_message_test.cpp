@@ -43,7 +43,6 @@ public:
     }
 };
 
-
 int g_Renders = 0;
 void CountRender() { ++g_Renders; }
 uint32_t g_Clock = 0;
