@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
+#include "core/system_links.h"
 #include "core/system_script.h"
 #include "platform/button.h"
 #include "savedata/gamedata.h"
@@ -33,7 +34,8 @@ protected:
         std::strcpy(g_Env.rootPath, ".\\");
         GameData_Clear();
         GameData_SetJustLoaded(0);
-        ASSERT_EQ(System_InitScript(), 0);   // the machine, its commands and their links
+        System_LinkModules();
+        ASSERT_EQ(System_InitScript(), 0);   // the machine and its commands
         g_GameServices.runScript = [](int32_t, const char*, int32_t) { return 0; };
         g_GameServices.timers = [](int32_t) {};
         g_GameServices.milliseconds = [] { return 0u; };
