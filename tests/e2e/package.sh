@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The zip a player gets: tools/package.sh makes it from the builds; it is unpacked into a
 # fresh folder and played in a fresh Wine prefix, with none of the build's paths: the demo
-# boots into its opening scene, which must equal the native composition, and a close answered
-# Yes ends the program with 0.
+# boots into its opening scene, whose first page at rest must equal the native composition,
+# and a close answered Yes ends the program with 0.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 [ -n "${DISPLAY:-}" ] || { echo "package: no display (start tools/wine/session.sh first)"; exit 1; }
@@ -29,8 +29,8 @@ mkdir -p "$play"
 unzip -q "$work/game.zip" -d "$play" || { echo "package: unzip failed"; exit 1; }
 "$ENGINE_SOURCE_DIR/tools/wine/session.sh" prefix "$fresh" || { echo "package: no fresh prefix"; exit 1; }
 
-# The demo's opening scene at its 800 x 600, far past the fade.
-"$tools/demopics" compose "$play/base" 800 600 60 "$work/native.bmp" || { echo "package: compose failed"; exit 1; }
+# The demo's opening scene with its first page of text at rest, as the native build runs it.
+"$tools/demopics" story "$play/base" "$work/native.bmp" || { echo "package: story failed"; exit 1; }
 
 title='^Corvasse \(64-bit\)$'
 play_run "$play/engine.exe" >"$work/engine.log" 2>&1 &
@@ -39,7 +39,7 @@ if ! w=$(wait_window "$title" 60); then
   fail "the game window did not appear"
 else
   diff=none
-  for _ in $(seq 1 30); do
+  for _ in $(seq 1 40); do
     sleep 0.5
     import -window "$w" "$work/shot.png" 2>/dev/null || continue
     diff=$(compare -metric AE "$work/native.bmp" "$work/shot.png" null: 2>&1)
