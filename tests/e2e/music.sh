@@ -2,13 +2,13 @@
 # Plays the demo's music (entry 0 of the demo's sound.dat, Ogg Vorbis) through the channel
 # functions, the sound manager and DirectSound on a window under Wine for 8 s (the 5 s stream
 # ring of 16 blocks of 0.3125 s is refilled about 25 times meanwhile), records it from a null
-# sink of its own and checks that it is loud enough, lasts as long as it played, has no silent
-# stretch and keeps its place in the music throughout: the music's right channel is a 277.18 Hz
-# tone under a 0.5 Hz tremolo, so the recording's level curve, matched against the same curve of
-# the decoded entry, tells where in the music each second of the recording lies. A block that
-# was skipped, played twice or left stale shifts that place by 0.3 s or more. Short hiccups of
-# the output under load (a few milliseconds of silence, seen as phase jumps of the tone) shift
-# it by far less; they are listed but do not fail the test.
+# sink of its own and checks that it is loud enough, lasts as long as it played and keeps its
+# place in the music throughout: stream_order.py finds each stretch of the recording, sample
+# by sample, in sox's decode of the same entry. A block that was skipped, played twice, cut or
+# left stale, or a refill too late or into the playing block, moves the music back or forward
+# by a block or more. Hiccups of the output under load (silence inserted, a few milliseconds
+# dropped) are listed and tolerated within limits measured on a loaded machine; each of those
+# faults spliced into this very recording must be caught.
 set -u
 win=${ENGINE_WIN_BUILD:?}
 host=${ENGINE_HOST_BUILD:?}
@@ -74,9 +74,9 @@ sox -t ogg "$work/music.ogg" -t raw -r 44100 -e signed -b 16 -c 2 "$work/ref.raw
 # recording beside it.
 [ -n "${E2E_AUDIO_LOG:-}" ] && cp "$work/rec.raw" "${E2E_AUDIO_LOG%.*}-music-$$.raw"
 "$py" "$(dirname "$0")/stream_order.py" "$work/rec.raw" "$work/ref.raw" --channels 0,1 --from-start \
-  --played "$seconds" --name music ${E2E_AUDIO_LOG:+--json "$E2E_AUDIO_LOG"} > "$work/span" || exit 1
+  --played "$seconds" --heard "$work/heard.raw" --name music ${E2E_AUDIO_LOG:+--json "$E2E_AUDIO_LOG"} > "$work/span" || exit 1
 read -r start length < "$work/span"
-stat=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/rec.raw" -n trim "$start" "$length" remix 2 stat 2>&1)
+stat=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n trim "$start" "$length" remix 2 stat 2>&1)
 echo "$stat"
 rms=$(echo "$stat" | awk '/RMS +amplitude/ {print $3}')
 freq=$(echo "$stat" | awk '/Rough +frequency/ {print $3}')

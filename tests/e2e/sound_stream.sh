@@ -3,13 +3,13 @@
 # thread refills it many times) and records it meanwhile from a null sink of its own (so that
 # other programs playing into the session's sink do not mix in). The left channel is a 440 Hz
 # tone, whose level and frequency are checked. The right channel is a known noise sequence, so
-# every few frames of the recording tell exactly which frames of the sound they hold: the
-# recording must hold every frame of the sound from the first to the last, in order. A block
-# played twice, skipped, cut short or left stale in the ring moves that order by a block
-# (0.3125 s) or by the ring (5 s), or leaves a silence as long as the missing part. The output
-# under Wine and PulseAudio may adjust its clock by a frame, or drop or insert a few
-# milliseconds, now and then; those are reported and tolerated up to 40 ms each and 100 ms in
-# all.
+# the recording shows sample by sample which frames of the sound it holds: stream_order.py
+# must find every frame of the sound from the first to the last, in order. A block played
+# twice, skipped, cut short or left stale in the ring, or a refill too late or into the
+# playing block, moves that order back or forward by a block (0.3125 s) or by the ring (5 s).
+# The output under Wine and PulseAudio inserts silence and drops a few milliseconds under
+# load; those are listed and tolerated within limits measured on a loaded machine. The same
+# analysis must catch each of those faults spliced into this very recording.
 set -u
 win=${ENGINE_WIN_BUILD:?}
 envf="$win/wine-session.env"
@@ -69,9 +69,9 @@ PY
 # recording beside it.
 [ -n "${E2E_AUDIO_LOG:-}" ] && cp "$work/rec.raw" "${E2E_AUDIO_LOG%.*}-sound_stream-$$.raw"
 "$py" "$(dirname "$0")/stream_order.py" "$work/rec.raw" "$work/ref.raw" --channels 1 --from-start --to-end \
-  --name sound_stream ${E2E_AUDIO_LOG:+--json "$E2E_AUDIO_LOG"} > "$work/span" || exit 1
+  --heard "$work/heard.raw" --name sound_stream ${E2E_AUDIO_LOG:+--json "$E2E_AUDIO_LOG"} > "$work/span" || exit 1
 read -r start length < "$work/span"
-stat=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/rec.raw" -n trim "$start" "$length" remix 1 stat 2>&1)
+stat=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n trim "$start" "$length" remix 1 stat 2>&1)
 echo "$stat"
 rms=$(echo "$stat" | awk '/RMS +amplitude/ {print $3}')
 freq=$(echo "$stat" | awk '/Rough +frequency/ {print $3}')

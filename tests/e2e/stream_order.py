@@ -22,8 +22,9 @@ ring has been spliced (a block repeated, skipped, cut, refilled with stale conte
 into the playing block, a refill 40 ms late); each of them must fail, so the thresholds are
 proved to catch them under the noise of this very run.
 
-Prints "START LENGTH" in seconds (the recorded sound without its first and last 20 ms) for
-sox's level and frequency checks; the verdicts go to stderr; exit status 1 on a fault.
+With --heard, writes the located sound without the silences the output inserted and prints
+"START LENGTH" in seconds (without its first and last 20 ms) for sox's level and frequency
+checks; the verdicts go to stderr; exit status 1 on a fault or a spliced fault not caught.
 """
 import argparse
 import json
@@ -41,12 +42,15 @@ SAMPLE_TOL = 24            # largest per-sample difference inside a run (decoder
 MIN_PIECE = 32             # the shortest piece of sound located on its own; a few frames
                            # left over between two silences count as part of the silence
 SLIP = 2                   # clock adjustments of the output: frames either way
-# Hiccups of the output, measured over many runs on a loaded machine (see the commit that set
-# them): the largest silence the output inserted and the most sound frames it dropped at one
-# place, with a wide margin; both far below the smallest fault of the ring (a block is 312 ms).
-MAX_INSERT = int(0.120 * RATE)
-MAX_DROP = int(0.050 * RATE)
-MAX_LOST = int(0.100 * RATE)
+# Hiccups of the output, measured over 17 runs of these tests on a machine loaded to a load
+# average of about 45 on 15 cores (stress-ng on every core and parallel builds): silences the
+# output inserted of up to 88 ms each and 2.5 s in all, drops of up to 6.5 ms each (half a
+# period of Wine's 10 ms mixer) and 176 ms in all, never a frame heard out of order. The limits
+# keep a margin of about 3 over those and stay far below the smallest fault of the ring: half
+# a block (156 ms) lost, or any step back.
+MAX_INSERT = int(0.250 * RATE)
+MAX_DROP = int(0.025 * RATE)
+MAX_LOST = int(0.600 * RATE)
 START_TOL = int(0.06 * RATE)  # the sound may fade in: its first quiet frames are not located
 BLOCK = 13782              # frames per ring block at 44.1 kHz 16-bit stereo
 RING = 16 * BLOCK
@@ -250,13 +254,11 @@ def judge(rec, ref, channels, from_start, to_end, played):
                 out['lost'] += missing
     if out['lost'] > MAX_LOST:
         out['faults'].append("the output's drops add up to %s of the sound" % at(out['lost']))
-    heard = sum(run[1] - run[0] for run in runs)
     # Played for a time: the recording of it lasts as long, whatever silence the output put in.
     if played is not None and abs(last[1] - first[0] - played * RATE) > 0.6 * RATE:
         out['faults'].append("the sound lasts %s in the recording instead of about %.1f s" % (at(last[1] - first[0]), played))
     out['span'] = (first[0], last[1])
     out['located'] = runs
-    out['heard'] = heard
     return out
 
 
@@ -302,6 +304,8 @@ def main():
     ap.add_argument('--played', type=float, help='seconds of the sound that were played')
     ap.add_argument('--json', help='file to which the figures of this run are appended')
     ap.add_argument('--name', default='stream')
+    ap.add_argument('--heard', help='file to which the located sound is written (raw, as REC), without the '
+                    'silences the output put in, for the level and frequency checks')
     args = ap.parse_args()
     channels = [int(c) for c in args.channels.split(',')]
     rec, ref = load(args.rec), load(args.ref)
@@ -334,7 +338,7 @@ def main():
                 print("%s: the recording is too short to splice in a %s block" % (name, fault), file=sys.stderr)
                 faulted.append(fault + ' (not spliced)')
                 continue
-            got = judge(bad, ref, channels, args.from_start, args.to_end, None)
+            got = judge(bad, ref, channels, False, False, None)
             if got['faults']:
                 print("%s: spliced %s block caught: %s" % (name, fault, got['faults'][0]), file=sys.stderr)
             else:
@@ -355,9 +359,12 @@ def main():
     if faulted:
         print("%s: the analysis misses spliced faults: %s" % (name, ", ".join(faulted)), file=sys.stderr)
         return 1
-    s0, s1 = res['span']
+    heard = np.concatenate([rec[r0:r1] for r0, r1, _ in res['located']])
+    if args.heard:
+        heard.astype('<i2').tofile(args.heard)
+    # Without its first and last 20 ms, where the sound may fade.
     margin = int(0.02 * RATE)
-    print("%.4f %.4f" % ((s0 + margin) / RATE, (s1 - s0 - 2 * margin) / RATE))
+    print("%.4f %.4f" % (margin / RATE, (len(heard) - 2 * margin) / RATE))
     return 0
 
 
