@@ -262,6 +262,12 @@ def judge(rec, ref, channels, from_start, to_end, played):
     return out
 
 
+# The faults of the ring spliced into each recording and where in the sound (seconds): the
+# stale ones need a ring of sound before them, the refill into the playing block a ring after.
+SPLICES = [('repeated', 2.0), ('skipped', 2.0), ('cut', 3.0), ('stale', 5.3), ('into-playing', 0.5),
+           ('late', 5.6)]
+
+
 def splice(rec, rec_of, fault, at_s):
     """The part around at_s seconds of the sound of a copy of the recording into which one fault
     of the ring has been spliced (None when the recording is too short for it). rec_of turns a
@@ -329,8 +335,7 @@ def main():
                     return max(r0, frame - off)
             return None
         sound_len = (res['span'][1] + runs[-1][2]) / RATE
-        for fault, at_s in [('repeated', 2.0), ('skipped', 2.0), ('cut', 3.0), ('stale', 5.3),
-                            ('into-playing', 0.5), ('late', 5.6)]:
+        for fault, at_s in SPLICES:
             if at_s + 0.4 > sound_len or (fault == 'into-playing' and at_s + RING / RATE + 0.3 > sound_len):
                 at_s = None
             bad = splice(rec, rec_of, fault, at_s) if at_s is not None else None
