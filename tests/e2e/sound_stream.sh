@@ -52,19 +52,8 @@ if [ $status -ne 0 ]; then echo "sound_stream: the player failed" >&2; exit 1; f
 if grep -q SKIPPED "$work/run.log"; then echo "sound_stream: no sound output in the session" >&2; exit 1; fi
 
 # The sound as the player makes it: a 440 Hz tone on the left, the noise sequence on the right.
-"$py" - "$work/ref.raw" <<'PY' || exit 1
-import sys
-import numpy as np
-frames = int(6.5 * 44100)
-t = np.arange(frames) / 44100.0
-left = np.round(16384.0 * np.sin(2 * 3.14159265358979 * 440.0 * t)).astype(np.int16)
-x, code = 1, np.empty(frames, dtype=np.int16)
-for i in range(frames):
-    x = (x * 1103515245 + 12345) & 0xFFFFFFFF
-    v = (x >> 16) & 0xFFFF
-    code[i] = (v - 0x10000 if v >= 0x8000 else v) >> 2
-np.stack([left, code], axis=1).astype('<i2').tofile(sys.argv[1])
-PY
+"$py" -c 'import sys; sys.path.insert(0, sys.argv[1]); import stream_order as s
+s.coded_sound(6.5).astype("<i2").tofile(sys.argv[2])' "$(dirname "$0")" "$work/ref.raw" || exit 1
 # With E2E_AUDIO_LOG set (noise measurements), the figures of each run go to that file and the
 # recording beside it.
 [ -n "${E2E_AUDIO_LOG:-}" ] && cp "$work/rec.raw" "${E2E_AUDIO_LOG%.*}-sound_stream-$$.raw"

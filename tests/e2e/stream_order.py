@@ -42,13 +42,14 @@ SAMPLE_TOL = 24            # largest per-sample difference inside a run (decoder
 MIN_PIECE = 32             # the shortest piece of sound located on its own; a few frames
                            # left over between two silences count as part of the silence
 SLIP = 2                   # clock adjustments of the output: frames either way
-# Hiccups of the output, measured over 17 runs of these tests on a machine loaded to a load
-# average of about 45 on 15 cores (stress-ng on every core and parallel builds): silences the
-# output inserted of up to 88 ms each and 2.5 s in all, drops of up to 6.5 ms each (half a
-# period of Wine's 10 ms mixer) and 176 ms in all, never a frame heard out of order. The limits
-# keep a margin of about 3 over those and stay far below the smallest fault of the ring: half
-# a block (156 ms) lost, or any step back.
-MAX_INSERT = int(0.250 * RATE)
+# Hiccups of the output, measured over 23 runs of these tests on a machine loaded to a load
+# average of 40 to 50 on 15 cores (stress-ng on every core, memory and disk workers, parallel
+# builds): silences the output inserted of up to 104 ms each and 2.5 s in all, drops of up to
+# 6.5 ms each (half a period of Wine's 10 ms mixer) and 176 ms in all, never a frame heard out
+# of order and nothing but silence between the located pieces. The limits keep a margin of
+# about 3 over those and stay far below the smallest fault of the ring: half a block (156 ms)
+# lost, or any step back.
+MAX_INSERT = int(0.300 * RATE)
 MAX_DROP = int(0.025 * RATE)
 MAX_LOST = int(0.600 * RATE)
 START_TOL = int(0.06 * RATE)  # the sound may fade in: its first quiet frames are not located
@@ -262,6 +263,31 @@ def judge(rec, ref, channels, from_start, to_end, played):
     return out
 
 
+def recorded_frame(runs):
+    """For runs in the sound's order: the function that gives the recorded frame holding a
+    frame of the sound, or the next one heard after it (None past the last)."""
+    def rec_of(frame):
+        for r0, r1, off in runs:
+            if frame < r1 + off:
+                return max(r0, frame - off)
+        return None
+    return rec_of
+
+
+def coded_sound(seconds):
+    """The streaming test's sound: a 440 Hz tone on the left, a known noise sequence (the
+    generator of the test program) on the right."""
+    frames = int(seconds * RATE)
+    t = np.arange(frames) / RATE
+    left = np.round(16384.0 * np.sin(2 * 3.14159265358979 * 440.0 * t))
+    x, code = 1, np.empty(frames)
+    for i in range(frames):
+        x = (x * 1103515245 + 12345) & 0xFFFFFFFF
+        v = (x >> 16) & 0xFFFF
+        code[i] = (v - 0x10000 if v >= 0x8000 else v) >> 2
+    return np.stack([left, code], axis=1)
+
+
 # The faults of the ring spliced into each recording and where in the sound (seconds): the
 # stale ones need a ring of sound before them, the refill into the playing block a ring after.
 SPLICES = [('repeated', 2.0), ('skipped', 2.0), ('cut', 3.0), ('stale', 5.3), ('into-playing', 0.5),
@@ -329,11 +355,7 @@ def main():
     if not res['faults']:
         # Each fault of the ring spliced into this recording must be caught.
         runs = res['located']
-        def rec_of(frame):
-            for r0, r1, off in runs:
-                if frame < r1 + off:
-                    return max(r0, frame - off)
-            return None
+        rec_of = recorded_frame(runs)
         sound_len = (res['span'][1] + runs[-1][2]) / RATE
         for fault, at_s in SPLICES:
             if at_s + 0.4 > sound_len or (fault == 'into-playing' and at_s + RING / RATE + 0.3 > sound_len):

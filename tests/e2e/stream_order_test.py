@@ -13,20 +13,7 @@ import stream_order as so  # noqa: E402
 RATE = so.RATE
 
 
-def coded_sound(seconds):
-    """The stream test's sound: a 440 Hz tone on the left, the noise sequence on the right."""
-    frames = int(seconds * RATE)
-    t = np.arange(frames) / RATE
-    left = np.round(16384.0 * np.sin(2 * np.pi * 440.0 * t))
-    x, code = 1, np.empty(frames)
-    for i in range(frames):
-        x = (x * 1103515245 + 12345) & 0xFFFFFFFF
-        v = (x >> 16) & 0xFFFF
-        code[i] = (v - 0x10000 if v >= 0x8000 else v) >> 2
-    return np.stack([left, code], axis=1)
-
-
-REF = coded_sound(6.5)
+REF = so.coded_sound(6.5)
 
 
 def ms(v):
@@ -89,13 +76,7 @@ class Judge(unittest.TestCase):
         rec = record((0, 1000), 20, *[x for k in range(1000, 1400, 10) for x in ((k, k + 10), 5)], (1400, END))
         res = so.judge(rec, REF, [1], True, True, None)
         self.assertEqual(res['faults'], [])
-        runs = res['located']
-
-        def rec_of(frame):
-            for r0, r1, off in runs:
-                if frame < r1 + off:
-                    return max(r0, frame - off)
-            return None
+        rec_of = so.recorded_frame(res['located'])
         for fault, at_s in so.SPLICES:
             with self.subTest(fault):
                 bad = so.splice(rec, rec_of, fault, at_s)
