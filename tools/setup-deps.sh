@@ -15,7 +15,7 @@ packages=(
   wine64 wine xvfb xdotool imagemagick sox libsox-fmt-all x11-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   pulseaudio pulseaudio-utils fonts-ipafont-gothic gstreamer1.0-plugins-good gstreamer1.0-tools
-  dpkg-dev python3 locales zip unzip
+  dpkg-dev python3 python3-numpy locales zip unzip
 )
 
 missing=()

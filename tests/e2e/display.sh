@@ -60,14 +60,27 @@ send() { # text seq: send a probe command and wait for its status
   echo "$1" > "$run/command.txt"
   wait_for "$run/status.txt" "^seq $2 " || { fail "no status after '$1'"; return 1; }
 }
-frame_at() { # shot x y w h [sw sh]
+. "$src/tests/e2e/lib/poll.bash"
+shot_shows() { # shot x y w h [sw sh]
   local shot="$work/shots/$1.png"; shift
   import -window root "$shot" || return 1
-  python3 "$src/tests/e2e/display_frame.py" "$shot" "$@"
+  python3 "$src/tests/e2e/display_frame.py" "$shot" "$@" > "$shot.log" 2>&1
+}
+frame_at() { # shot x y w h [sw sh]: the screen shows the frame there once it has repainted
+  poll 10 shot_shows "$@"; local rc=$?
+  cat "$work/shots/$1.png.log" 2>/dev/null
+  return $rc
+}
+# The screen's size settles after a mode change; a wrong size that stays is a failure.
+size_now() { [ "$(screen_size)" = "$1" ]; }
+size_is() { poll 5 size_now "$1"; }
+bystander_send() { # command: once the bystander has taken the previous one
+  for _ in $(seq 1 40); do [ -e "$run/bystander-cmd.txt" ] || break; sleep 0.25; done
+  echo "$1" > "$run/bystander-cmd.txt"
 }
 bystander_rect() {
   rm -f "$run/bystander.txt"
-  echo report > "$run/bystander-cmd.txt"
+  bystander_send report
   wait_for "$run/bystander.txt" . && cat "$run/bystander.txt"
 }
 start_probe() { # width height mode
@@ -99,31 +112,34 @@ if start_probe 800 600 0; then
     check "borderless scale 1.8" test "$(status_field scale 2)" = "1.8000 1.8000"
     check "borderless back buffer 1920 x 1080, margins (240, 0)" test "$(status_field buffer 4)" = "1920 1080 240 0"
     check "borderless frame pillarboxed" frame_at borderless 240 0 1440 1080 1920 1080
-    check "borderless changes no resolution" test "$(screen_size)" = 1920x1080
+    check "borderless changes no resolution" size_is 1920x1080
   }
 
   send "mode 1" 2 && {
     check "full-screen result" test "$(status_field result)" = 0
-    check "display mode changed to 800 x 600" test "$(screen_size)" = 800x600
+    check "display mode changed to 800 x 600" size_is 800x600
     check "full-screen back buffer 800 x 600" test "$(status_field buffer 4)" = "800 600 0 0"
     check "full-screen frame fills the screen" frame_at fullscreen 0 0 800 600 800 600
     check "other windows' placements saved" test "$(status_field places)" -ge 1
-    echo "move 20 20" > "$run/bystander-cmd.txt"
-    sleep 0.5
+    bystander_send "move 20 20"
+    moved=""
+    for _ in $(seq 1 40); do moved=$(bystander_rect) && [ -n "$moved" ] && [ "$moved" != "$before" ] && break; sleep 0.25; done
+    echo "other window during full screen: ${moved:-no report}"
   }
 
   send "mode 0" 3 && {
     check "window result" test "$(status_field result)" = 0
-    check "desktop mode restored after full screen" test "$(screen_size)" = 1920x1080
+    check "desktop mode restored after full screen" size_is 1920x1080
     read -r cx cy _ <<<"$(status_field client 4)"
     check "window frame again at ($cx, $cy)" frame_at window-again "$cx" "$cy" 800 600 1920 1080
-    after=$(bystander_rect)
-    check "other window's placement put back ($after)" test "$after" = "$before"
+    placed_back() { after=$(bystander_rect); [ "$after" = "$before" ]; }
+    check "other window's placement put back" poll 5 placed_back
+    echo "other window after full screen: $after"
   }
 
-  send "mode 1" 4 && check "full screen again" test "$(screen_size)" = 800x600
+  send "mode 1" 4 && check "full screen again" size_is 800x600
   check "probe ends" stop_probe
-  check "desktop mode restored at the end" test "$(screen_size)" = 1920x1080
+  check "desktop mode restored at the end" size_is 1920x1080
 fi
 echo quit > "$run/bystander-cmd.txt"
 sleep 0.5
@@ -142,12 +158,12 @@ if start_probe 1280 720 2; then
   # not the wide 1280 x 720 or 1280 x 768.
   send "mode 1" 1 && {
     check "full-screen result" test "$(status_field result)" = 0
-    check "display mode 1280 x 960" test "$(screen_size)" = 1280x960
+    check "display mode 1280 x 960" size_is 1280x960
     check "full-screen offset (0, 120)" test "$(status_field offset 2)" = "0 120"
     check "full-screen frame centred" frame_at centred 0 120 1280 720 1280 960
   }
   check "probe ends" stop_probe
-  check "desktop mode 1280 x 1024 restored at the end" test "$(screen_size)" = 1280x1024
+  check "desktop mode 1280 x 1024 restored at the end" size_is 1280x1024
 fi
 
 if [ "$failures" != 0 ]; then

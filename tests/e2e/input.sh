@@ -70,27 +70,35 @@ centre_of() { # button index: its logical centre
   read -r bx by bw bh <<<"$(status_field "button$1" 4)"
   echo $((bx + bw / 2)) $((by + bh / 2))
 }
-# A press and a release far enough apart for the 16 ms polls to see both.
-press_at() { # x y
-  xdotool mousemove "$1" "$2"; sleep 0.15
-  xdotool mousedown 1; sleep 0.15
+# What the probe's last frame saw (state.txt): a move, press or release is waited for until
+# the frames have taken it, however long a loaded machine takes.
+seen() { # pattern: the probe's state matches it (waits up to 10 s)
+  for _ in $(seq 1 200); do
+    [ -f "$run/state.txt" ] && grep -qE "$1" "$run/state.txt" && return 0
+    sleep 0.05
+  done
+  fail "the probe did not see '$1' (its state: $(cat "$run/state.txt" 2>/dev/null))"
+  return 1
 }
-release_at() { # x y
-  xdotool mousemove "$1" "$2"; sleep 0.15
-  xdotool mouseup 1; sleep 0.2
+move_to() { # x y: the pointer there, as the probe's frames see it (client pixels)
+  read -r ox oy <<<"$(status_field origin 2)"
+  xdotool mousemove "$1" "$2"
+  seen "^pointer $(($1 - ox)) $(($2 - oy)) "
 }
+press_at() { move_to "$1" "$2"; xdotool mousedown 1; seen ' held 1 '; }
+release_at() { move_to "$1" "$2"; xdotool mouseup 1; seen ' held 0 '; }
 click_at() { press_at "$1" "$2"; release_at "$1" "$2"; }
-key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+key() { xdotool keydown "$1"; seen ' keys [1-9]'; xdotool keyup "$1"; seen ' keys 0$'; }
 expect_new() { # name pattern: a new event line (after the mark) matching pattern
   local name=$1 pattern=$2
-  for _ in $(seq 1 20); do
-    tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | grep -qE "$pattern" && { echo "ok: $name"; return 0; }
-    sleep 0.1
-  done
-  fail "$name (events after line $mark: $(tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | tr '\n' ';'))"
+  # The frame that saw the release or key has written its events before its state.
+  if tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | grep -qE "$pattern"; then
+    echo "ok: $name"
+  else
+    fail "$name (events after line $mark: $(tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | tr '\n' ';'))"
+  fi
 }
 expect_none() { # name pattern
-  sleep 0.3
   if tail -n +"$((mark + 1))" "$run/events.txt" 2>/dev/null | grep -qE "$2"; then
     fail "$1 (events: $(tail -n +"$((mark + 1))" "$run/events.txt" | tr '\n' ';'))"
   else
@@ -100,10 +108,10 @@ expect_none() { # name pattern
 mark_events() { mark=$(events | wc -l); }
 
 start_probe() { # width height mode
-  rm -f "$run/status.txt" "$run/done.txt" "$run/events.txt" "$run/command.txt"
+  rm -f "$run/status.txt" "$run/state.txt" "$run/done.txt" "$run/events.txt" "$run/command.txt"
   ( cd "$run" && exec "$wine_run" --prefix "$prefix" "$probe" "$(winpath "$run")" "$@" >>"$run/probe.log" 2>&1 ) &
   wait_for "$run/status.txt" "^result " || { fail "the probe did not start"; return 1; }
-  sleep 0.5
+  seen '^pointer ' || return 1
 }
 stop_probe() {
   echo quit > "$run/command.txt"
@@ -116,8 +124,7 @@ run_mode() { # mode label
   check "$label: mode $mode set" [ "$(status_field result) $(status_field mode)" = "0 $mode" ]
   check "$label: devices created" bash -c "! grep -q '^no ' '$run/events.txt' 2>/dev/null"
   echo "$label: $(head -n 1 "$run/status.txt")"
-  read -r cx cy <<<"$(screen_of $(centre_of 0))"
-  xdotool mousemove "$cx" "$cy"; sleep 0.2
+  move_to $(screen_of $(centre_of 0))
 
   mark_events; key Return
   expect_new "$label: Return reaches DirectInput as keyboard bit 8" '^key 8$'

@@ -49,26 +49,36 @@ else
   x=$a y=$b vw=$c vh=$d
   [ "$vw" = "$w" ] && [ "$vh" = "$h" ] && pass "video window is ${vw}x${vh}" ||
     fail "video window is ${vw}x${vh}, not ${w}x${h}"
-  import -window root "$work/root.png" &&
-    convert "$work/root.png" -crop "${vw}x${vh}+${x}+${y}" +repage "$work/shot.png"
-  # The bars: white, yellow, cyan, green, magenta, red, blue, each sampled in its middle; a
-  # channel is lit (over 150) or dark (under 60), whatever levels the codecs settle on.
-  expect=(111 110 011 010 101 100 001)
-  row=$((vh / 3))
-  bad=0
-  for i in 0 1 2 3 4 5 6; do
-    px=$(( (2 * i + 1) * vw / 14 ))
-    got=$(convert "$work/shot.png" -format "%[fx:int(255*p{$px,$row}.r)],%[fx:int(255*p{$px,$row}.g)],%[fx:int(255*p{$px,$row}.b)]" info: 2>/dev/null)
-    IFS=, read -r gr gg gb <<< "$got"
-    mask=""
-    for v in "$gr" "$gg" "$gb"; do
-      if [ -z "$v" ]; then mask="${mask}?"
-      elif [ "$v" -gt 150 ]; then mask="${mask}1"
-      elif [ "$v" -lt 60 ]; then mask="${mask}0"
-      else mask="${mask}?"; fi
+  # The video window shows the bars once the first frames are drawn: poll the screen while
+  # the movie plays.
+  bars_shown() {
+    import -window root "$work/root.png" &&
+      convert "$work/root.png" -crop "${vw}x${vh}+${x}+${y}" +repage "$work/shot.png" || { why="no screenshot"; return 1; }
+    # The bars: white, yellow, cyan, green, magenta, red, blue, each sampled in its middle; a
+    # channel is lit (over 150) or dark (under 60), whatever levels the codecs settle on.
+    local expect=(111 110 011 010 101 100 001) row=$((vh / 3)) i px got gr gg gb v mask
+    for i in 0 1 2 3 4 5 6; do
+      px=$(( (2 * i + 1) * vw / 14 ))
+      got=$(convert "$work/shot.png" -format "%[fx:int(255*p{$px,$row}.r)],%[fx:int(255*p{$px,$row}.g)],%[fx:int(255*p{$px,$row}.b)]" info: 2>/dev/null)
+      IFS=, read -r gr gg gb <<< "$got"
+      mask=""
+      for v in "$gr" "$gg" "$gb"; do
+        if [ -z "$v" ]; then mask="${mask}?"
+        elif [ "$v" -gt 150 ]; then mask="${mask}1"
+        elif [ "$v" -lt 60 ]; then mask="${mask}0"
+        else mask="${mask}?"; fi
+      done
+      [ "$mask" = "${expect[$i]}" ] || { why="bar $i at ($px, $row) is ($got), expected lit channels ${expect[$i]}"; return 1; }
     done
-    [ "$mask" = "${expect[$i]}" ] || { bad=1; fail "bar $i at ($px, $row) is ($got), expected lit channels ${expect[$i]}"; break; }
+  }
+  still_playing() { status; [ "$word" = "playing" ]; }
+  bad=1
+  for _ in $(seq 1 50); do
+    bars_shown && { bad=0; break; }
+    still_playing || break
+    sleep 0.1
   done
+  [ "$bad" = 0 ] || fail "$why"
   [ "$bad" = 0 ] && pass "the screenshot during playback shows the colour bars"
   [ "$bad" = 0 ] || { mkdir -p "$ENGINE_WIN_BUILD/e2e-movie" && cp "$work"/*.png "$ENGINE_WIN_BUILD/e2e-movie/"; }
 

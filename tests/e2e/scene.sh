@@ -26,6 +26,13 @@ fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
 winpath() { echo "Z:${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/poll.bash"
+shot_equals() { # frames x y w h: a screenshot of the window's client area equals the composition
+  import -window root "$work/root_$1.png" &&
+    convert "$work/root_$1.png" -crop "${4}x${5}+${2}+${3}" +repage "$work/shot_$1.png" || return 1
+  diff=$(compare -metric AE "$work/native_$1.bmp" "$work/shot_$1.png" null: 2>&1)
+  [ "$diff" = "0" ]
+}
 
 w=800 h=600
 mkdir -p "$work/pics" "$work/base" "$work/run"
@@ -48,11 +55,8 @@ for frames in 15 45; do
   if [ "$word" != "done" ]; then
     fail "frame $frames: the probe reported '${word:-nothing}'"
   else
-    sleep 1  # a few repaints after the last frame
-    import -window root "$work/root_$frames.png" &&
-      convert "$work/root_$frames.png" -crop "${cw}x${ch}+${x}+${y}" +repage "$work/shot_$frames.png"
-    diff=$(compare -metric AE "$work/native_$frames.bmp" "$work/shot_$frames.png" null: 2>&1)
-    if [ "$diff" = "0" ]; then
+    # The window shows the last frame once it has repainted: poll the screen until it does.
+    if poll 15 shot_equals "$frames" "$x" "$y" "$cw" "$ch"; then
       pass "frame $frames on screen equals the native composition"
     else
       fail "frame $frames: $diff pixels differ"

@@ -27,6 +27,7 @@ trap cleanup EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 winpath() { echo "Z:${1//\//\\}"; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/poll.bash"
 
 "$ENGINE_HOST_BUILD/bin/fontatlas" "$font" "$work/msg24.atlas" --cell 24 --advances || { echo "text: fontatlas failed"; exit 1; }
 "$ENGINE_HOST_BUILD/bin/textframe" "$work/msg24.atlas" "$work/native.rgb" >/dev/null || { echo "text: textframe failed"; exit 1; }
@@ -35,13 +36,9 @@ winpath() { echo "Z:${1//\//\\}"; }
 pid=$!
 for _ in $(seq 1 200); do [ -f "$work/ready.txt" ] && break; sleep 0.1; done
 [ -f "$work/ready.txt" ] || { echo "text: the program did not show its frame"; exit 1; }
-sleep 0.5
-import -window root "$work/shot.png" || { echo "text: no screenshot"; exit 1; }
-convert "$work/shot.png" -crop 640x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" || exit 1
 gdi_end=$(awk '{print $2}' "$work/ready.txt")
 echo "ready: $(cat "$work/ready.txt")"
-
-python3 - "$work/native.rgb" "$work/shot.rgb" "$gdi_end" <<'PY' || fails=$((fails + 1))
+cat > "$work/compare.py" <<'PY'
 import sys
 native = open(sys.argv[1], 'rb').read()
 shot = open(sys.argv[2], 'rb').read()
@@ -77,6 +74,14 @@ else:
     print("ok: GDI line present: %d pixels in x %d..%d, y %d..%d (end %d)" % (inside, box[0], box[2], box[1], box[3], 20 + gdi_end))
 sys.exit(0 if ok else 1)
 PY
+# The window shows the frame once it has painted it: poll the screen until it matches.
+shot_matches() {
+  import -window root "$work/shot.png" &&
+    convert "$work/shot.png" -crop 640x360+0+0 +repage -depth 8 "rgb:$work/shot.rgb" &&
+    python3 "$work/compare.py" "$work/native.rgb" "$work/shot.rgb" "$gdi_end" > "$work/compare.log"
+}
+poll 15 shot_matches || fails=$((fails + 1))
+cat "$work/compare.log"
 touch "$work/quit.txt"
 wait "$pid" 2>/dev/null
 pid=""

@@ -7,8 +7,11 @@
 //     DIR/status.txt), and runs frames every 16 ms in the screens' order: pointer position, hit
 //     test, input update, then the stamps. It appends what it saw to DIR/events.txt:
 //     "key BIT" for every keyboard bit pressed, "click INDEX" for a click of the left button
-//     (INDEX the button under the pointer, -1 none). It ends on "quit" in DIR/command.txt or
-//     after 60 s, and writes DIR/done.txt.
+//     (INDEX the button under the pointer, -1 none). DIR/state.txt holds what the last frame
+//     saw, rewritten when it changes: "pointer X Y held H keys N" (client pixels, the left
+//     mouse button held, the number of keyboard bits held), so that a test waits until a move,
+//     press or release has reached the frames instead of sleeping. It ends on "quit" in
+//     DIR/command.txt or after 120 s, and writes DIR/done.txt.
 #include <windows.h>
 
 #include <cstdio>
@@ -134,8 +137,9 @@ int Run(int w, int h, int mode)
     g_Input->ClearStamps();
     WriteStatus(result);
 
-    const DWORD deadline = GetTickCount() + 60000;
+    const DWORD deadline = GetTickCount() + 120000;
     bool alive = true;
+    std::string lastState;
     while (alive && static_cast<int32_t>(deadline - GetTickCount()) > 0) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -160,6 +164,15 @@ int Run(int w, int h, int mode)
                 std::snprintf(text, sizeof text, "click %d at %d %d", hovered, px, py);
                 AppendEvent(text);
             }
+        }
+        int32_t keysHeld = 0;
+        for (int32_t b = 0; b < KEY_COUNT; b++) keysHeld += g_Input->IsHeld(INPUT_KEYBOARD, b) ? 1 : 0;
+        char state[96];
+        std::snprintf(state, sizeof state, "pointer %d %d held %d keys %d\n", px, py,
+                      g_Input->IsHeld(INPUT_MOUSE, MOUSE_BUTTON0) ? 1 : 0, keysHeld);
+        if (lastState != state) {
+            lastState = state;
+            WriteFileAtomically("state.txt", lastState);
         }
         g_Input->StampPresses(hovered);
         Sleep(16);
