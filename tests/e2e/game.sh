@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real engine.exe under Wine with the demo content: the boot hands over to the game mode,
-# which runs the opening script; the script loads the scene into the layers and fades it in.
-# Once the fade has ended, a screenshot of the window's client area must equal, pixel for pixel,
-# surface 0 as the native demopics composes the finished scene. Then the window is closed and
-# the program must end with 0.
+# which runs the opening script; the script loads the scene into the layers, fades it in and
+# shows its first page of text. Once that page is at rest, a screenshot of the window's client
+# area must equal, pixel for pixel, surface 0 as the native demopics runs the same script. Then
+# the window is closed and the program must end with 0.
 set -u
 : "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
 if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
@@ -15,7 +15,7 @@ bin="$ENGINE_WIN_BUILD/bin"
 tools="$ENGINE_HOST_BUILD/bin"
 demo="$ENGINE_HOST_BUILD/demo/base"
 for f in "$bin/engine.exe" "$bin/closewin.exe" "$tools/demopics" "$tools/cfgwrite" \
-         "$demo/graphic.dat" "$demo/script.dat"; do
+         "$demo/graphic.dat" "$demo/script.dat" "$demo/font.dat"; do
   [ -f "$f" ] || { echo "game: $f is missing"; exit 1; }
 done
 work=$(mktemp -d)
@@ -30,13 +30,13 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
 wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
 
-# The game folder: engine.exe, the demo's pictures and scripts, a configuration without sound
+# The game folder: engine.exe, the demo's pictures, scripts and fonts, a configuration without sound
 # and without the quit question, at the demo's 800 x 600.
 w=800 h=600
 game="$work/game"
 mkdir -p "$game/base"
 cp "$bin/engine.exe" "$game/"
-cp "$demo/graphic.dat" "$demo/script.dat" "$game/base/"
+cp "$demo/graphic.dat" "$demo/script.dat" "$demo/font.dat" "$game/base/"
 cat > "$work/config.txt" <<CFG
 [system]
 windowTitle = E2E Game
@@ -51,8 +51,8 @@ systemSound = -1 -1 -1 -1 -1
 systemFontSource = -1 -1 -1
 CFG
 "$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "game: cfgwrite failed"; exit 1; }
-# The finished scene: far past the 30 frames of the fade.
-"$tools/demopics" compose "$game/base" $w $h 60 "$work/native.bmp" || { echo "game: compose failed"; exit 1; }
+# The scene with its first page of text at rest.
+"$tools/demopics" story "$game/base" "$work/native.bmp" || { echo "game: story failed"; exit 1; }
 
 wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
 main=$!
