@@ -2,6 +2,8 @@
 // of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
 #include "core/config.h"
 #include "screens/game.h"
+#include "screens/home.h"
+#include "screens/replay.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -19,9 +21,9 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     KeepBlock<CONFIG_OPTION>,    // OPTION_CONFIG
     KeepBlock<CONFIG_ALBUM>,     // ALBUM_CONFIG
     KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG
-    KeepBlock<CONFIG_REPLAY>,    // REPLAY_CONFIG
+    Replay_LoadConfig,           // REPLAY_CONFIG
     KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG
-    KeepBlock<CONFIG_HOME>,      // HOME_CONFIG
+    Home_LoadConfig,             // HOME_CONFIG
     KeepBlock<CONFIG_NAMEENTRY>, // NAMEENTRY_CONFIG
     KeepBlock<CONFIG_CHAPTER>,   // CHAPTER_CONFIG
     KeepBlock<CONFIG_MAP>,       // MAP_CONFIG

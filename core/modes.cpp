@@ -5,6 +5,8 @@
 #include "core/system.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
+#include "screens/home.h"
+#include "screens/replay.h"
 
 namespace {
 
@@ -22,9 +24,9 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_OPTION
     {Empty, Empty, Empty},   // MODE_ALBUM
     {Empty, Empty, Empty},   // MODE_MUSIC
-    {Empty, Empty, Empty},   // MODE_REPLAY
+    {Replay_Init, Replay_Main, Replay_Uninit},   // MODE_REPLAY
     {Empty, Empty, Empty},   // MODE_THEATRE
-    {Empty, Empty, Empty},   // MODE_HOME
+    {Home_Init, Home_Main, Home_Uninit},   // MODE_HOME
     {Empty, Empty, Empty},   // MODE_MSGLOG
     {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
     {Empty, Empty, Empty},   // MODE_NAMEENTRY

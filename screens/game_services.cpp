@@ -16,6 +16,7 @@
 #include "savedata/systemdata.h"
 #include "screens/game.h"
 #include "screens/game_standins.h"
+#include "screens/replay.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"

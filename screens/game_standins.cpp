@@ -35,14 +35,6 @@ void Game_SetMenuButtonState(int32_t, uint32_t) {}
 int MsgLog_GetJustClosed() { return 0; }
 void MsgLog_ClearJustClosed() {}
 
-// STAND-IN: replay state (no scene is replayed).
-void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode)
-{
-    *scene = -1;
-    *entry = 0;
-    *returnMode = -1;
-}
-
 // STAND-IN: save and option screens. The first words of their blocks are read as they stand;
 // the other settings keep their off value until the screens type their blocks.
 void SaveData_SetMode(int32_t) {}

@@ -33,9 +33,6 @@ void HelpBar_SetPos(int32_t x, int32_t y);
 void HelpBar_Draw();
 void HelpBar_Update(float frames);
 
-// Replay: the replayed scene (-1 none), its script entry and the mode to return to (-1 none).
-void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode);
-
 // Save and option screens: their mode and the settings the game reads.
 void SaveData_SetMode(int32_t mode);
 int SaveData_IsEnabled();       // first word of the save screen's block

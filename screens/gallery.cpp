@@ -1,0 +1,79 @@
+// Pages, completion display, picture buttons and focus keys of the gallery screens.
+#include "screens/gallery.h"
+
+#include "core/util/thread.h"
+#include "graphics/g2d.h"
+#include "platform/input.h"
+#include "savedata/flags.h"
+#include "screens/skeleton.h"
+
+void Gallery_MoveFocus(int32_t hovered)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    if (s.actionTriggered(ACTION_LEFT) || s.actionTriggered(ACTION_UP)) g_ButtonSet.FocusPrev(hovered);
+    else if (s.actionTriggered(ACTION_RIGHT) || s.actionTriggered(ACTION_DOWN)) g_ButtonSet.FocusNext(hovered);
+}
+
+int32_t Gallery_PageCount(uint32_t count, uint32_t perPage, int32_t maxPages)
+{
+    if (count == 0 || perPage == 0) return 0;
+    const uint64_t pages = (static_cast<uint64_t>(count) + perPage - 1) / perPage;
+    return pages > static_cast<uint64_t>(maxPages) ? maxPages : static_cast<int32_t>(pages);
+}
+
+int32_t Gallery_Percent(int32_t firstFlag, uint32_t total)
+{
+    if (total == 0) return 0;
+    uint32_t seen = 0;
+    for (uint32_t k = 0; k < total; k++) seen += SysFlag_Get(firstFlag + static_cast<int32_t>(k)) != 0;
+    return static_cast<int32_t>(static_cast<uint64_t>(seen) * 100 / total);
+}
+
+void Gallery_DrawCompletion(uint32_t dst, int32_t x, int32_t y, int32_t value, uint32_t digits, uint32_t percent)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    int32_t w = 0, h = 0, pw = 0, ph = 0;
+    if (s.surfaceSize(digits, &w, &h) != 0) return;
+    const int32_t cell = h / 10;
+    s.surfaceSize(percent, &pw, &ph);
+    if (value < 0) value = 0;
+    if (value > 100) value = 100;
+    auto digit = [&](int32_t d, int32_t dx) {
+        s.blit(dst, digits, dx, y, 0, d * cell, w, cell, G2D_OP_ALPHA, 0, 0, 0, 0);
+    };
+    int32_t signX;
+    if (value == 100) {
+        digit(1, x);
+        digit(0, x + w);
+        digit(0, x + 2 * w);
+        signX = x + 3 * w;
+    } else {
+        if (value / 10 != 0) digit(value / 10, x);
+        digit(value % 10, x + w);
+        signX = x + 2 * w;
+    }
+    const int32_t dy = cell - ph;
+    // Halved rounding down, also when the sign is taller than a digit.
+    const int32_t half = dy >= 0 ? dy / 2 : -((-dy + 1) / 2);
+    s.blit(dst, percent, signX, y + half, 0, 0, pw, ph, G2D_OP_ALPHA, 0, 0, 0, 0);
+}
+
+void Gallery_DrawFull(uint32_t dst, uint32_t src)
+{
+    int32_t sw = 0, sh = 0;
+    g_ScreenServices.screenSize(&sw, &sh);
+    g_ScreenServices.blit(dst, src, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
+}
+
+void Gallery_DrawButton(uint32_t dst, uint32_t src, const BUTTON_ENTRY& row, int32_t alpha)
+{
+    g_ScreenServices.blit(dst, src, row.x, row.y, 0, 0, row.w, row.h, G2D_OP_ALPHA, alpha, 0, 0, 0);
+}
+
+uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurface)
+{
+    // Surface numbers are entry + a constant that must stay a plain int.
+    if (count == 0 || first + count > 0x7FFF0000u) return JOB_OK;
+    const int32_t base = static_cast<int32_t>(firstSurface) - static_cast<int32_t>(first);
+    return Screen_LoadPictures(static_cast<uint32_t>(first), static_cast<uint32_t>(first + count), base, 0);
+}

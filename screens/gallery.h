@@ -1,0 +1,30 @@
+// Helpers shared by the gallery screens (replay, theatre, album): pages of thumbnails, the
+// completion display, picture buttons, full-screen pictures and the focus keys. The state
+// machines stay in each screen.
+#pragma once
+#include <cstdint>
+
+#include "platform/button.h"
+
+// Arrow keys move the pointer between the enabled buttons of g_ButtonSet.
+void Gallery_MoveFocus(int32_t hovered);
+
+// Pages needed for `count` items at `perPage` a page, at most `maxPages` (the page buttons a
+// block has); 0 items or 0 a page give 0.
+int32_t Gallery_PageCount(uint32_t count, uint32_t perPage, int32_t maxPages);
+
+// Per cent of the flags first .. first + total - 1 that are set, rounded down; 0 for no total.
+int32_t Gallery_Percent(int32_t firstFlag, uint32_t total);
+
+// The completion display at (x, y): digits from `digits` (ten cells stacked, each a tenth of its
+// height), the per-cent sign from `percent`, centred on the digits' height.
+void Gallery_DrawCompletion(uint32_t dst, int32_t x, int32_t y, int32_t value, uint32_t digits, uint32_t percent);
+
+// A surface over the whole logical screen.
+void Gallery_DrawFull(uint32_t dst, uint32_t src);
+// A picture button at its row's place with G2D_OP_ALPHA at the alpha offset.
+void Gallery_DrawButton(uint32_t dst, uint32_t src, const BUTTON_ENTRY& row, int32_t alpha);
+
+// Loads graphic.dat entries first .. first + count - 1 into surfaces firstSurface on: an entry
+// number that does not fit the archive's range loads nothing. Always JOB_OK.
+uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurface);
