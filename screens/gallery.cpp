@@ -3,6 +3,8 @@
 
 #include "core/util/thread.h"
 #include "graphics/g2d.h"
+#include "graphics/random.h"
+#include "graphics/surf.h"
 #include "platform/input.h"
 #include "savedata/flags.h"
 #include "screens/skeleton.h"
@@ -76,4 +78,42 @@ uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurfa
     if (count == 0 || first + count > 0x7FFF0000u) return JOB_OK;
     const int32_t base = static_cast<int32_t>(firstSurface) - static_cast<int32_t>(first);
     return Screen_LoadPictures(static_cast<uint32_t>(first), static_cast<uint32_t>(first + count), base, 0);
+}
+
+void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered)
+{
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    g_ButtonSet.GetRect(row, &x, &y, &w, &h);
+    const bool on = g_ButtonSet.IsEnabled(row) != 0;
+    const int32_t alpha = current && !on ? -96 : 0;
+    const uint32_t src = normal + (on && hovered == row ? 1 : 0);
+    g_ScreenServices.blit(SURF_BACKBUFFER, src, x, y, 0, 0, w, h, G2D_OP_ALPHA, alpha, 0, 0, 0);
+}
+
+void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& r, bool seen, bool hovered,
+                       int32_t fade, int32_t pulse)
+{
+    if (!seen) Gallery_DrawButton(SURF_BACKBUFFER, locked, r, fade);
+    else if (!hovered) Gallery_DrawButton(SURF_BACKBUFFER, thumb, r, fade);
+    else if (pulse == 100) Gallery_DrawButton(SURF_BACKBUFFER, thumb, r, 0);
+    else
+        g_ScreenServices.blit(SURF_BACKBUFFER, thumb, r.x, r.y, 0, 0, r.w, r.h, G2D_OP_GAMMA_FINE, pulse, pulse,
+                              pulse, 1);
+}
+
+void Gallery_BlendFade(int32_t v)
+{
+    int32_t sw = 0, sh = 0;
+    g_ScreenServices.screenSize(&sw, &sh);
+    g_ScreenServices.blit(SURF_BACKBUFFER, SURF_MODE_FADE, 0, 0, 0, 0, sw, sh, G2D_OP_BLEND_RGB, v, v, v, 0);
+}
+
+int32_t Gallery_PageVoice(uint32_t charMode, int32_t current, uint32_t count, const uint32_t* voices)
+{
+    if (count == 0) return -1;
+    if (charMode == 1) {
+        if (current < 0 || static_cast<uint32_t>(current) >= count) return -1;
+        return static_cast<int32_t>(voices[current]);
+    }
+    return static_cast<int32_t>(voices[static_cast<uint32_t>(G2D_Random()) % count]);
 }

@@ -28,3 +28,16 @@ void Gallery_DrawButton(uint32_t dst, uint32_t src, const BUTTON_ENTRY& row, int
 // Loads graphic.dat entries first .. first + count - 1 into surfaces firstSurface on: an entry
 // number that does not fit the archive's range loads nothing. Always JOB_OK.
 uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurface);
+
+// A tab or page button at its row: the current one, disabled, at alpha offset -96; a hovered
+// enabled one with its hovered picture (normal + 1).
+void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered);
+// A page's thumbnail slot: locked or unhovered at the thumbnail fade's alpha offset, hovered
+// with the gamma pulse at `pulse` (plain at exactly 100).
+void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& row, bool seen, bool hovered,
+                       int32_t fade, int32_t pulse);
+// Surface 4 blended over the whole screen at the fade's level (256 leaves the screen).
+void Gallery_BlendFade(int32_t level);
+// The sound.dat entry of a page's voice, -1 none: in character mode 1 the character's own
+// (none for a character past the table), otherwise a random one of the `count` voices.
+int32_t Gallery_PageVoice(uint32_t charMode, int32_t current, uint32_t count, const uint32_t* voices);

@@ -13,7 +13,6 @@
 #include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "graphics/g2d.h"
-#include "graphics/random.h"
 #include "graphics/surf.h"
 #include "platform/input.h"
 #include "savedata/flags.h"
@@ -158,17 +157,8 @@ void LoadThumbnails()
 
 void PlayPageVoice()
 {
-    const uint32_t count = Cfg().voiceCount;
-    if (count == 0) return;
-    uint32_t n;
-    if (Cfg().charMode == 1) {
-        // The voice of the current character; a character past the voice table has none.
-        if (g_Replay.current < 0 || static_cast<uint32_t>(g_Replay.current) >= count) return;
-        n = static_cast<uint32_t>(g_Replay.current);
-    } else {
-        n = static_cast<uint32_t>(G2D_Random()) % count;
-    }
-    g_ScreenServices.playVoice(static_cast<int32_t>(Cfg().voices[n]));
+    const int32_t voice = Gallery_PageVoice(Cfg().charMode, g_Replay.current, Cfg().voiceCount, Cfg().voices);
+    if (voice != -1) g_ScreenServices.playVoice(voice);
 }
 
 void EnablePage()
@@ -282,20 +272,8 @@ void DrawSelection(int32_t hovered)
     }
 }
 
-// A tab or page button: the current one dimmed, a hovered enabled one with its hovered picture.
-void DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered)
-{
-    if (current && !g_ButtonSet.IsEnabled(row)) {
-        Gallery_DrawButton(SURF_BACKBUFFER, normal, Row(row), kCurrentAlpha);
-        return;
-    }
-    const bool over = hovered == row && g_ButtonSet.IsEnabled(row);
-    Gallery_DrawButton(SURF_BACKBUFFER, normal + over, Row(row), 0);
-}
-
 void DrawPage(int32_t hovered, uint32_t phase)
 {
-    SCREEN_SERVICES& s = g_ScreenServices;
     Gallery_DrawFull(SURF_BACKBUFFER, Cfg().backBase != 0xFFFFFFFFu ? SURF_CHAR_BACK : SURF_BACK);
 
     uint32_t total = 0;
@@ -311,37 +289,22 @@ void DrawPage(int32_t hovered, uint32_t phase)
         Gallery_DrawButton(SURF_BACKBUFFER, SURF_NEXT + (hovered == REPLAY_ROW_NEXT), Row(REPLAY_ROW_NEXT), 0);
     } else if (g_Replay.charCount >= 2) {
         for (int32_t i = 0; i < g_Replay.charCount; i++)
-            DrawChoice(SURF_CHAR_BUTTON + 2 * i, REPLAY_ROW_CHAR + i, i == g_Replay.current, hovered);
+            Gallery_DrawChoice(SURF_CHAR_BUTTON + 2 * i, REPLAY_ROW_CHAR + i, i == g_Replay.current, hovered);
     }
     if (g_Replay.pageCount >= 2)
         for (int32_t p = 0; p < g_Replay.pageCount; p++)
-            DrawChoice(SURF_PAGE_BUTTON + 2 * p, REPLAY_ROW_PAGE + p, p == g_Replay.page, hovered);
+            Gallery_DrawChoice(SURF_PAGE_BUTTON + 2 * p, REPLAY_ROW_PAGE + p, p == g_Replay.page, hovered);
 
     if (phase == REPLAY_PHASE_LOAD || phase == REPLAY_PHASE_THUMBS || phase == REPLAY_PHASE_PAGE_IN) return;
     const int32_t fade = s_thumbFade.GetDataI();
+    const int32_t pulse = s_pulse.GetDataI();
     for (int32_t slot = 0; slot < REPLAY_MAX_PER_PAGE; slot++) {
         const int32_t k = Replay_SceneOfSlot(slot);
         if (k < 0) continue;
         const int32_t row = REPLAY_ROW_THUMB + slot;
-        const BUTTON_ENTRY& r = Row(row);
-        if (!SysFlag_Get(SFLAG_REPLAY_SCENE + k)) {
-            Gallery_DrawButton(SURF_BACKBUFFER, SURF_LOCKED, r, fade);
-        } else if (hovered != row) {
-            Gallery_DrawButton(SURF_BACKBUFFER, SURF_THUMB + slot, r, fade);
-        } else {
-            const int32_t v = s_pulse.GetDataI();
-            if (v == 100) Gallery_DrawButton(SURF_BACKBUFFER, SURF_THUMB + slot, r, 0);
-            else s.blit(SURF_BACKBUFFER, SURF_THUMB + slot, r.x, r.y, 0, 0, r.w, r.h, G2D_OP_GAMMA_FINE, v, v, v, 1);
-        }
+        Gallery_DrawThumb(SURF_THUMB + slot, SURF_LOCKED, Row(row), SysFlag_Get(SFLAG_REPLAY_SCENE + k) != 0,
+                          hovered == row, fade, pulse);
     }
-}
-
-void BlendFade()
-{
-    int32_t sw = 0, sh = 0;
-    g_ScreenServices.screenSize(&sw, &sh);
-    const int32_t v = s_fade.GetDataI();
-    g_ScreenServices.blit(SURF_BACKBUFFER, SURF_MODE_FADE, 0, 0, 0, 0, sw, sh, G2D_OP_BLEND_RGB, v, v, v, 0);
 }
 
 // The end of a fade or load of the current phase; true when the screen handed over.
@@ -517,7 +480,7 @@ int Replay_Main(CMODE_MANAGER* manager, int32_t)
     case REPLAY_PHASE_SELECT_IN:
     case REPLAY_PHASE_SELECT_OUT:
         DrawSelection(hovered);
-        BlendFade();
+        Gallery_BlendFade(s_fade.GetDataI());
         break;
     case REPLAY_PHASE_SELECT:
     case REPLAY_PHASE_PAGE:
@@ -535,7 +498,7 @@ int Replay_Main(CMODE_MANAGER* manager, int32_t)
         break;
     default:   // page fades
         DrawPage(-1, phase);
-        BlendFade();
+        Gallery_BlendFade(s_fade.GetDataI());
         break;
     }
     return 0;
