@@ -1,6 +1,7 @@
 // The parser table. The system block has its own parser; each screen's parser takes the place
 // of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
 #include "core/config.h"
+#include "screens/album.h"
 #include "screens/game.h"
 #include "screens/home.h"
 #include "screens/replay.h"
@@ -19,7 +20,7 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     Game_LoadConfig,             // GAME_CONFIG
     KeepBlock<CONFIG_SAVEDATA>,  // SAVEDATA_CONFIG
     KeepBlock<CONFIG_OPTION>,    // OPTION_CONFIG
-    KeepBlock<CONFIG_ALBUM>,     // ALBUM_CONFIG
+    Album_LoadConfig,            // ALBUM_CONFIG
     KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG
     Replay_LoadConfig,           // REPLAY_CONFIG
     KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG

@@ -3,6 +3,7 @@
 #include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
+#include "screens/album.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
 #include "screens/home.h"
@@ -22,7 +23,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
     {Empty, Empty, Empty},   // MODE_SAVEDATA
     {Empty, Empty, Empty},   // MODE_OPTION
-    {Empty, Empty, Empty},   // MODE_ALBUM
+    {Album_Init, Album_Main, Album_Uninit},   // MODE_ALBUM
     {Empty, Empty, Empty},   // MODE_MUSIC
     {Replay_Init, Replay_Main, Replay_Uninit},   // MODE_REPLAY
     {Empty, Empty, Empty},   // MODE_THEATRE
