@@ -109,7 +109,7 @@ typedef CONFIG_RAW_BLOCK<2112> TITLE_CONFIG;
 typedef CONFIG_RAW_BLOCK<1644> SAVEDATA_CONFIG;
 typedef CONFIG_RAW_BLOCK<5124> OPTION_CONFIG;
 #include "screens/album_config.h"   // ALBUM_CONFIG
-typedef CONFIG_RAW_BLOCK<3228> MUSIC_CONFIG;
+#include "screens/music_config.h"   // MUSIC_CONFIG
 #include "screens/replay_config.h"   // REPLAY_CONFIG
 typedef CONFIG_RAW_BLOCK<36688> THEATRE_CONFIG;
 #include "screens/home_config.h"   // HOME_CONFIG

@@ -4,6 +4,7 @@
 #include "screens/album.h"
 #include "screens/game.h"
 #include "screens/home.h"
+#include "screens/music.h"
 #include "screens/replay.h"
 
 namespace {
@@ -21,7 +22,7 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     KeepBlock<CONFIG_SAVEDATA>,  // SAVEDATA_CONFIG
     KeepBlock<CONFIG_OPTION>,    // OPTION_CONFIG
     Album_LoadConfig,            // ALBUM_CONFIG
-    KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG
+    Music_LoadConfig,            // MUSIC_CONFIG
     Replay_LoadConfig,           // REPLAY_CONFIG
     KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG
     Home_LoadConfig,             // HOME_CONFIG

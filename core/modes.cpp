@@ -7,6 +7,7 @@
 #include "screens/dialog.h"
 #include "screens/game.h"
 #include "screens/home.h"
+#include "screens/music.h"
 #include "screens/replay.h"
 
 namespace {
@@ -24,7 +25,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Empty, Empty, Empty},   // MODE_SAVEDATA
     {Empty, Empty, Empty},   // MODE_OPTION
     {Album_Init, Album_Main, Album_Uninit},   // MODE_ALBUM
-    {Empty, Empty, Empty},   // MODE_MUSIC
+    {Music_Init, Music_Main, Music_Uninit},   // MODE_MUSIC
     {Replay_Init, Replay_Main, Replay_Uninit},   // MODE_REPLAY
     {Empty, Empty, Empty},   // MODE_THEATRE
     {Home_Init, Home_Main, Home_Uninit},   // MODE_HOME
