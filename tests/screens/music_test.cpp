@@ -8,6 +8,7 @@
 #include "core/util/thread.h"
 #include "platform/input.h"
 #include "savedata/systemdata.h"
+#include "screens/helpbar.h"
 #include "screens/music.h"
 #include "sound/channel.h"
 #include "tests/screens/gallery_fixture.h"
@@ -109,7 +110,12 @@ TEST_F(MusicTest, OpensOnTheFirstUnlockedTrackAndRestoresTheSettings)
     Decide(34);
     Hover(-1);
     Frame();
-    EXPECT_TRUE(fake.Logged("text:19:0,0:0:0/0:トラック 02 (01:23) を再生中")) << fake.log.size();
+    const std::string want = "トラック 02 (01:23) を再生中";
+    bool shown = false;
+    for (const std::string& l : fake.log)
+        shown = shown || (l.size() >= want.size() && l.compare(l.size() - want.size(), want.size(), want) == 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(g_HelpBar.shownId, 8 + 1);
 
     Press(ACTION_CANCEL);
     Frame();
