@@ -356,56 +356,18 @@ void DrawPage(int32_t hovered, uint32_t phase)
     }
 }
 
-// The visible part of a viewer picture: the whole picture, or a screen's worth that scrolls
-// with the pointer.
-struct VIEW_PART {
-    int32_t sx, sy, w, h;
-};
-
-VIEW_PART Visible(uint32_t surface)
-{
-    SCREEN_SERVICES& s = g_ScreenServices;
-    int32_t iw = 0, ih = 0, sw = 0, sh = 0, px = 0, py = 0;
-    s.surfaceSize(surface, &iw, &ih);
-    s.screenSize(&sw, &sh);
-    g_ButtonSet.GetMousePos(&px, &py);
-    auto axis = [](int32_t size, int32_t screen, int32_t pointer, int32_t* src, int32_t* visible) {
-        *src = 0;
-        *visible = size;
-        if (size <= screen || screen <= 0) return;
-        if (pointer < 0) pointer = 0;
-        if (pointer > screen - 1) pointer = screen - 1;
-        *visible = screen;
-        *src = static_cast<int32_t>(static_cast<int64_t>(size - screen) * pointer / screen);
-    };
-    VIEW_PART v;
-    axis(iw, sw, px, &v.sx, &v.w);
-    axis(ih, sh, py, &v.sy, &v.h);
-    return v;
-}
-
-void DrawPicture(uint32_t surface)
-{
-    const VIEW_PART v = Visible(surface);
-    g_ScreenServices.blit(SURF_BACKBUFFER, surface, 0, 0, v.sx, v.sy, v.w, v.h, G2D_OP_COPY | G2D_OP_CLIP, 0, 0, 0,
-                          0);
-}
-
 uint32_t Current() { return SURF_VIEW + static_cast<uint32_t>(g_Album.buffer); }
 
 void DrawTransition()
 {
     const int32_t t = s_view.GetDataI();
     const uint32_t cur = Current();
-    const VIEW_PART v = Visible(cur);
     if (g_Album.variant == 0) {
-        const BUTTON_ENTRY& r = Row(ALBUM_ROW_THUMB + (g_Album.slot >= 0 ? g_Album.slot : 0));
-        const int32_t x = r.x - r.x * t / 100, y = r.y - r.y * t / 100;
-        const int32_t w = r.w + (v.w - r.w) * t / 100, h = r.h + (v.h - r.h) * t / 100;
-        g_ScreenServices.blit(SURF_BACKBUFFER, cur, x, y, v.sx, v.sy, v.w, v.h, G2D_OP_STRETCH, w, h, 0, 0);
+        Gallery_DrawGrow(cur, Row(ALBUM_ROW_THUMB + (g_Album.slot >= 0 ? g_Album.slot : 0)), t);
         return;
     }
-    DrawPicture(SURF_VIEW + static_cast<uint32_t>(g_Album.buffer ^ 1));
+    Gallery_DrawPicture(SURF_VIEW + static_cast<uint32_t>(g_Album.buffer ^ 1));
+    const GALLERY_VIEW v = Gallery_View(cur);
     const int32_t level = 256 - t * 256 / 100;
     g_ScreenServices.blit(SURF_BACKBUFFER, cur, 0, 0, v.sx, v.sy, v.w, v.h, G2D_OP_BLEND_RGB | G2D_OP_CLIP, level,
                           level, level, 0);
@@ -597,7 +559,7 @@ int Album_Main(CMODE_MANAGER* manager, int32_t)
     case ALBUM_PHASE_THUMBS:
     case ALBUM_PHASE_PICTURE:
         DrawPage(-1, phase);
-        if (phase == ALBUM_PHASE_PICTURE && g_Album.variant > 0) DrawPicture(Current());
+        if (phase == ALBUM_PHASE_PICTURE && g_Album.variant > 0) Gallery_DrawPicture(Current());
         HelpBar_Draw();
         HelpBar_Update(dt);
         s.loadingUpdate();
@@ -610,7 +572,7 @@ int Album_Main(CMODE_MANAGER* manager, int32_t)
         break;
     case ALBUM_PHASE_VIEW:
         DrawPage(hovered, phase);
-        DrawPicture(Current());
+        Gallery_DrawPicture(Current());
         break;
     default:   // page fades
         DrawPage(-1, phase);

@@ -80,14 +80,14 @@ uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurfa
     return Screen_LoadPictures(static_cast<uint32_t>(first), static_cast<uint32_t>(first + count), base, 0);
 }
 
-void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered)
+void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered, uint32_t dst)
 {
     int32_t x = 0, y = 0, w = 0, h = 0;
     g_ButtonSet.GetRect(row, &x, &y, &w, &h);
     const bool on = g_ButtonSet.IsEnabled(row) != 0;
     const int32_t alpha = current && !on ? -96 : 0;
     const uint32_t src = normal + (on && hovered == row ? 1 : 0);
-    g_ScreenServices.blit(SURF_BACKBUFFER, src, x, y, 0, 0, w, h, G2D_OP_ALPHA, alpha, 0, 0, 0);
+    g_ScreenServices.blit(dst, src, x, y, 0, 0, w, h, G2D_OP_ALPHA, alpha, 0, 0, 0);
 }
 
 void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& r, bool seen, bool hovered,
@@ -116,4 +116,41 @@ int32_t Gallery_PageVoice(uint32_t charMode, int32_t current, uint32_t count, co
         return static_cast<int32_t>(voices[current]);
     }
     return static_cast<int32_t>(voices[static_cast<uint32_t>(G2D_Random()) % count]);
+}
+
+GALLERY_VIEW Gallery_View(uint32_t surface)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    int32_t iw = 0, ih = 0, sw = 0, sh = 0, px = 0, py = 0;
+    s.surfaceSize(surface, &iw, &ih);
+    s.screenSize(&sw, &sh);
+    g_ButtonSet.GetMousePos(&px, &py);
+    auto axis = [](int32_t size, int32_t screen, int32_t pointer, int32_t* src, int32_t* visible) {
+        *src = 0;
+        *visible = size;
+        if (size <= screen || screen <= 0) return;
+        if (pointer < 0) pointer = 0;
+        if (pointer > screen - 1) pointer = screen - 1;
+        *visible = screen;
+        *src = static_cast<int32_t>(static_cast<int64_t>(size - screen) * pointer / screen);
+    };
+    GALLERY_VIEW v;
+    axis(iw, sw, px, &v.sx, &v.w);
+    axis(ih, sh, py, &v.sy, &v.h);
+    return v;
+}
+
+void Gallery_DrawPicture(uint32_t surface)
+{
+    const GALLERY_VIEW v = Gallery_View(surface);
+    g_ScreenServices.blit(SURF_BACKBUFFER, surface, 0, 0, v.sx, v.sy, v.w, v.h, G2D_OP_COPY | G2D_OP_CLIP, 0, 0, 0,
+                          0);
+}
+
+void Gallery_DrawGrow(uint32_t surface, const BUTTON_ENTRY& r, int32_t t)
+{
+    const GALLERY_VIEW v = Gallery_View(surface);
+    const int32_t x = r.x - r.x * t / 100, y = r.y - r.y * t / 100;
+    const int32_t w = r.w + (v.w - r.w) * t / 100, h = r.h + (v.h - r.h) * t / 100;
+    g_ScreenServices.blit(SURF_BACKBUFFER, surface, x, y, v.sx, v.sy, v.w, v.h, G2D_OP_STRETCH, w, h, 0, 0);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/surf.h"
 #include "platform/button.h"
 
 // Arrow keys move the pointer between the enabled buttons of g_ButtonSet.
@@ -31,7 +32,8 @@ uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurfa
 
 // A tab or page button at its row: the current one, disabled, at alpha offset -96; a hovered
 // enabled one with its hovered picture (normal + 1).
-void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered);
+void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered,
+                        uint32_t dst = SURF_BACKBUFFER);
 // A page's thumbnail slot: locked or unhovered at the thumbnail fade's alpha offset, hovered
 // with the gamma pulse at `pulse` (plain at exactly 100).
 void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& row, bool seen, bool hovered,
@@ -41,3 +43,14 @@ void Gallery_BlendFade(int32_t level);
 // The sound.dat entry of a page's voice, -1 none: in character mode 1 the character's own
 // (none for a character past the table), otherwise a random one of the `count` voices.
 int32_t Gallery_PageVoice(uint32_t charMode, int32_t current, uint32_t count, const uint32_t* voices);
+
+// The viewer's picture: the whole picture, or a screen's worth that scrolls with the pointer
+// (as the last hit test stored it) when the picture is larger than the screen.
+struct GALLERY_VIEW {
+    int32_t sx, sy, w, h;
+};
+GALLERY_VIEW Gallery_View(uint32_t surface);
+// The visible part copied, clipped, to (0, 0).
+void Gallery_DrawPicture(uint32_t surface);
+// The visible part stretched from the slot's rectangle (t = 0) to its full size (t = 100).
+void Gallery_DrawGrow(uint32_t surface, const BUTTON_ENTRY& slot, int32_t t);
