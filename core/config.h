@@ -111,7 +111,7 @@ typedef CONFIG_RAW_BLOCK<5124> OPTION_CONFIG;
 #include "screens/album_config.h"   // ALBUM_CONFIG
 #include "screens/music_config.h"   // MUSIC_CONFIG
 #include "screens/replay_config.h"   // REPLAY_CONFIG
-typedef CONFIG_RAW_BLOCK<36688> THEATRE_CONFIG;
+#include "screens/theatre_config.h"   // THEATRE_CONFIG
 #include "screens/home_config.h"   // HOME_CONFIG
 typedef CONFIG_RAW_BLOCK<6948> NAMEENTRY_CONFIG;
 typedef CONFIG_RAW_BLOCK<1404> CHAPTER_CONFIG;

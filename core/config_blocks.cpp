@@ -6,6 +6,7 @@
 #include "screens/home.h"
 #include "screens/music.h"
 #include "screens/replay.h"
+#include "screens/theatre.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -24,7 +25,7 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     Album_LoadConfig,            // ALBUM_CONFIG
     Music_LoadConfig,            // MUSIC_CONFIG
     Replay_LoadConfig,           // REPLAY_CONFIG
-    KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG
+    Theatre_LoadConfig,          // THEATRE_CONFIG
     Home_LoadConfig,             // HOME_CONFIG
     KeepBlock<CONFIG_NAMEENTRY>, // NAMEENTRY_CONFIG
     KeepBlock<CONFIG_CHAPTER>,   // CHAPTER_CONFIG

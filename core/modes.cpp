@@ -9,6 +9,7 @@
 #include "screens/home.h"
 #include "screens/music.h"
 #include "screens/replay.h"
+#include "screens/theatre.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Album_Init, Album_Main, Album_Uninit},   // MODE_ALBUM
     {Music_Init, Music_Main, Music_Uninit},   // MODE_MUSIC
     {Replay_Init, Replay_Main, Replay_Uninit},   // MODE_REPLAY
-    {Empty, Empty, Empty},   // MODE_THEATRE
+    {Theatre_Init, Theatre_Main, Theatre_Uninit},   // MODE_THEATRE
     {Home_Init, Home_Main, Home_Uninit},   // MODE_HOME
     {Empty, Empty, Empty},   // MODE_MSGLOG
     {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
