@@ -76,19 +76,8 @@ ALBUM_CONFIG& Cfg() { return g_CfgAlbum; }
 bool HasMusic() { return Cfg().music != 0xFFFFFFFFu; }
 const BUTTON_ENTRY& Row(int32_t r) { return Cfg().buttons[r]; }
 
-int32_t CountChars()
-{
-    int32_t n = 0;
-    while (n < ALBUM_MAX_CHARS && Cfg().charRows[n] != 0) n++;
-    return n;
-}
-
-uint32_t FirstRowOf(int32_t c)
-{
-    uint32_t r = 0;
-    for (int32_t i = 0; i < c && i < ALBUM_MAX_CHARS; i++) r += Cfg().charRows[i];
-    return r;
-}
+int32_t CountChars() { return Gallery_CountLeading(Cfg().charRows, ALBUM_MAX_CHARS); }
+uint32_t FirstRowOf(int32_t c) { return Gallery_SumBefore(Cfg().charRows, ALBUM_MAX_CHARS, c); }
 
 uint32_t RowsOf(int32_t c) { return c >= 0 && c < ALBUM_MAX_CHARS ? Cfg().charRows[c] : 0; }
 
@@ -422,16 +411,13 @@ bool Advance(uint32_t phase, float dt)
     return false;
 }
 
-void Poll(uint32_t phase)
+bool Loading(uint32_t p)
 {
-    if (phase != ALBUM_PHASE_LOAD && phase != ALBUM_PHASE_THUMBS && phase != ALBUM_PHASE_PICTURE) return;
-    const uint32_t r = g_ScreenServices.workerSync();
-    if (r == JOB_FAILED) {
-        Debug_Printf("[error] album: load - failed.\n");
-        s_manager->RequestQuit(1);
-        return;
-    }
-    if (r != JOB_OK) return;
+    return p == ALBUM_PHASE_LOAD || p == ALBUM_PHASE_THUMBS || p == ALBUM_PHASE_PICTURE;
+}
+
+void Loaded(uint32_t phase)
+{
     if (phase == ALBUM_PHASE_LOAD) {
         if (Cfg().charMode != 0) SelectionIn();
         else PageEntry();
@@ -448,97 +434,24 @@ void Poll(uint32_t phase)
     }
 }
 
-void Prepare()
+bool MainPhase(uint32_t p) { return p == ALBUM_PHASE_SELECT || p == ALBUM_PHASE_PAGE || p == ALBUM_PHASE_VIEW; }
+
+void Input(uint32_t p, int32_t hovered)
 {
-    g_Album.backMode = s_manager->GetPrevMode();
-    g_Album.charCount = CountChars();
-    ComputePages();
-    g_Album.variant = 0;
-    g_Album.buffer = 0;
+    if (p == ALBUM_PHASE_SELECT) SelectInput(hovered);
+    else if (p == ALBUM_PHASE_PAGE) PageInput(hovered);
+    else ViewerInput(hovered);
 }
 
-}  // namespace
-
-int Album_LoadConfig(const uint8_t* entry, uint32_t)
+void Hovering(uint32_t p, int32_t hovered)
 {
-    Config_CopyBlock(CONFIG_ALBUM, entry);
-    ALBUM_CONFIG& c = Cfg();
-    BUTTON_ENTRY& screen = c.buttons[ALBUM_ROW_SCREEN];
-    screen.x = 0;
-    screen.y = 0;
-    screen.w = g_ScreenW;
-    screen.h = g_ScreenH;
-    if (c.rowCount < 0) c.rowCount = 0;
-    if (c.rowCount > ALBUM_MAX_ROWS) c.rowCount = ALBUM_MAX_ROWS;
-    uint32_t flags = 0;
-    for (int32_t r = 0; r < ALBUM_MAX_ROWS; r++) {
-        uint32_t n = r < c.rowCount ? c.variants[r] : 0;
-        if (n > ALBUM_MAX_VARIANTS) n = ALBUM_MAX_VARIANTS;
-        if (n > ALBUM_MAX_FLAGS - flags) n = ALBUM_MAX_FLAGS - flags;
-        c.variants[r] = static_cast<uint8_t>(n);
-        g_AlbumRowFlag[r] = static_cast<uint16_t>(flags);
-        flags += n;
-    }
-    uint32_t left = static_cast<uint32_t>(c.rowCount);
-    for (uint32_t& n : c.charRows) {
-        if (n > left) n = left;
-        left -= n;
-    }
-    if (c.perPage < 1) c.perPage = 1;
-    if (c.perPage > ALBUM_MAX_PER_PAGE) c.perPage = ALBUM_MAX_PER_PAGE;
-    if (c.voiceCount > ALBUM_MAX_VOICES) c.voiceCount = ALBUM_MAX_VOICES;
-    return 0;
-}
-
-int32_t Album_RowOfSlot(int32_t slot)
-{
-    if (slot < 0 || slot >= static_cast<int32_t>(Cfg().perPage) || g_Album.current < 0 || g_Album.page < 0) return -1;
-    const uint64_t place = static_cast<uint64_t>(g_Album.page) * Cfg().perPage + static_cast<uint32_t>(slot);
-    if (place >= RowsOf(g_Album.current)) return -1;
-    return static_cast<int32_t>(FirstRowOf(g_Album.current) + place);
-}
-
-uint32_t Album_LoadJob(void*) { return Screen_LoadPictures(PIC_FIRST, PIC_END, PIC_TO_SURFACE, 1); }
-uint32_t Album_LoadThumbnailsJob(void*) { return Gallery_LoadEntries(s_thumbFirst, s_thumbCount, SURF_THUMB); }
-
-uint32_t Album_LoadImageJob(void*)
-{
-    if (s_imageEntry == ALBUM_NO_PICTURE) return JOB_OK;
-    g_ScreenServices.releaseSurface(s_imageSurface);
-    return Gallery_LoadEntries(s_imageEntry, 1, s_imageSurface);
-}
-
-int Album_Init(CMODE_MANAGER* manager, int32_t)
-{
-    s_manager = manager;
-    return Screen_Init(Desc(), manager, Prepare);
-}
-
-int Album_Main(CMODE_MANAGER* manager, int32_t)
-{
-    s_manager = manager;
-    SCREEN_SERVICES& s = g_ScreenServices;
-    Poll(manager->GetPhase());
-    if (manager->IsQuitRequested()) return 0;
-
-    int32_t mx = 0, my = 0;
-    s.getMousePos(&mx, &my);
-    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
-    s.inputUpdate(hovered);
-    uint32_t phase = manager->GetPhase();
-    if (phase == ALBUM_PHASE_PAGE && g_ButtonSet.IsHoverEnter(hovered, ALBUM_ROW_THUMB, 44))
+    if (p == ALBUM_PHASE_PAGE && g_ButtonSet.IsHoverEnter(hovered, ALBUM_ROW_THUMB, 44))
         s_pulse.Start(kPulse, 3, SEQ_LOOP);
-    if (s.windowActive() && (phase == ALBUM_PHASE_SELECT || phase == ALBUM_PHASE_PAGE || phase == ALBUM_PHASE_VIEW)) {
-        if (phase == ALBUM_PHASE_SELECT) SelectInput(hovered);
-        else if (phase == ALBUM_PHASE_PAGE) PageInput(hovered);
-        else ViewerInput(hovered);
-        ShowHelp(hovered);
-    }
-    s.stampPresses(hovered);
-    const float dt = s.frameDelta();
-    if (Advance(manager->GetPhase(), dt)) return 0;
+}
 
-    phase = manager->GetPhase();
+void Draw(uint32_t phase, int32_t hovered, float dt)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
     switch (phase) {
     case ALBUM_PHASE_LOAD:
         s.loadingUpdate();
@@ -579,7 +492,76 @@ int Album_Main(CMODE_MANAGER* manager, int32_t)
         Gallery_BlendFade(s_fade.GetDataI());
         break;
     }
+}
+
+const GALLERY_FRAME kFrame = {"album", Loading, Loaded, MainPhase, Input, ShowHelp, Hovering, Advance, Draw};
+
+void Prepare()
+{
+    g_Album.backMode = s_manager->GetPrevMode();
+    g_Album.charCount = CountChars();
+    ComputePages();
+    g_Album.variant = 0;
+    g_Album.buffer = 0;
+}
+
+}  // namespace
+
+int Album_LoadConfig(const uint8_t* entry, uint32_t)
+{
+    Config_CopyBlock(CONFIG_ALBUM, entry);
+    ALBUM_CONFIG& c = Cfg();
+    BUTTON_ENTRY& screen = c.buttons[ALBUM_ROW_SCREEN];
+    screen.x = 0;
+    screen.y = 0;
+    screen.w = g_ScreenW;
+    screen.h = g_ScreenH;
+    if (c.rowCount < 0) c.rowCount = 0;
+    if (c.rowCount > ALBUM_MAX_ROWS) c.rowCount = ALBUM_MAX_ROWS;
+    uint32_t flags = 0;
+    for (int32_t r = 0; r < ALBUM_MAX_ROWS; r++) {
+        uint32_t n = r < c.rowCount ? c.variants[r] : 0;
+        if (n > ALBUM_MAX_VARIANTS) n = ALBUM_MAX_VARIANTS;
+        if (n > ALBUM_MAX_FLAGS - flags) n = ALBUM_MAX_FLAGS - flags;
+        c.variants[r] = static_cast<uint8_t>(n);
+        g_AlbumRowFlag[r] = static_cast<uint16_t>(flags);
+        flags += n;
+    }
+    Gallery_BoundCounts(c.charRows, ALBUM_MAX_CHARS, static_cast<uint32_t>(c.rowCount));
+    if (c.perPage < 1) c.perPage = 1;
+    if (c.perPage > ALBUM_MAX_PER_PAGE) c.perPage = ALBUM_MAX_PER_PAGE;
+    if (c.voiceCount > ALBUM_MAX_VOICES) c.voiceCount = ALBUM_MAX_VOICES;
     return 0;
+}
+
+int32_t Album_RowOfSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= static_cast<int32_t>(Cfg().perPage) || g_Album.current < 0 || g_Album.page < 0) return -1;
+    const uint64_t place = static_cast<uint64_t>(g_Album.page) * Cfg().perPage + static_cast<uint32_t>(slot);
+    if (place >= RowsOf(g_Album.current)) return -1;
+    return static_cast<int32_t>(FirstRowOf(g_Album.current) + place);
+}
+
+uint32_t Album_LoadJob(void*) { return Screen_LoadPictures(PIC_FIRST, PIC_END, PIC_TO_SURFACE, 1); }
+uint32_t Album_LoadThumbnailsJob(void*) { return Gallery_LoadEntries(s_thumbFirst, s_thumbCount, SURF_THUMB); }
+
+uint32_t Album_LoadImageJob(void*)
+{
+    if (s_imageEntry == ALBUM_NO_PICTURE) return JOB_OK;
+    g_ScreenServices.releaseSurface(s_imageSurface);
+    return Gallery_LoadEntries(s_imageEntry, 1, s_imageSurface);
+}
+
+int Album_Init(CMODE_MANAGER* manager, int32_t)
+{
+    s_manager = manager;
+    return Screen_Init(Desc(), manager, Prepare);
+}
+
+int Album_Main(CMODE_MANAGER* manager, int32_t)
+{
+    s_manager = manager;
+    return Gallery_Main(kFrame, manager);
 }
 
 int Album_Uninit(CMODE_MANAGER*, int32_t) { return Screen_Uninit(Desc(), SURF_MODE, SURF_LAST - SURF_MODE + 1); }

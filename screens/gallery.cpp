@@ -1,6 +1,8 @@
 // Pages, completion display, picture buttons and focus keys of the gallery screens.
 #include "screens/gallery.h"
 
+#include "core/modemanager.h"
+#include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "graphics/g2d.h"
 #include "graphics/random.h"
@@ -153,4 +155,56 @@ void Gallery_DrawGrow(uint32_t surface, const BUTTON_ENTRY& r, int32_t t)
     const int32_t x = r.x - r.x * t / 100, y = r.y - r.y * t / 100;
     const int32_t w = r.w + (v.w - r.w) * t / 100, h = r.h + (v.h - r.h) * t / 100;
     g_ScreenServices.blit(SURF_BACKBUFFER, surface, x, y, v.sx, v.sy, v.w, v.h, G2D_OP_STRETCH, w, h, 0, 0);
+}
+
+int32_t Gallery_CountLeading(const uint32_t* counts, int32_t n)
+{
+    int32_t i = 0;
+    while (i < n && counts[i] != 0) i++;
+    return i;
+}
+
+uint32_t Gallery_SumBefore(const uint32_t* counts, int32_t n, int32_t c)
+{
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < c && i < n; i++) sum += counts[i];
+    return sum;
+}
+
+void Gallery_BoundCounts(uint32_t* counts, int32_t n, uint32_t limit)
+{
+    for (int32_t i = 0; i < n; i++) {
+        if (counts[i] > limit) counts[i] = limit;
+        limit -= counts[i];
+    }
+}
+
+int Gallery_Main(const GALLERY_FRAME& f, CMODE_MANAGER* manager)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    const uint32_t polled = manager->GetPhase();
+    if (f.loading(polled)) {
+        const uint32_t r = s.workerSync();
+        if (r == JOB_FAILED) {
+            Debug_Printf("[error] %s: load - failed.\n", f.name);
+            manager->RequestQuit(1);
+            return 0;
+        }
+        if (r == JOB_OK) f.loaded(polled);
+    }
+    int32_t mx = 0, my = 0;
+    s.getMousePos(&mx, &my);
+    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
+    s.inputUpdate(hovered);
+    const uint32_t phase = manager->GetPhase();
+    if (f.hovering) f.hovering(phase, hovered);
+    if (s.windowActive() && f.mainPhase(phase)) {
+        f.input(phase, hovered);
+        if (f.help) f.help(hovered);
+    }
+    s.stampPresses(hovered);
+    const float dt = s.frameDelta();
+    if (f.advance(manager->GetPhase(), dt)) return 0;
+    f.draw(manager->GetPhase(), hovered, dt);
+    return 0;
 }

@@ -54,3 +54,29 @@ GALLERY_VIEW Gallery_View(uint32_t surface);
 void Gallery_DrawPicture(uint32_t surface);
 // The visible part stretched from the slot's rectangle (t = 0) to its full size (t = 100).
 void Gallery_DrawGrow(uint32_t surface, const BUTTON_ENTRY& slot, int32_t t);
+
+// The leading non-zero counts of a table (the characters or tabs that exist), at most n.
+int32_t Gallery_CountLeading(const uint32_t* counts, int32_t n);
+// The sum of counts 0 .. c - 1: the first item of character or tab c.
+uint32_t Gallery_SumBefore(const uint32_t* counts, int32_t n, int32_t c);
+// Cuts the counts so that all n together stay within `limit` (later counts give way).
+void Gallery_BoundCounts(uint32_t* counts, int32_t n, uint32_t limit);
+
+class CMODE_MANAGER;
+
+// One frame of a gallery screen in the skeleton's order with the screen's own phases: the poll
+// of a loading phase, the hit test, input and help in a main phase, the stamps, the phase's
+// animation or hand-over (advance answers true after a hand-over: nothing more is drawn), then
+// the phase's drawing.
+struct GALLERY_FRAME {
+    const char* name;
+    bool (*loading)(uint32_t phase);
+    void (*loaded)(uint32_t phase);
+    bool (*mainPhase)(uint32_t phase);
+    void (*input)(uint32_t phase, int32_t hovered);
+    void (*help)(int32_t hovered);
+    void (*hovering)(uint32_t phase, int32_t hovered);   // before the input: hover pulses
+    bool (*advance)(uint32_t phase, float frames);
+    void (*draw)(uint32_t phase, int32_t hovered, float frames);
+};
+int Gallery_Main(const GALLERY_FRAME& f, CMODE_MANAGER* manager);

@@ -69,19 +69,8 @@ uint32_t s_thumbCount = 0;
 REPLAY_CONFIG& Cfg() { return g_CfgReplay; }
 bool HasMusic() { return Cfg().music != 0xFFFFFFFFu; }
 
-int32_t CountChars()
-{
-    int32_t n = 0;
-    while (n < REPLAY_MAX_CHARS && Cfg().sceneCount[n] != 0) n++;
-    return n;
-}
-
-uint32_t FirstSceneOf(int32_t c)
-{
-    uint32_t k = 0;
-    for (int32_t i = 0; i < c && i < REPLAY_MAX_CHARS; i++) k += Cfg().sceneCount[i];
-    return k;
-}
+int32_t CountChars() { return Gallery_CountLeading(Cfg().sceneCount, REPLAY_MAX_CHARS); }
+uint32_t FirstSceneOf(int32_t c) { return Gallery_SumBefore(Cfg().sceneCount, REPLAY_MAX_CHARS, c); }
 
 uint32_t ScenesOf(int32_t c) { return c >= 0 && c < REPLAY_MAX_CHARS ? Cfg().sceneCount[c] : 0; }
 
@@ -359,6 +348,72 @@ void Prepare()
     Replay_SetState(-1, -1, -1);
 }
 
+bool Loading(uint32_t p) { return p == REPLAY_PHASE_LOAD || p == REPLAY_PHASE_THUMBS; }
+
+void Loaded(uint32_t p)
+{
+    if (p == REPLAY_PHASE_LOAD) {
+        if (Cfg().charMode != 0 && s_manager->GetPrevMode() != MODE_GAME) SelectionIn();
+        else PageEntry();
+        return;
+    }
+    PlayPageVoice();
+    EnablePage();
+    s_thumbFade.Start(&kThumbFade, 1, SEQ_HOLD);
+    s_pulse.Start(kPulse, 3, SEQ_LOOP);
+    s_manager->SetPhase(REPLAY_PHASE_PAGE);
+}
+
+bool MainPhase(uint32_t p) { return p == REPLAY_PHASE_SELECT || p == REPLAY_PHASE_PAGE; }
+
+void Input(uint32_t p, int32_t hovered)
+{
+    if (p == REPLAY_PHASE_SELECT) SelectInput(hovered);
+    else PageInput(hovered);
+}
+
+void Hovering(uint32_t p, int32_t hovered)
+{
+    if (p == REPLAY_PHASE_PAGE && g_ButtonSet.IsHoverEnter(hovered, REPLAY_ROW_THUMB, 36))
+        s_pulse.Start(kPulse, 3, SEQ_LOOP);
+}
+
+void Draw(uint32_t phase, int32_t hovered, float dt)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    switch (phase) {
+    case REPLAY_PHASE_LOAD:
+        s.loadingUpdate();
+        s.loadingDraw();
+        break;
+    case REPLAY_PHASE_SELECT_IN:
+    case REPLAY_PHASE_SELECT_OUT:
+        DrawSelection(hovered);
+        Gallery_BlendFade(s_fade.GetDataI());
+        break;
+    case REPLAY_PHASE_SELECT:
+    case REPLAY_PHASE_PAGE:
+        if (phase == REPLAY_PHASE_SELECT) DrawSelection(hovered);
+        else DrawPage(hovered, phase);
+        HelpBar_Draw();
+        HelpBar_Update(dt);
+        break;
+    case REPLAY_PHASE_THUMBS:
+        DrawPage(hovered, phase);
+        HelpBar_Draw();
+        HelpBar_Update(dt);
+        s.loadingUpdate();
+        s.loadingDraw();
+        break;
+    default:   // page fades
+        DrawPage(-1, phase);
+        Gallery_BlendFade(s_fade.GetDataI());
+        break;
+    }
+}
+
+const GALLERY_FRAME kFrame = {"replay", Loading, Loaded, MainPhase, Input, ShowHelp, Hovering, Advance, Draw};
+
 }  // namespace
 
 void Replay_GetState(REPLAY_STATE* out) { *out = g_ReplayState; }
@@ -397,11 +452,7 @@ int Replay_LoadConfig(const uint8_t* entry, uint32_t)
     REPLAY_CONFIG& c = Cfg();
     if (c.perPage < 1) c.perPage = 1;
     if (c.perPage > REPLAY_MAX_PER_PAGE) c.perPage = REPLAY_MAX_PER_PAGE;
-    uint32_t left = REPLAY_MAX_SCENES;
-    for (uint32_t& n : c.sceneCount) {
-        if (n > left) n = left;
-        left -= n;
-    }
+    Gallery_BoundCounts(c.sceneCount, REPLAY_MAX_CHARS, REPLAY_MAX_SCENES);
     if (c.rangeCount > REPLAY_MAX_RANGES) c.rangeCount = REPLAY_MAX_RANGES;
     if (c.voiceCount > REPLAY_MAX_VOICES) c.voiceCount = REPLAY_MAX_VOICES;
     for (uint32_t i = 0; i < c.rangeCount; i++)
@@ -434,74 +485,7 @@ int Replay_Init(CMODE_MANAGER* manager, int32_t)
 int Replay_Main(CMODE_MANAGER* manager, int32_t)
 {
     s_manager = manager;
-    SCREEN_SERVICES& s = g_ScreenServices;
-    uint32_t phase = manager->GetPhase();
-    if (phase == REPLAY_PHASE_LOAD || phase == REPLAY_PHASE_THUMBS) {
-        const uint32_t r = s.workerSync();
-        if (r == JOB_FAILED) {
-            Debug_Printf("[error] replay: load - failed.\n");
-            manager->RequestQuit(1);
-            return 0;
-        }
-        if (r == JOB_OK && phase == REPLAY_PHASE_LOAD) {
-            if (Cfg().charMode != 0 && manager->GetPrevMode() != MODE_GAME) SelectionIn();
-            else PageEntry();
-        } else if (r == JOB_OK) {
-            PlayPageVoice();
-            EnablePage();
-            s_thumbFade.Start(&kThumbFade, 1, SEQ_HOLD);
-            s_pulse.Start(kPulse, 3, SEQ_LOOP);
-            manager->SetPhase(REPLAY_PHASE_PAGE);
-        }
-    }
-
-    int32_t mx = 0, my = 0;
-    s.getMousePos(&mx, &my);
-    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
-    s.inputUpdate(hovered);
-    phase = manager->GetPhase();
-    if (phase == REPLAY_PHASE_PAGE && g_ButtonSet.IsHoverEnter(hovered, REPLAY_ROW_THUMB, 36))
-        s_pulse.Start(kPulse, 3, SEQ_LOOP);
-    if (s.windowActive() && (phase == REPLAY_PHASE_SELECT || phase == REPLAY_PHASE_PAGE)) {
-        if (phase == REPLAY_PHASE_SELECT) SelectInput(hovered);
-        else PageInput(hovered);
-        ShowHelp(hovered);
-    }
-    s.stampPresses(hovered);
-    const float dt = s.frameDelta();
-    if (Advance(manager->GetPhase(), dt)) return 0;
-
-    phase = manager->GetPhase();
-    switch (phase) {
-    case REPLAY_PHASE_LOAD:
-        s.loadingUpdate();
-        s.loadingDraw();
-        break;
-    case REPLAY_PHASE_SELECT_IN:
-    case REPLAY_PHASE_SELECT_OUT:
-        DrawSelection(hovered);
-        Gallery_BlendFade(s_fade.GetDataI());
-        break;
-    case REPLAY_PHASE_SELECT:
-    case REPLAY_PHASE_PAGE:
-        if (phase == REPLAY_PHASE_SELECT) DrawSelection(hovered);
-        else DrawPage(hovered, phase);
-        HelpBar_Draw();
-        HelpBar_Update(dt);
-        break;
-    case REPLAY_PHASE_THUMBS:
-        DrawPage(hovered, phase);
-        HelpBar_Draw();
-        HelpBar_Update(dt);
-        s.loadingUpdate();
-        s.loadingDraw();
-        break;
-    default:   // page fades
-        DrawPage(-1, phase);
-        Gallery_BlendFade(s_fade.GetDataI());
-        break;
-    }
-    return 0;
+    return Gallery_Main(kFrame, manager);
 }
 
 int Replay_Uninit(CMODE_MANAGER*, int32_t)

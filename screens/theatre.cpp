@@ -64,12 +64,7 @@ THEATRE_CONFIG& Cfg() { return g_CfgTheatre; }
 bool HasMusic() { return Cfg().music != 0xFFFFFFFFu; }
 const BUTTON_ENTRY& Row(int32_t r) { return Cfg().buttons[r]; }
 
-uint32_t FirstOf(int32_t tab)
-{
-    uint32_t k = 0;
-    for (int32_t i = 0; i < tab && i < THEATRE_MAX_TABS; i++) k += Cfg().tabCount[i];
-    return k;
-}
+uint32_t FirstOf(int32_t tab) { return Gallery_SumBefore(Cfg().tabCount, THEATRE_MAX_TABS, tab); }
 
 uint32_t CountOf(int32_t tab) { return tab >= 0 && tab < THEATRE_MAX_TABS ? Cfg().tabCount[tab] : 0; }
 
@@ -259,16 +254,13 @@ bool Advance(uint32_t phase, float dt)
     return false;
 }
 
-void Poll(uint32_t phase)
+bool Loading(uint32_t p)
 {
-    if (phase != THEATRE_PHASE_LOAD && phase != THEATRE_PHASE_THUMBS && phase != THEATRE_PHASE_PICTURE) return;
-    const uint32_t r = g_ScreenServices.workerSync();
-    if (r == JOB_FAILED) {
-        Debug_Printf("[error] theatre: load - failed.\n");
-        s_manager->RequestQuit(1);
-        return;
-    }
-    if (r != JOB_OK) return;
+    return p == THEATRE_PHASE_LOAD || p == THEATRE_PHASE_THUMBS || p == THEATRE_PHASE_PICTURE;
+}
+
+void Loaded(uint32_t phase)
+{
     if (phase == THEATRE_PHASE_LOAD) {
         EnablePage();
         Capture();
@@ -291,6 +283,56 @@ void Poll(uint32_t phase)
         s_manager->SetPhase(THEATRE_PHASE_VIEW_IN);
     }
 }
+
+bool MainPhase(uint32_t p) { return p == THEATRE_PHASE_PAGE || p == THEATRE_PHASE_VIEW; }
+void Input(uint32_t, int32_t hovered) { Theatre_OnInput(hovered); }
+
+void Hovering(uint32_t p, int32_t hovered)
+{
+    if (p == THEATRE_PHASE_PAGE && g_ButtonSet.IsHoverEnter(hovered, THEATRE_ROW_SLOT, 36))
+        s_pulse.Start(kPulse, 3, SEQ_LOOP);
+}
+
+void Draw(uint32_t phase, int32_t hovered, float dt)
+{
+    SCREEN_SERVICES& s = g_ScreenServices;
+    switch (phase) {
+    case THEATRE_PHASE_LOAD:
+        s.loadingUpdate();
+        s.loadingDraw();
+        break;
+    case THEATRE_PHASE_THUMBS:
+    case THEATRE_PHASE_PAGE:
+        DrawPage(SURF_BACKBUFFER, hovered);
+        HelpBar_Draw();
+        HelpBar_Update(dt);
+        if (phase == THEATRE_PHASE_THUMBS) {
+            s.loadingUpdate();
+            s.loadingDraw();
+        }
+        break;
+    case THEATRE_PHASE_PICTURE:
+        DrawCapture();
+        s.loadingUpdate();
+        s.loadingDraw();
+        break;
+    case THEATRE_PHASE_VIEW_IN:
+    case THEATRE_PHASE_VIEW_OUT:
+        DrawCapture();
+        Gallery_DrawGrow(SURF_VIEW, Row(THEATRE_ROW_SLOT + (g_Theatre.slot >= 0 ? g_Theatre.slot : 0)),
+                         s_view.GetDataI());
+        break;
+    case THEATRE_PHASE_VIEW:
+        DrawCapture();
+        Gallery_DrawPicture(SURF_VIEW);
+        break;
+    default:   // fades in and out
+        BlendCapture();
+        break;
+    }
+}
+
+const GALLERY_FRAME kFrame = {"theatre", Loading, Loaded, MainPhase, Input, ShowHelp, Hovering, Advance, Draw};
 
 void Prepare()
 {
@@ -325,11 +367,7 @@ int Theatre_LoadConfig(const uint8_t* entry, uint32_t)
     screen.y = 0;
     screen.w = g_ScreenW;
     screen.h = g_ScreenH;
-    uint32_t left = THEATRE_MAX_ENTRIES;
-    for (uint32_t& n : c.tabCount) {
-        if (n > left) n = left;
-        left -= n;
-    }
+    Gallery_BoundCounts(c.tabCount, THEATRE_MAX_TABS, THEATRE_MAX_ENTRIES);
     return 0;
 }
 
@@ -411,61 +449,7 @@ int Theatre_Init(CMODE_MANAGER* manager, int32_t)
 int Theatre_Main(CMODE_MANAGER* manager, int32_t)
 {
     s_manager = manager;
-    SCREEN_SERVICES& s = g_ScreenServices;
-    Poll(manager->GetPhase());
-    if (manager->IsQuitRequested()) return 0;
-
-    int32_t mx = 0, my = 0;
-    s.getMousePos(&mx, &my);
-    const int32_t hovered = g_ButtonSet.HitTest(mx, my);
-    s.inputUpdate(hovered);
-    uint32_t phase = manager->GetPhase();
-    if (phase == THEATRE_PHASE_PAGE && g_ButtonSet.IsHoverEnter(hovered, THEATRE_ROW_SLOT, 36))
-        s_pulse.Start(kPulse, 3, SEQ_LOOP);
-    if (s.windowActive() && (phase == THEATRE_PHASE_PAGE || phase == THEATRE_PHASE_VIEW)) {
-        Theatre_OnInput(hovered);
-        ShowHelp(hovered);
-    }
-    s.stampPresses(hovered);
-    const float dt = s.frameDelta();
-    if (Advance(manager->GetPhase(), dt)) return 0;
-
-    phase = manager->GetPhase();
-    switch (phase) {
-    case THEATRE_PHASE_LOAD:
-        s.loadingUpdate();
-        s.loadingDraw();
-        break;
-    case THEATRE_PHASE_THUMBS:
-    case THEATRE_PHASE_PAGE:
-        DrawPage(SURF_BACKBUFFER, hovered);
-        HelpBar_Draw();
-        HelpBar_Update(dt);
-        if (phase == THEATRE_PHASE_THUMBS) {
-            s.loadingUpdate();
-            s.loadingDraw();
-        }
-        break;
-    case THEATRE_PHASE_PICTURE:
-        DrawCapture();
-        s.loadingUpdate();
-        s.loadingDraw();
-        break;
-    case THEATRE_PHASE_VIEW_IN:
-    case THEATRE_PHASE_VIEW_OUT:
-        DrawCapture();
-        Gallery_DrawGrow(SURF_VIEW, Row(THEATRE_ROW_SLOT + (g_Theatre.slot >= 0 ? g_Theatre.slot : 0)),
-                         s_view.GetDataI());
-        break;
-    case THEATRE_PHASE_VIEW:
-        DrawCapture();
-        Gallery_DrawPicture(SURF_VIEW);
-        break;
-    default:   // fades in and out
-        BlendCapture();
-        break;
-    }
-    return 0;
+    return Gallery_Main(kFrame, manager);
 }
 
 int Theatre_Uninit(CMODE_MANAGER*, int32_t) { return Screen_Uninit(Desc(), SURF_MODE, SURF_LAST - SURF_MODE + 1); }
