@@ -305,35 +305,20 @@ void ShowHelp(int32_t hovered)
     else HelpBar_Show(3, "鑑賞する CG を選択してください");
 }
 
-void DrawSelection(int32_t hovered)
+GALLERY_CHARS Chars()
 {
-    Gallery_DrawFull(SURF_BACKBUFFER, SURF_BACK);
-    Gallery_DrawButton(SURF_BACKBUFFER, SURF_SELECT_BACK + (hovered == ALBUM_ROW_SELECT_BACK),
-                       Row(ALBUM_ROW_SELECT_BACK), 0);
-    for (int32_t i = 0; i < g_Album.charCount; i++)
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_CHAR_BUTTON + 2 * i + (hovered == ALBUM_ROW_CHAR + i),
-                           Row(ALBUM_ROW_CHAR + i), 0);
+    return {SURF_BACK,      SURF_CHAR_BACK,   Cfg().backBase != 0xFFFFFFFFu, ALBUM_ROW_NAME,
+            Cfg().charMode, g_Album.charCount, g_Album.current,             g_Album.pageCount,
+            g_Album.page};
 }
+
+void DrawSelection(int32_t hovered) { Gallery_DrawSelection(Chars(), hovered); }
 
 void DrawPage(int32_t hovered, uint32_t phase)
 {
-    Gallery_DrawFull(SURF_BACKBUFFER, Cfg().backBase != 0xFFFFFFFFu ? SURF_CHAR_BACK : SURF_BACK);
     uint32_t total = 0;
     for (int32_t r = 0; r < Cfg().rowCount; r++) total += Cfg().variants[r];
-    const BUTTON_ENTRY& at = Row(ALBUM_ROW_COMPLETION);
-    Gallery_DrawCompletion(SURF_BACKBUFFER, at.x, at.y, Gallery_Percent(SFLAG_CG, total), SURF_DIGITS, SURF_PERCENT);
-    Gallery_DrawButton(SURF_BACKBUFFER, SURF_PAGE_BACK + (hovered == ALBUM_ROW_BACK), Row(ALBUM_ROW_BACK), 0);
-    if (Cfg().charMode == 1) {
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_NAME_PLATE, Row(ALBUM_ROW_NAME), 0);
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_PREV + (hovered == ALBUM_ROW_PREV), Row(ALBUM_ROW_PREV), 0);
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_NEXT + (hovered == ALBUM_ROW_NEXT), Row(ALBUM_ROW_NEXT), 0);
-    } else if (g_Album.charCount >= 2) {
-        for (int32_t i = 0; i < g_Album.charCount; i++)
-            Gallery_DrawChoice(SURF_CHAR_BUTTON + 2 * i, ALBUM_ROW_CHAR + i, i == g_Album.current, hovered);
-    }
-    if (g_Album.pageCount >= 2)
-        for (int32_t p = 0; p < g_Album.pageCount; p++)
-            Gallery_DrawChoice(SURF_PAGE_BUTTON + 2 * p, ALBUM_ROW_PAGE + p, p == g_Album.page, hovered);
+    Gallery_DrawChrome(Chars(), hovered, Gallery_Percent(SFLAG_CG, total));
     if (phase == ALBUM_PHASE_LOAD || phase == ALBUM_PHASE_THUMBS || phase == ALBUM_PHASE_PAGE_IN) return;
     const int32_t fade = s_thumbFade.GetDataI();
     const int32_t pulse = s_pulse.GetDataI();

@@ -208,3 +208,47 @@ int Gallery_Main(const GALLERY_FRAME& f, CMODE_MANAGER* manager)
     f.draw(manager->GetPhase(), hovered, dt);
     return 0;
 }
+
+namespace {
+// The place of a row of the current button table.
+BUTTON_ENTRY RowOf(int32_t row)
+{
+    BUTTON_ENTRY r = {};
+    g_ButtonSet.GetRect(row, &r.x, &r.y, &r.w, &r.h);
+    return r;
+}
+}  // namespace
+
+void Gallery_DrawSelection(const GALLERY_CHARS& g, int32_t hovered)
+{
+    const int32_t back = g.rowName + 3;
+    Gallery_DrawFull(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_BACK);
+    Gallery_DrawButton(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_SELECT_BACK + (hovered == back),
+                       RowOf(back), 0);
+    for (int32_t i = 0; i < g.charCount; i++)
+        Gallery_DrawButton(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_CHAR + 2 * i + (hovered == 1 + i),
+                           RowOf(1 + i), 0);
+}
+
+void Gallery_DrawChrome(const GALLERY_CHARS& g, int32_t hovered, int32_t percent)
+{
+    const uint32_t base = g.surfBase;
+    Gallery_DrawFull(SURF_BACKBUFFER, g.hasCharBack ? g.surfCharBack : base + GALLERY_SURF_BACK);
+    const BUTTON_ENTRY at = RowOf(0);
+    Gallery_DrawCompletion(SURF_BACKBUFFER, at.x, at.y, percent, base + GALLERY_SURF_DIGITS,
+                           base + GALLERY_SURF_PERCENT);
+    const int32_t back = g.rowName + 4, prev = g.rowName + 1, next = g.rowName + 2;
+    Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_PAGE_BACK + (hovered == back), RowOf(back),
+                       0);
+    if (g.charMode == 1) {
+        Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_NAME, RowOf(g.rowName), 0);
+        Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_PREV + (hovered == prev), RowOf(prev), 0);
+        Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_NEXT + (hovered == next), RowOf(next), 0);
+    } else if (g.charCount >= 2) {
+        for (int32_t i = 0; i < g.charCount; i++)
+            Gallery_DrawChoice(base + GALLERY_SURF_CHAR + 2 * i, 1 + i, i == g.current, hovered);
+    }
+    if (g.pageCount >= 2)
+        for (int32_t p = 0; p < g.pageCount; p++)
+            Gallery_DrawChoice(base + GALLERY_SURF_PAGE + 2 * p, 17 + p, p == g.page, hovered);
+}

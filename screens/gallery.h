@@ -80,3 +80,35 @@ struct GALLERY_FRAME {
     void (*draw)(uint32_t phase, int32_t hovered, float frames);
 };
 int Gallery_Main(const GALLERY_FRAME& f, CMODE_MANAGER* manager);
+
+// The character pages that the album and the replay lay out alike: pictures from `surfBase` in
+// a fixed order (selection background, locked thumbnail, digits, per-cent sign, 16 character
+// buttons and 8 page buttons in pairs, name plate, previous and next arrows, the back buttons
+// of the selection and of the page, each button normal then hovered), rows 0 completion, 1 to
+// 16 characters, 17 to 24 pages, and `rowName` followed by the arrows and the two back buttons.
+struct GALLERY_CHARS {
+    uint32_t surfBase;
+    uint32_t surfCharBack;   // the current character's background
+    bool hasCharBack;
+    int32_t rowName;
+    uint32_t charMode;
+    int32_t charCount, current, pageCount, page;
+};
+enum GALLERY_CHARS_SURF : uint32_t {
+    GALLERY_SURF_BACK = 0,
+    GALLERY_SURF_LOCKED = 1,
+    GALLERY_SURF_DIGITS = 2,
+    GALLERY_SURF_PERCENT = 3,
+    GALLERY_SURF_CHAR = 4,
+    GALLERY_SURF_PAGE = 36,
+    GALLERY_SURF_NAME = 52,
+    GALLERY_SURF_PREV = 53,
+    GALLERY_SURF_NEXT = 55,
+    GALLERY_SURF_SELECT_BACK = 57,
+    GALLERY_SURF_PAGE_BACK = 59,
+};
+// The character selection with the hovered button.
+void Gallery_DrawSelection(const GALLERY_CHARS& g, int32_t hovered);
+// The page without its thumbnails: background, completion at `percent`, back button, name plate
+// and arrows (character mode 1) or tabs, page buttons.
+void Gallery_DrawChrome(const GALLERY_CHARS& g, int32_t hovered, int32_t percent);

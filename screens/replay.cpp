@@ -250,40 +250,20 @@ void ShowHelp(int32_t hovered)
 
 const BUTTON_ENTRY& Row(int32_t r) { return Cfg().buttons[r]; }
 
-void DrawSelection(int32_t hovered)
+GALLERY_CHARS Chars()
 {
-    Gallery_DrawFull(SURF_BACKBUFFER, SURF_BACK);
-    Gallery_DrawButton(SURF_BACKBUFFER, SURF_SELECT_BACK + (hovered == REPLAY_ROW_SELECT_BACK),
-                       Row(REPLAY_ROW_SELECT_BACK), 0);
-    for (int32_t i = 0; i < g_Replay.charCount; i++) {
-        const bool over = hovered == REPLAY_ROW_CHAR + i;
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_CHAR_BUTTON + 2 * i + over, Row(REPLAY_ROW_CHAR + i), 0);
-    }
+    return {SURF_BACK,        SURF_CHAR_BACK,    Cfg().backBase != 0xFFFFFFFFu, REPLAY_ROW_NAME,
+            Cfg().charMode,   g_Replay.charCount, g_Replay.current,             g_Replay.pageCount,
+            g_Replay.page};
 }
+
+void DrawSelection(int32_t hovered) { Gallery_DrawSelection(Chars(), hovered); }
 
 void DrawPage(int32_t hovered, uint32_t phase)
 {
-    Gallery_DrawFull(SURF_BACKBUFFER, Cfg().backBase != 0xFFFFFFFFu ? SURF_CHAR_BACK : SURF_BACK);
-
     uint32_t total = 0;
     for (uint32_t c : Cfg().sceneCount) total += c;
-    const BUTTON_ENTRY& at = Row(REPLAY_ROW_COMPLETION);
-    Gallery_DrawCompletion(SURF_BACKBUFFER, at.x, at.y, Gallery_Percent(SFLAG_REPLAY_SCENE, total), SURF_DIGITS,
-                           SURF_PERCENT);
-
-    Gallery_DrawButton(SURF_BACKBUFFER, SURF_PAGE_BACK + (hovered == REPLAY_ROW_BACK), Row(REPLAY_ROW_BACK), 0);
-    if (Cfg().charMode == 1) {
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_NAME_PLATE, Row(REPLAY_ROW_NAME), 0);
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_PREV + (hovered == REPLAY_ROW_PREV), Row(REPLAY_ROW_PREV), 0);
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_NEXT + (hovered == REPLAY_ROW_NEXT), Row(REPLAY_ROW_NEXT), 0);
-    } else if (g_Replay.charCount >= 2) {
-        for (int32_t i = 0; i < g_Replay.charCount; i++)
-            Gallery_DrawChoice(SURF_CHAR_BUTTON + 2 * i, REPLAY_ROW_CHAR + i, i == g_Replay.current, hovered);
-    }
-    if (g_Replay.pageCount >= 2)
-        for (int32_t p = 0; p < g_Replay.pageCount; p++)
-            Gallery_DrawChoice(SURF_PAGE_BUTTON + 2 * p, REPLAY_ROW_PAGE + p, p == g_Replay.page, hovered);
-
+    Gallery_DrawChrome(Chars(), hovered, Gallery_Percent(SFLAG_REPLAY_SCENE, total));
     if (phase == REPLAY_PHASE_LOAD || phase == REPLAY_PHASE_THUMBS || phase == REPLAY_PHASE_PAGE_IN) return;
     const int32_t fade = s_thumbFade.GetDataI();
     const int32_t pulse = s_pulse.GetDataI();
