@@ -24,6 +24,7 @@ struct FakeChannel {
     std::vector<std::string> ops;
 };
 FakeChannel* C = nullptr;
+int g_Held = 0;   // the left mouse button
 
 void InstallChannel(FakeChannel* c)
 {
@@ -42,7 +43,7 @@ void InstallChannel(FakeChannel* c)
     m.bufferPlaying = [] { return C->buffer; };
     m.durationMs = [] { return 83500.0f; };
     m.applyVolumes = [] {};
-    m.leftHeld = [] { return 0; };
+    m.leftHeld = [] { return g_Held; };
 }
 
 MUSIC_CONFIG Block(uint32_t listForm)
@@ -196,6 +197,36 @@ TEST_F(MusicTest, ListFormTogglesATrack)
         EXPECT_EQ(channel.ops.back(), s.last);
         EXPECT_EQ(channel.state, s.state);
     }
+}
+
+TEST_F(MusicTest, TheSliderSetsTheVolumeWhileDraggedAndLetsGoOutsideTheScreen)
+{
+    MUSIC_CONFIG c = Block(0);
+    c.buttons[MUSIC_ROW_SLIDER] = {100, 500, 300, 20};
+    c.buttons[MUSIC_ROW_KNOB] = {100, 500, 20, 20};
+    Open(c, {0});
+    EXPECT_EQ(rows[MUSIC_ROW_KNOB].x, 100 + 280 * 40 / 100);   // the saved volume
+    Decide(34);
+    Decide(MUSIC_ROW_KNOB);
+    g_Held = 1;
+    fake.mouseX = 100 + 280 + 1 + 50;   // past the track's end
+    Frame();
+    EXPECT_EQ(g_SystemData.settings.volume[0], 100u);
+    // While the button is held nothing else reacts.
+    Press(ACTION_CANCEL);
+    Frame();
+    EXPECT_EQ(manager.GetPhase(), PHASE_MAIN);
+    // Released outside the screen: the drag ends, the knob stays where it was let go.
+    g_Held = 0;
+    fake.mouseX = fake.mouseY = -500;
+    Frame();
+    Frame();
+    EXPECT_EQ(rows[MUSIC_ROW_KNOB].x, 380);
+    Press(ACTION_CANCEL);
+    Frame();
+    EXPECT_EQ(manager.GetPhase(), PHASE_OUT);
+    EXPECT_EQ(RunToMode(MODE_TITLE), 15);
+    EXPECT_EQ(g_SystemData.settings.volume[0], 40u);
 }
 
 TEST_F(MusicTest, HostileBlocksAreBoundedAtLoad)
