@@ -108,11 +108,11 @@ template <uint32_t N> struct CONFIG_RAW_BLOCK { uint8_t bytes[N]; };
 #include "screens/game_config.h"   // GAME_CONFIG
 #include "screens/savescreen_config.h"   // SAVEDATA_CONFIG
 #include "screens/option_config.h" // OPTION_CONFIG
-typedef CONFIG_RAW_BLOCK<37092> ALBUM_CONFIG;
-typedef CONFIG_RAW_BLOCK<3228> MUSIC_CONFIG;
-typedef CONFIG_RAW_BLOCK<6300> REPLAY_CONFIG;
-typedef CONFIG_RAW_BLOCK<36688> THEATRE_CONFIG;
-typedef CONFIG_RAW_BLOCK<1380> HOME_CONFIG;
+#include "screens/album_config.h"   // ALBUM_CONFIG
+#include "screens/music_config.h"   // MUSIC_CONFIG
+#include "screens/replay_config.h"   // REPLAY_CONFIG
+#include "screens/theatre_config.h"   // THEATRE_CONFIG
+#include "screens/home_config.h"   // HOME_CONFIG
 #include "screens/nameentry_config.h"   // NAMEENTRY_CONFIG
 #include "screens/chapter_config.h"     // CHAPTER_CONFIG
 #include "screens/map_config.h"         // MAP_CONFIG

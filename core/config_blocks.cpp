@@ -1,13 +1,18 @@
 // The parser table. The system block has its own parser; each screen's parser takes the place
 // of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
 #include "core/config.h"
+#include "screens/album.h"
 #include "screens/chapter.h"
 #include "screens/game.h"
-#include "screens/option.h"
-#include "screens/title.h"
-#include "screens/savescreen.h"
+#include "screens/home.h"
 #include "screens/map.h"
+#include "screens/music.h"
 #include "screens/nameentry.h"
+#include "screens/option.h"
+#include "screens/replay.h"
+#include "screens/savescreen.h"
+#include "screens/theatre.h"
+#include "screens/title.h"
 
 namespace {
 template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
@@ -23,11 +28,11 @@ CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     Game_LoadConfig,             // GAME_CONFIG
     SaveData_LoadConfig,         // SAVEDATA_CONFIG
     Option_LoadConfig,           // OPTION_CONFIG
-    KeepBlock<CONFIG_ALBUM>,     // ALBUM_CONFIG
-    KeepBlock<CONFIG_MUSIC>,     // MUSIC_CONFIG
-    KeepBlock<CONFIG_REPLAY>,    // REPLAY_CONFIG
-    KeepBlock<CONFIG_THEATRE>,   // THEATRE_CONFIG
-    KeepBlock<CONFIG_HOME>,      // HOME_CONFIG
+    Album_LoadConfig,            // ALBUM_CONFIG
+    Music_LoadConfig,            // MUSIC_CONFIG
+    Replay_LoadConfig,           // REPLAY_CONFIG
+    Theatre_LoadConfig,          // THEATRE_CONFIG
+    Home_LoadConfig,             // HOME_CONFIG
     NameEntry_LoadConfig,        // NAMEENTRY_CONFIG
     Chapter_LoadConfig,          // CHAPTER_CONFIG
     Map_LoadConfig,              // MAP_CONFIG

@@ -3,15 +3,20 @@
 #include "core/boot_mode.h"
 #include "core/modemanager.h"
 #include "core/system.h"
+#include "screens/album.h"
 #include "screens/chapter.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
-#include "screens/option.h"
-#include "screens/title.h"
-#include "screens/msglog.h"
-#include "screens/savescreen.h"
+#include "screens/home.h"
 #include "screens/map.h"
+#include "screens/msglog.h"
+#include "screens/music.h"
 #include "screens/nameentry.h"
+#include "screens/option.h"
+#include "screens/replay.h"
+#include "screens/savescreen.h"
+#include "screens/theatre.h"
+#include "screens/title.h"
 
 namespace {
 
@@ -27,11 +32,11 @@ const MODE_ROW kModes[MODE_COUNT] = {
     {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
     {SaveData_Init, SaveData_Main, SaveData_Uninit},   // MODE_SAVEDATA
     {Option_Init, Option_Main, Option_Uninit},   // MODE_OPTION
-    {Empty, Empty, Empty},   // MODE_ALBUM
-    {Empty, Empty, Empty},   // MODE_MUSIC
-    {Empty, Empty, Empty},   // MODE_REPLAY
-    {Empty, Empty, Empty},   // MODE_THEATRE
-    {Empty, Empty, Empty},   // MODE_HOME
+    {Album_Init, Album_Main, Album_Uninit},   // MODE_ALBUM
+    {Music_Init, Music_Main, Music_Uninit},   // MODE_MUSIC
+    {Replay_Init, Replay_Main, Replay_Uninit},   // MODE_REPLAY
+    {Theatre_Init, Theatre_Main, Theatre_Uninit},   // MODE_THEATRE
+    {Home_Init, Home_Main, Home_Uninit},   // MODE_HOME
     {MsgLog_Init, MsgLog_Main, MsgLog_Uninit},   // MODE_MSGLOG
     {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
     {NameEntry_Init, NameEntry_Main, NameEntry_Uninit},   // MODE_NAMEENTRY

@@ -7,7 +7,7 @@
 #include "platform/button.h"
 #include "savedata/links.h"
 #include "screens/game.h"
-#include "screens/game_standins.h"
+#include "screens/game_screens.h"
 #include "screens/game_window.h"
 #include "screens/option_settings.h"
 #include "script/backlog.h"

@@ -1,6 +1,34 @@
-// Stand-in until the album exists: without the album's picture table and its switch there is no
-// telling which pictures the album lists, so nothing is recorded (the seen flags are persistent
-// system flags and would otherwise fill with every picture the scripts load).
+// The album's picture flags: the first flag of each table row, fixed by the parser, and the
+// record of a shown picture.
+#include "core/config.h"
+#include "core/util/debug.h"
+#include "savedata/flags.h"
 #include "screens/album.h"
 
-void Album_SetCgFlag(int32_t) {}
+namespace {
+enum : int32_t { SFLAG_CG = 1024 };
+}
+
+// k of variant 0 of each row: the variant counts of the rows before it, summed.
+uint16_t g_AlbumRowFlag[ALBUM_MAX_ROWS];
+
+int32_t Album_FlagOf(int32_t row, int32_t variant)
+{
+    const ALBUM_CONFIG& c = g_CfgAlbum;
+    if (row < 0 || row >= c.rowCount || variant < 0 || variant >= c.variants[row]) return -1;
+    return SFLAG_CG + g_AlbumRowFlag[row] + variant;
+}
+
+void Album_SetCgFlag(int32_t fid)
+{
+    const ALBUM_CONFIG& c = g_CfgAlbum;
+    if (c.enabled == 0 || fid < 0 || fid >= ALBUM_NO_PICTURE) return;
+    for (int32_t r = 0; r < c.rowCount; r++)
+        for (int32_t v = 0; v < c.variants[r]; v++)
+            if (c.pictures[r][v] == fid) {
+                const int32_t flag = Album_FlagOf(r, v);
+                SysFlag_Set(flag, 1);
+                Debug_Printf("album: CG フラグ (SF_ALBUM_%03d) を ON にしました。\n", flag - SFLAG_CG);
+                return;
+            }
+}

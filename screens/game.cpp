@@ -14,7 +14,7 @@
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
 #include "savedata/links.h"
-#include "screens/game_standins.h"
+#include "screens/game_screens.h"
 #include "screens/option_settings.h"
 #include "screens/game_window.h"
 #include "script/msg.h"

@@ -14,7 +14,7 @@
 #include "platform/button.h"
 #include "savedata/gamedata.h"
 #include "screens/game.h"
-#include "screens/game_standins.h"
+#include "screens/game_screens.h"
 #include "screens/game_window.h"
 #include "screens/helpbar.h"
 #include "screens/skeleton.h"

@@ -12,7 +12,7 @@
 #include "platform/input.h"
 #include "savedata/flags.h"
 #include "screens/game.h"
-#include "screens/game_standins.h"
+#include "screens/game_screens.h"
 #include "screens/helpbar.h"
 #include "screens/mode_args.h"
 #include "screens/skeleton.h"

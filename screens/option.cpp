@@ -20,7 +20,7 @@
 #include "savedata/flags.h"
 #include "savedata/systemdata.h"
 #include "screens/dialog.h"
-#include "screens/game_standins.h"
+#include "screens/game_screens.h"
 #include "screens/helpbar.h"
 #include "screens/skeleton.h"
 #include "sound/manager.h"

@@ -48,9 +48,9 @@ void FakeScreen::Install()
     s.musicStart = [](int32_t e) { g_Fake->log.push_back("music:" + std::to_string(e)); };
     s.musicFadeOut = [](int32_t f) { g_Fake->log.push_back("musicfade:" + std::to_string(f)); };
     s.musicRelease = [] { g_Fake->log.push_back("music:release"); };
-    s.blit = [](uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t, int32_t, int32_t w, int32_t h,
-                int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t) -> uint32_t {
-        g_Fake->blits.push_back({dst, src, dx, dy, w, h, op, p0, p1, p2});
+    s.blit = [](uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3) -> uint32_t {
+        g_Fake->blits.push_back({dst, src, dx, dy, w, h, op, p0, p1, p2, sx, sy, p3});
         return 0;
     };
     s.createSurface = [](uint32_t id, int32_t w, int32_t h) {

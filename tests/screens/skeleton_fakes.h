@@ -10,6 +10,7 @@
 struct FakeBlit {
     uint32_t dst, src;
     int32_t dx, dy, w, h, op, p0, p1, p2;
+    int32_t sx, sy, p3;
 };
 
 struct FakeScreen {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/config.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "graphics/particle.h"
@@ -18,6 +19,7 @@
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "screens/album.h"
 #include "script/cmd_layer.h"
 #include "script/msg.h"
 #include "tests/graphics/image_test_util.h"
@@ -61,11 +63,22 @@ protected:
         const std::string root = image_test::HostPath(Dir() + "/");
         std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s", root.c_str());
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
+        // The album's table: row r holds the archive's entry r alone, so entry r marks flag 1024 + r.
+        std::vector<uint8_t> album(32 + sizeof(ALBUM_CONFIG), 0);
+        ALBUM_CONFIG* c = reinterpret_cast<ALBUM_CONFIG*>(album.data() + 32);
+        c->enabled = 1;
+        c->rowCount = 4;
+        for (int r = 0; r < 4; r++) {
+            c->pictures[r][0] = static_cast<uint16_t>(r);
+            c->variants[r] = 1;
+        }
+        ASSERT_EQ(Album_LoadConfig(album.data(), static_cast<uint32_t>(album.size())), 0);
     }
 
     void TearDown() override
     {
         SetSkip(false);
+        std::memset(&g_CfgAlbum, 0, sizeof g_CfgAlbum);
         g_WorkMemory.Free();
         LayerScreen::TearDown();
     }

@@ -1,6 +1,5 @@
 // What the game mode calls in the screens that run with it or over it: the dialog box, the
-// message log, the help bar, the replay state and the settings of the save and option screens. Until those screens exist, the bodies in
-// game_standins.cpp stand in for them and do nothing (each is marked there).
+// message log, the help bar, the replay state and the settings of the save screen.
 #pragma once
 #include <cstdint>
 
@@ -18,8 +17,8 @@ void HelpBar_SetPos(int32_t x, int32_t y);
 void HelpBar_Draw();
 void HelpBar_Update(float frames);
 
-// Replay: the replayed scene (-1 none), its script entry and the mode to return to (-1 none).
-void Replay_GetStateWords(int32_t* scene, int32_t* entry, int32_t* returnMode);
+// Replay: the replayed scene, its script entry and the mode to return to.
+#include "screens/replay.h"
 
 // The save screen's mode and settings.
 #include "screens/savescreen.h"
