@@ -6,6 +6,7 @@
 // 20 thumbnails a page; at most 8 voices; a page count never passes the 8 page buttons. A
 // variant past its row's count has no flag and is never shown as seen.
 #include "screens/album.h"
+#include "screens/mode_args.h"
 
 #include "core/config.h"
 #include "core/modemanager.h"
@@ -45,7 +46,6 @@ enum : uint32_t {
     SURF_SELECT_BACK = 680,
     SURF_PAGE_BACK = 682,
     SURF_LAST = 683,
-    SFLAG_CG = 1024,
 };
 
 const STEP_KEY kThumbFade = {-255, 0, 15, STEP_LINEAR};

@@ -4,10 +4,7 @@
 #include "core/util/debug.h"
 #include "savedata/flags.h"
 #include "screens/album.h"
-
-namespace {
-enum : int32_t { SFLAG_CG = 1024 };
-}
+#include "screens/mode_args.h"
 
 // k of variant 0 of each row: the variant counts of the rows before it, summed.
 uint16_t g_AlbumRowFlag[ALBUM_MAX_ROWS];

@@ -8,6 +8,7 @@
 // first unlocked track. Every sound load runs on the main thread (the first track in the
 // loaded step, not in the loading job), so the worker never touches the channel records.
 #include "screens/music.h"
+#include "screens/mode_args.h"
 
 #include <cstdio>
 
@@ -62,7 +63,6 @@ enum : uint32_t {
     SURF_LOCKED = 687,
     SURF_BACK = 688,
     SURF_LAST = 689,
-    SFLAG_MUSIC_TRACK = 992,
     ENV_MUSIC = 0,              // the music group of the settings
 };
 

@@ -5,6 +5,7 @@
 // scene's flag reaches past the system flags); at most 8 exit-help ranges and 8 voices; a page
 // count never passes the 8 page buttons.
 #include "screens/replay.h"
+#include "screens/mode_args.h"
 
 #include <cstring>
 
@@ -44,7 +45,6 @@ enum : uint32_t {
     SURF_SELECT_BACK = 670,
     SURF_PAGE_BACK = 672,
     SURF_LAST = 673,
-    SFLAG_REPLAY_SCENE = 1536,
 };
 
 const int32_t kCurrentAlpha = -96;

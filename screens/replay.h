@@ -3,6 +3,7 @@
 // to the same page, when the scene ends. REPLAY_STATE is also how the theatre hands over its
 // event scenes and how the game, option and save screens know that a scene is being replayed.
 #pragma once
+#include "screens/mode_args.h"
 #include <cstdint>
 
 class CMODE_MANAGER;
@@ -24,8 +25,6 @@ enum REPLAY_PHASE : uint32_t {
     REPLAY_PHASE_PAGE = 6,
     REPLAY_PHASE_PAGE_OUT = 7,
 };
-
-enum { GVAR_REPLAY_SCENE = 503 };
 
 void Replay_GetState(REPLAY_STATE* out);
 void Replay_SetState(int32_t scene, int32_t entry, int32_t returnMode);

@@ -4,6 +4,7 @@
 // the 512 entry records and seen flags 1024 to 1535; a page count never passes the 8 page
 // buttons.
 #include "screens/theatre.h"
+#include "screens/mode_args.h"
 
 #include "core/config.h"
 #include "core/modemanager.h"
@@ -37,7 +38,6 @@ enum : uint32_t {
     SURF_PAGE_BUTTON = 650,     // + 2p, + 2p + 1
     SURF_BACK = 666,
     SURF_LAST = 667,
-    SFLAG_CG = 1024,
 };
 
 const STEP_KEY kFade[2] = {{256, 0, 15, STEP_LINEAR}, {0, 256, 15, STEP_LINEAR}};

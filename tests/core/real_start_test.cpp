@@ -31,6 +31,7 @@
 #include "savedata/systemdata.h"
 #include "screens/game.h"
 #include "screens/msglog.h"
+#include "screens/music.h"
 #include "screens/nameentry.h"
 #include "screens/option.h"
 #include "screens/skeleton.h"
@@ -118,6 +119,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         {"g_DeviceDisplayHooks", NullEntries(g_DeviceDisplayHooks)},
         {"g_CmdButtonLinks", NullEntries(g_CmdButtonLinks)},
         {"g_MsgLogServices", NullEntries(g_MsgLogServices)},
+        {"g_MusicServices", NullEntries(g_MusicServices)},
         {"g_NameEntryServices", NullEntries(g_NameEntryServices)},
         {"g_OptionServices", NullEntries(g_OptionServices)},
         {"g_TitleServices", NullEntries(g_TitleServices)},

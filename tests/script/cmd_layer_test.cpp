@@ -141,9 +141,8 @@ TEST_F(CmdLayerTest, LoadWritesTheRecordAndAnswersQueries)
     EXPECT_EQ(g_LayerRecords[2].fid, 0);
     EXPECT_EQ(g_LayerRecords[2].group, 7);
     EXPECT_EQ(Layer(3).GetFID(), 1);
-    // Until the album exists no picture is recorded in the persistent system flags.
-    EXPECT_EQ(SysFlag_Get(1024), 0);
-    EXPECT_EQ(SysFlag_Get(1025), 0);
+    EXPECT_EQ(SysFlag_Get(1024), 1);
+    EXPECT_EQ(SysFlag_Get(1025), 0);  // only the first entry of the load is recorded
 }
 
 TEST_F(CmdLayerTest, FailedLoadStopsTheScriptButKeepsTheRecord)
@@ -153,7 +152,7 @@ TEST_F(CmdLayerTest, FailedLoadStopsTheScriptButKeepsTheRecord)
     EXPECT_EQ(vm->GetTaskReg(0, 0), 0u);
     EXPECT_EQ(g_LayerRecords[5].fid, FID_JUNK);
     EXPECT_STREQ(g_LayerRecords[5].name, "graphic.dat");
-    EXPECT_EQ(SysFlag_Get(1024 + FID_JUNK), 0);
+    EXPECT_EQ(SysFlag_Get(1024 + FID_JUNK), 1);
     EXPECT_EQ(Layer(5).IsLoaded(), 0);
 }
 
