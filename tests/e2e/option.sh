@@ -66,15 +66,8 @@ start_game() { # label; sets $main and $win
 }
 # Polls the screen (pointer over no button) until it equals the native page $1.
 expect_page() { # native.bmp label
-  local diff="none"
   xdotool mousemove --window "$win" 20 20
-  for _ in $(seq 1 40); do
-    sleep 0.5
-    import -window "$win" "$work/shot.png" 2>/dev/null || continue
-    diff=$(compare -metric AE "$1" "$work/shot.png" null: 2>&1)
-    [ "$diff" = "0" ] && break
-  done
-  if [ "$diff" = "0" ]; then
+  if wait_same "$win" "$1" 20; then
     pass "$2: the option page equals the native composition"
   else
     fail "$2: the screen differs from the native page: $diff pixels"

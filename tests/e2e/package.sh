@@ -38,14 +38,7 @@ main=$!; pids+=("$main")
 if ! w=$(wait_window "$title" 60); then
   fail "the game window did not appear"
 else
-  diff=none
-  for _ in $(seq 1 40); do
-    sleep 0.5
-    import -window "$w" "$work/shot.png" 2>/dev/null || continue
-    diff=$(compare -metric AE "$work/native.bmp" "$work/shot.png" null: 2>&1)
-    [ "$diff" = "0" ] && break
-  done
-  [ "$diff" = "0" ] && pass "the unpacked demo's opening equals the native composition" \
+  wait_same "$w" "$work/native.bmp" 20 && pass "the unpacked demo's opening equals the native composition" \
     || fail "the unpacked demo's screen differs from the native composition: $diff pixels"
   lit=$(convert "$work/shot.png" -format '%[fx:int(255*maxima)]' info: 2>/dev/null)
   [ -n "$lit" ] && [ "$lit" -gt 0 ] && pass "the screen is not black" || fail "the screen is black"

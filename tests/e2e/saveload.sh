@@ -115,13 +115,7 @@ if start_game "first start"; then
   read -r cx cy <<<"$(echo $thumb_1)"
   xdotool mousemove --window "$win" "$cx" "$cy"; sleep 0.3
   xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.2
-  sav=""
-  for _ in $(seq 1 40); do
-    sav=$(ls -d "$prefix"/drive_c/users/*/Documents/"My Games/$folder/savedata/game_001.sav" 2>/dev/null | head -n 1)
-    [ -n "$sav" ] && break
-    sleep 0.25
-  done
-  if [ -z "$sav" ]; then
+  if ! sav=$(wait_save "$folder" game_001.sav 10); then
     fail "no game_001.sav after the click"
   else
     store=$(dirname "$(dirname "$sav")")

@@ -128,13 +128,7 @@ else
   mkdir -p "$ENGINE_WIN_BUILD/e2e-select" && cp "$work/shot.png" "$work/engine.log" "$ENGINE_WIN_BUILD/e2e-select/" 2>/dev/null
 fi
 
-sav=""
-for _ in $(seq 1 20); do
-  sav=$(ls -d "$prefix"/drive_c/users/*/Documents/"My Games/$folder/savedata/game_001.sav" 2>/dev/null | head -n 1)
-  [ -n "$sav" ] && break
-  sleep 0.25
-done
-if [ -z "$sav" ]; then
+if ! sav=$(wait_save "$folder" game_001.sav 5); then
   fail "the script saved no game"
 else
   store=$(dirname "$(dirname "$sav")")

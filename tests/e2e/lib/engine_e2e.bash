@@ -61,3 +61,27 @@ press() { # window key
   xdotool windowfocus --sync "$1" 2>/dev/null
   xdotool key --window "$1" "$2"
 }
+# Waits up to $3 seconds until a screenshot of window $1 equals the picture $2 pixel for pixel;
+# the screenshot stays in $work/shot.png and the last count of differing pixels in $diff.
+wait_same() {
+  local i
+  diff=none
+  for i in $(seq 1 $(($3 * 2))); do
+    sleep 0.5
+    import -window "$1" "$work/shot.png" 2>/dev/null || continue
+    diff=$(compare -metric AE "$2" "$work/shot.png" null: 2>&1)
+    [ "$diff" = "0" ] && return 0
+  done
+  return 1
+}
+# Waits up to $3 seconds for the file $2 in the storage folder of the game whose folder under
+# "My Games" is $1, in the prefix's Documents; prints its path.
+wait_save() {
+  local i f
+  for i in $(seq 1 $(($3 * 4))); do
+    f=$(ls -d "$prefix"/drive_c/users/*/Documents/"My Games/$1/savedata/$2" 2>/dev/null | head -n 1)
+    [ -n "$f" ] && { echo "$f"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
