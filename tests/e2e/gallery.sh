@@ -5,32 +5,41 @@
 # forest's album flag and only that one; the album reached from the title shows the forest's
 # thumbnail and keeps the other two rows locked. The replay reached from the title plays the
 # demo's scene (script.dat entry 8, the forest fading in) when its thumbnail is clicked and
-# comes back to its page when the scene ends.
+# comes back to its page when the scene ends. In the music room the second track (sound.dat
+# entry 3), chosen and played, is recorded from a null sink of this test's own and found in
+# order from its start to its end in sox's decode of that entry (stream_order.py).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 tools="$ENGINE_HOST_BUILD/bin"
 demo="$ENGINE_HOST_BUILD/demo/base"
 src="${ENGINE_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}/demo"
 for f in "$bin/engine.exe" "$bin/closewin.exe" "$tools/cfgwrite" "$tools/sasm" "$demo/graphic.dat" \
-         "$src/config/config.txt" "$src/script/02_title_entries.s" "$src/script/08_replay.s"; do
+         "$demo/sound.dat" "$src/config/config.txt" "$src/script/02_title_entries.s" "$src/script/08_replay.s"; do
   [ -f "$f" ] || { echo "gallery: $f is missing"; exit 1; }
 done
 folder=E2EGallery
 store=""
-cleanup_extra() { [ -n "$store" ] && rm -rf "$store"; }
+rec_pid=""
+sink="gallery_e2e_$$"
+module=$(pactl load-module module-null-sink sink_name="$sink") || { echo "gallery: no sink"; exit 1; }
+cleanup_extra() {
+  [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
+  pactl unload-module "$module" 2>/dev/null
+  [ -n "$store" ] && rm -rf "$store"
+}
 
 game="$work/game"
 mkdir -p "$game/base" "$work/script"
 cp "$bin/engine.exe" "$game/"
-cp "$demo/graphic.dat" "$game/base/"
-# The demo's configuration without sounds or the quit question.
+cp "$demo/graphic.dat" "$demo/sound.dat" "$game/base/"
+# The demo's configuration without system sounds, title music or the quit question.
 sed -e 's/^windowTitle = .*/windowTitle = E2E Gallery/' -e "s/^myGamesFolder = .*/myGamesFolder = $folder/" \
     -e 's/^confirmQuit = .*/confirmQuit = 0/' -e 's/^systemSound = .*/systemSound = -1 -1 -1 -1 -1/' \
     -e 's/^@1240 i32 = .*/@1240 i32 = -1/' "$src/config/config.txt" > "$work/config.txt"
 "$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "gallery: cfgwrite failed"; exit 1; }
-# Entry 0 shows the forest and unlocks the replay's scene (the demo's entry 2 then writes
-# system.sav); 1 and 3 to 7 end at once; 8 is the demo's replay scene.
-printf '    push3 0, "", 439\n    push3 0, 1, 0\n    gLoad\n    push4 1536, 1536, 1, 0\n    sysFlagSet\n    ret\n' \
+# Entry 0 shows the forest and unlocks the replay's scene and both tracks (the demo's entry 2
+# then writes system.sav); 1 and 3 to 7 end at once; 8 is the demo's replay scene.
+printf '    push3 0, "", 439\n    push3 0, 1, 0\n    gLoad\n    push4 1536, 1536, 1, 0\n    sysFlagSet\n    push4 992, 993, 1, 0\n    sysFlagSet\n    ret\n' \
   > "$work/script/00.s"
 printf '    ret\n' > "$work/script/empty.s"
 e="$work/script/empty.s"
@@ -71,7 +80,9 @@ click() {
   sleep 0.3
 }
 
-wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
+parec -d "$sink.monitor" --format=s16le --rate=44100 --channels=2 --latency-msec=50 > "$work/rec.raw" &
+rec_pid=$!
+PULSE_SINK="$sink" wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
 main=$!
 pids+=("$main")
 win=$(wait_window '^E2E Gallery \(64-bit\)$' 20) || { fail "the game window did not appear"; exit 1; }
@@ -134,8 +145,48 @@ if wait_colours "400 2 40 80 200" 10 title-again; then
   else
     fail "the replay's page is not as expected"
   fi
+  click 710 560                  # back to the title
 else
   fail "the title did not come back from the album"
+fi
+
+# The music room: track 1 chosen (loaded, not played), then play; it plays once to its end.
+if wait_colours "400 2 40 80 200" 10 title-music; then
+  sleep 0.8
+  click 400 564
+  if wait_colours "5 5 50 20 60" 10 music; then
+    pass "the music room is shown"
+    sleep 0.5
+    click 180 170
+    click 240 444
+    sleep 10                     # the 8-second track and the move back to track 0
+  else
+    fail "the music room did not appear"
+  fi
+else
+  fail "the title did not come back from the replay"
+fi
+kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
+# The reference: entry 3 of sound.dat (header: index offset at 8, entry count at 12; index
+# records of offset, size, decoder, reserved) decoded by sox.
+python3 - "$demo/sound.dat" "$work/track.ogg" <<'PY' || fail "sound.dat has no entry 3"
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+index, count = struct.unpack_from('<II', d, 8)
+if count < 4 or index + 64 > len(d):
+    sys.exit(1)
+off, size = struct.unpack_from('<II', d, index + 48)
+if off + size > len(d):
+    sys.exit(1)
+open(sys.argv[2], 'wb').write(d[off:off + size])
+PY
+if sox -t ogg "$work/track.ogg" -t raw -r 44100 -e signed -b 16 -c 2 "$work/ref.raw" &&
+   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/stream_order.py" "$work/rec.raw" "$work/ref.raw" \
+     --channels 0,1 --from-start --to-end --name gallery-track > "$work/span"; then
+  pass "the second track played from its start to its end"
+else
+  fail "the recording does not hold the second track in order"
+  mkdir -p "$ENGINE_WIN_BUILD/e2e-gallery" && cp "$work/rec.raw" "$ENGINE_WIN_BUILD/e2e-gallery/" 2>/dev/null
 fi
 
 wine_run "$bin/closewin.exe" QEV_ADV_TWL "E2E Gallery (64-bit)" || fail "closewin found no window"
