@@ -79,6 +79,13 @@ click() {
   xdotool mouseup 1
   sleep 0.3
 }
+# Waits for the title (its sky at the top) and clicks its entry at ($1, $2) once it has faded
+# in; $3 names the screenshot kept on failure.
+from_title() {
+  wait_colours "400 2 40 80 200" 20 "$3" || { fail "the title did not appear ($3)"; return 1; }
+  sleep 0.8
+  click "$1" "$2"
+}
 
 parec -d "$sink.monitor" --format=s16le --rate=44100 --channels=2 --latency-msec=50 > "$work/rec.raw" &
 rec_pid=$!
@@ -110,10 +117,8 @@ PY
     fail "system.sav flags 1024 1025 1026 1536 982 984: [$flags]"
 fi
 
-# The title's background (its sky at the top), then the album entry at the foot.
-if wait_colours "400 2 40 80 200" 20 title; then
-  sleep 0.8
-  click 140 564
+# The album entry at the title's foot.
+if from_title 140 564 title-album; then
   # The album's background; slot 1 (260, 120) the forest's thumbnail, slots 0 and 2 locked.
   if wait_colours "5 5 100 60 30;280 130 38 163 58;80 130 50 50 50;480 130 50 50 50" 10 album; then
     pass "the album shows the forest unlocked and the other rows locked"
@@ -121,14 +126,10 @@ if wait_colours "400 2 40 80 200" 20 title; then
     fail "the album's page is not as expected"
   fi
   click 710 560                  # back to the title
-else
-  fail "the title did not appear"
 fi
 
 # The replay entry, its scene's thumbnail, the scene, and the page again.
-if wait_colours "400 2 40 80 200" 10 title-again; then
-  sleep 0.8
-  click 660 564
+if from_title 660 564 title-replay; then
   if wait_colours "5 5 30 70 100;80 130 38 163 58" 10 replay; then
     pass "the replay shows its unlocked scene"
     click 80 130
@@ -146,14 +147,10 @@ if wait_colours "400 2 40 80 200" 10 title-again; then
     fail "the replay's page is not as expected"
   fi
   click 710 560                  # back to the title
-else
-  fail "the title did not come back from the album"
 fi
 
 # The music room: track 1 chosen (loaded, not played), then play; it plays once to its end.
-if wait_colours "400 2 40 80 200" 10 title-music; then
-  sleep 0.8
-  click 400 564
+if from_title 400 564 title-music; then
   if wait_colours "5 5 50 20 60" 10 music; then
     pass "the music room is shown"
     sleep 0.5
@@ -163,8 +160,6 @@ if wait_colours "400 2 40 80 200" 10 title-music; then
   else
     fail "the music room did not appear"
   fi
-else
-  fail "the title did not come back from the replay"
 fi
 kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
 # The reference: entry 3 of sound.dat (header: index offset at 8, entry count at 12; index
