@@ -369,7 +369,11 @@ DEMO_PICTURE GalleryPicture(int32_t entry, int32_t w, int32_t h)
     if (entry < DEMO_FID_MUSIC) return PagedScreenPicture(entry - DEMO_FID_ALBUM, w, h, 200, 120, 60);
     if (entry < DEMO_FID_REPLAY) return MusicPicture(entry - DEMO_FID_MUSIC, w, h);
     if (entry < DEMO_FID_THEATRE) return PagedScreenPicture(entry - DEMO_FID_REPLAY, w, h, 60, 140, 200);
-    if (entry < DEMO_FID_HOME) return PagedScreenPicture(entry - DEMO_FID_THEATRE, w, h, 140, 200, 80);
+    if (entry < DEMO_FID_HOME) {
+        // The theatre has no name plate or arrows: its back button follows the page buttons.
+        const int32_t k = entry - DEMO_FID_THEATRE;
+        return k < 52 ? PagedScreenPicture(k, w, h, 140, 200, 80) : Button(140, 40, 90, 90, 90, k == 53);
+    }
     const int32_t k = entry - DEMO_FID_HOME;
     if (k == 0) return Gradient(w, h, 70, 60, 30, 20, 15, 10);
     if (k <= 32) return Button(240, 48, 40 + ((k - 1) / 2) * 30, 110, 120, k % 2 == 0);
