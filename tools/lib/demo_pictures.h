@@ -1,6 +1,6 @@
 // The demo game's pictures, generated: the 50 system pictures of graphic.dat (entries 0 to 49),
-// a scene (a background, two characters with alpha, a window frame) and the option screen's
-// pictures (entries 111 to 156; the entries before them that no screen uses are 1 x 1). Shared by the demo's
+// a scene (a background, two characters with alpha, a window frame), the screens' pictures
+// (the entries that no screen uses are 1 x 1) and the galleries' thumbnails. Shared by the demo's
 // build (demopics), the scene test programs and the frame benchmark; demo_scene.h shows them.
 #pragma once
 #include <cstdint>
