@@ -7,13 +7,16 @@
 #   entry 50         the scene's background (24-bit, screen-sized)
 #   entries 51, 52   two characters (32-bit with alpha)
 #   entry 53         the message-window frame (32-bit with alpha)
-#   entries 54 to 62 the title's buttons (55 to 62: new game, load, options and quit, each
-#                    normal and hovered; 54 an empty placeholder); the title's background is 50
+#   entries 54 to 68 the title's buttons (55 to 68: new game, load, options, quit, album,
+#                    music room and replay, each normal and hovered; 54 an empty
+#                    placeholder); the title's background is 50
 #   entries 83-110   the save and load screen's pictures
 #   entries 111-156  the option screen's pictures (its background 24-bit, buttons with alpha)
+#   entries 157-384  the galleries: album, music room, replay, theatre and home menu
 #   entries 385-440  the name entry, chapter and map screens, the demo map and its scenes
 #                    (tools/lib/demo_pictures.h); the entries between that no screen
 #                    uses yet are 1 x 1
+#   entries 441-448  the album's and the replay's thumbnails, the music room's track buttons
 # The sizes follow the demo configuration's logical screen, 800 x 600.
 set(DEMO_SCREEN_W 800)
 set(DEMO_SCREEN_H 600)
@@ -23,7 +26,7 @@ set(_gfx_pics "")
 set(_gfx_system "")
 set(_gfx_scene "")
 set(_gfx_screens "")
-foreach(i RANGE 0 440)
+foreach(i RANGE 0 448)
   if(i LESS 10)
     set(_pic "${_gfx_work}/0${i}.bmp")
   else()

@@ -2,12 +2,14 @@
 #   entry 0  music: Ogg Vorbis, 44100 Hz stereo, 12 s, made to loop (the menus' music)
 #   entry 1  a sound effect: PCM WAVE, 22050 Hz 16-bit mono (a system sound)
 #   entry 2  a voice: IMA ADPCM WAVE, 22050 Hz mono
+#   entry 3  music: Ogg Vorbis, 44100 Hz stereo, 8 s (the music room's second track)
 find_program(SOX_EXECUTABLE sox REQUIRED)
 set(_snd_work "${CMAKE_CURRENT_BINARY_DIR}/sound")
 file(MAKE_DIRECTORY "${_snd_work}")
 set(_snd_music "${_snd_work}/music.ogg")
 set(_snd_se "${_snd_work}/decide.wav")
 set(_snd_voice "${_snd_work}/voice.wav")
+set(_snd_music2 "${_snd_work}/music2.ogg")
 set(_snd_out "${DEMO_BASE}/sound.dat")
 add_custom_command(OUTPUT "${_snd_music}"
   COMMAND ${SOX_EXECUTABLE} -R -n -r 44100 -c 2 -C 4 "${_snd_music}"
@@ -21,9 +23,13 @@ add_custom_command(OUTPUT "${_snd_voice}"
   COMMAND ${SOX_EXECUTABLE} -R -n -r 22050 -c 1 -e ima-adpcm "${_snd_voice}"
           synth 1.2 sine 180:320 tremolo 7 70 fade 0.05 1.2 0.2 vol 0.8
   COMMENT "Generating the demo voice" VERBATIM)
+add_custom_command(OUTPUT "${_snd_music2}"
+  COMMAND ${SOX_EXECUTABLE} -R -n -r 44100 -c 2 -C 4 "${_snd_music2}"
+          synth 8 sine 196 sine 246.94 sine 293.66 tremolo 1 30 vol 0.5 fade q 0.05 8 0.05
+  COMMENT "Generating the demo's second track" VERBATIM)
 add_custom_command(OUTPUT "${_snd_out}"
-  COMMAND "${DEMO_TOOLS}/datpack" "${_snd_out}" --raw "${_snd_music}" "${_snd_se}" "${_snd_voice}"
-  DEPENDS datpack "${_snd_music}" "${_snd_se}" "${_snd_voice}"
+  COMMAND "${DEMO_TOOLS}/datpack" "${_snd_out}" --raw "${_snd_music}" "${_snd_se}" "${_snd_voice}" "${_snd_music2}"
+  DEPENDS datpack "${_snd_music}" "${_snd_se}" "${_snd_voice}" "${_snd_music2}"
   COMMENT "Packing the demo sounds" VERBATIM)
 add_custom_target(demo_sound DEPENDS "${_snd_out}")
 add_dependencies(demo_content demo_sound)

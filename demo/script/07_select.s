@@ -2,7 +2,9 @@
 ; (string variable 0, at most 8 characters, "ユウ" offered), then a chapter (game flags 2022 to
 ; 2024 open three) and a place on map 0 (game flags 1900 and 1901 open both areas). The place
 ; chosen brings its own scene, and the text that follows names the hero, the place and the
-; chapter. The game is saved in slot 1 once the choices are made, before the text.
+; chapter. The place's picture is recorded in the album; both music tracks (system flags 992
+; and 993) and the replay's scene (1536) are unlocked and the system data file written. The
+; game is saved in slot 1 once the choices are made, before the text.
     push2 0, "ユウ"              ; the starting name
     strVarSet
     push3 504, 504, 0           ; string variable 0 receives the name
@@ -44,6 +46,10 @@ sea:
     push3 0, 1, 0
     gLoad
 chosen:
+    push4 992, 993, 1, 0        ; both music tracks
+    sysFlagSet
+    push4 1536, 1536, 1, 1      ; the replay's scene; the system data file is written
+    sysFlagSet
     push1 1
     gameSave
 

@@ -34,10 +34,10 @@ printf '    ret\n' > "$work/script/01.s"
 printf '    push3 0, "", 50\n    push3 0, 1, 0\n    gLoad\nstay:\n    wait 1\n    jmp stay\n' > "$work/script/05.s"
 "$tools/sasm" pack "$game/base/script.dat" "$work/script/00.s" "$work/script/01.s" \
   "$src"/demo/script/0[2-4]_*.s "$work/script/05.s" >/dev/null || { echo "title: sasm failed"; exit 1; }
-# Native frames: entries 2 to 5 unlocked (mask 0x3C) with none or entry 3 (load) hovered; the
+# Native frames: entries 2 to 8 unlocked (mask 0x1FC) with none or entry 3 (load) hovered; the
 # background alone, which the game proper shows.
-"$tools/demopics" title "$game/base" $w $h 0x3C -1 "$work/title.bmp" &&
-  "$tools/demopics" title "$game/base" $w $h 0x3C 3 "$work/load.bmp" &&
+"$tools/demopics" title "$game/base" $w $h 0x1FC -1 "$work/title.bmp" &&
+  "$tools/demopics" title "$game/base" $w $h 0x1FC 3 "$work/load.bmp" &&
   "$tools/demopics" title "$game/base" $w $h 0 -1 "$work/game.bmp" || { echo "title: demopics failed"; exit 1; }
 
 box_text() { wine_run "$bin/boxtext.exe" "$1" | iconv -f CP932 -t UTF-8; }

@@ -187,7 +187,7 @@ DEMO_PICTURE TitleButton(int k, bool hovered)
     Rect(p, 3, 3, w - 3, h - 3, hovered ? Argb(230, 90, 110, 200) : Argb(180, 20, 30, 80));
     for (int m = 0; m <= k; ++m)
         Rect(p, 24 + m * 28, h / 2 - 8, 40 + m * 28, h / 2 + 8, hovered ? Argb(255, 255, 240, 160) : frame);
-    Rect(p, 150, h / 2 - 3, w - 24, h / 2 + 3, frame);
+    Rect(p, std::max(150, 32 + (k + 1) * 28), h / 2 - 3, w - 24, h / 2 + 3, frame);
     return p;
 }
 
@@ -300,7 +300,98 @@ DEMO_PICTURE MapPicture(int32_t entry, int32_t w, int32_t h)
     }
 }
 
-// A picture that no screen uses yet: one transparent pixel, so the archive's numbers hold.
+
+// The digits 0 to 9 stacked in cells of 24 x 32, drawn as seven segments.
+DEMO_PICTURE Digits()
+{
+    static const uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    DEMO_PICTURE p = Blank(24, 320, true, 0);
+    const uint32_t on = Argb(255, 250, 250, 250);
+    for (int d = 0; d < 10; ++d) {
+        const int y = d * 32, s = kSegments[d];
+        if (s & 0x01) Rect(p, 5, y + 3, 19, y + 6, on);     // top
+        if (s & 0x02) Rect(p, 16, y + 3, 19, y + 16, on);   // upper right
+        if (s & 0x04) Rect(p, 16, y + 16, 19, y + 29, on);  // lower right
+        if (s & 0x08) Rect(p, 5, y + 26, 19, y + 29, on);   // bottom
+        if (s & 0x10) Rect(p, 5, y + 16, 8, y + 29, on);    // lower left
+        if (s & 0x20) Rect(p, 5, y + 3, 8, y + 16, on);     // upper left
+        if (s & 0x40) Rect(p, 5, y + 15, 19, y + 18, on);   // middle
+    }
+    return p;
+}
+
+DEMO_PICTURE Percent()
+{
+    DEMO_PICTURE p = Blank(24, 32, true, 0);
+    Ellipse(p, 6, 8, 4, 4, 250, 250, 250, 255);
+    Ellipse(p, 18, 24, 4, 4, 250, 250, 250, 255);
+    for (int y = 4; y < 28; ++y) Rect(p, 20 - (y - 4) * 16 / 24, y, 23 - (y - 4) * 16 / 24, y + 1, Argb(255, 250, 250, 250));
+    return p;
+}
+
+// The shared part of the album, replay and theatre pictures: k counts from the screen's first
+// entry (0 background, 1 locked thumbnail, 2 digits, 3 percent sign, 4 + 2i the character
+// buttons, 36 + 2p the page buttons, 52 the name plate, 53 to 56 the arrows, 57 to 60 the back
+// buttons); r, g, b the screen's own colour.
+DEMO_PICTURE PagedScreenPicture(int32_t k, int32_t w, int32_t h, int r, int g, int b)
+{
+    if (k == 0) return Gradient(w, h, r / 2, g / 2, b / 2, r / 5, g / 5, b / 5);
+    if (k == 1) {
+        DEMO_PICTURE p = FramedBox(160, 120, Argb(255, 150, 150, 150), Argb(255, 50, 50, 50));
+        Rect(p, 68, 50, 92, 80, Argb(255, 120, 120, 120));   // a padlock
+        return p;
+    }
+    if (k == 2) return Digits();
+    if (k == 3) return Percent();
+    const bool hovered = k % 2 == 1;
+    if (k < 36) return Button(120, 36, r, g, b, hovered);
+    if (k < 52) return Button(36, 28, r / 2, g / 2, b, hovered);
+    if (k == 52) return Button(200, 40, r, g, b, false);
+    if (k < 57) return Button(48, 48, r / 2, g, b / 2, k % 2 == 0);
+    return Button(140, 40, 90, 90, 90, k % 2 == 0);
+}
+
+// A music-room picture, k from 218: background, stop, play, pause, previous, next (normal and
+// hovered), the slider frame, the knob (normal and dragged), the locked track and back.
+DEMO_PICTURE MusicPicture(int32_t k, int32_t w, int32_t h)
+{
+    if (k == 0) return Gradient(w, h, 50, 20, 60, 15, 10, 25);
+    if (k <= 10) return Button(64, 48, 120, 60, 140, k % 2 == 0);
+    if (k == 11) return FramedBox(300, 20, Argb(255, 200, 200, 220), Argb(255, 40, 30, 60));
+    if (k <= 13) return Button(24, 32, 200, 170, 60, k == 13);
+    if (k == 14) return Button(240, 40, 60, 60, 60, false);
+    return Button(140, 40, 90, 90, 90, k == 16);
+}
+
+// A picture of a gallery screen (entries 157 to 384).
+DEMO_PICTURE GalleryPicture(int32_t entry, int32_t w, int32_t h)
+{
+    if (entry < DEMO_FID_MUSIC) return PagedScreenPicture(entry - DEMO_FID_ALBUM, w, h, 200, 120, 60);
+    if (entry < DEMO_FID_REPLAY) return MusicPicture(entry - DEMO_FID_MUSIC, w, h);
+    if (entry < DEMO_FID_THEATRE) return PagedScreenPicture(entry - DEMO_FID_REPLAY, w, h, 60, 140, 200);
+    if (entry < DEMO_FID_HOME) {
+        // The theatre has no name plate or arrows: its back button follows the page buttons.
+        const int32_t k = entry - DEMO_FID_THEATRE;
+        return k < 52 ? PagedScreenPicture(k, w, h, 140, 200, 80) : Button(140, 40, 90, 90, 90, k == 53);
+    }
+    const int32_t k = entry - DEMO_FID_HOME;
+    if (k == 0) return Gradient(w, h, 70, 60, 30, 20, 15, 10);
+    if (k <= 32) return Button(240, 48, 40 + ((k - 1) / 2) * 30, 110, 120, k % 2 == 0);
+    return Button(140, 40, 90, 90, 90, k == 34);
+}
+
+// A thumbnail: the picture it stands for, reduced to 160 x 120.
+DEMO_PICTURE Thumbnail(const DEMO_PICTURE& full)
+{
+    DEMO_PICTURE p = Blank(160, 120, false, 0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.pixels[static_cast<size_t>(y) * p.width + x] =
+                full.pixels[static_cast<size_t>(y * full.height / p.height) * full.width + x * full.width / p.width] |
+                0xFF000000u;
+    return p;
+}
+
 
 
 }  // namespace
@@ -327,7 +418,18 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
         return NameEntryPicture(entry - DEMO_FID_NAMEENTRY, screenW, screenH);
     if (entry >= DEMO_FID_CHAPTER && entry < DEMO_FID_MAP_TITLE)
         return ChapterPicture(entry - DEMO_FID_CHAPTER, screenW, screenH);
-    if (entry >= DEMO_FID_MAP_TITLE && entry < DEMO_GRAPHIC_COUNT) return MapPicture(entry, screenW, screenH);
+    if (entry >= DEMO_FID_ALBUM && entry < DEMO_GALLERY_END) return GalleryPicture(entry, screenW, screenH);
+    if (entry >= DEMO_FID_MAP_TITLE && entry < DEMO_FID_ALBUM_THUMBS) return MapPicture(entry, screenW, screenH);
+    if (entry >= DEMO_FID_ALBUM_THUMBS && entry < DEMO_FID_REPLAY_THUMB) {
+        static const int32_t kShown[DEMO_ALBUM_ROWS] = {DEMO_FID_BACKGROUND, DEMO_FID_MAP_SCENE, DEMO_FID_MAP_SCENE + 1};
+        return Thumbnail(DemoPic_Make(kShown[entry - DEMO_FID_ALBUM_THUMBS], screenW, screenH));
+    }
+    if (entry == DEMO_FID_REPLAY_THUMB) return Thumbnail(MapPicture(DEMO_FID_MAP_SCENE, screenW, screenH));
+    if (entry >= DEMO_FID_TRACK_BUTTONS && entry < DEMO_GRAPHIC_COUNT) {
+        const int32_t k = entry - DEMO_FID_TRACK_BUTTONS;
+        return Button(240, 40, 60 + 60 * (k / 2), 90, 160, k % 2 == 1);
+    }
+    // The entries that no screen uses: one transparent pixel, so the archive's numbers hold.
     if (entry > DEMO_FID_WINDOW && entry < DEMO_GRAPHIC_COUNT) return Blank(1, 1, true, 0);
     return DEMO_PICTURE();
 }

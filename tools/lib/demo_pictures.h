@@ -1,6 +1,6 @@
 // The demo game's pictures, generated: the 50 system pictures of graphic.dat (entries 0 to 49),
-// a scene (a background, two characters with alpha, a window frame) and the option screen's
-// pictures (entries 111 to 156; the entries before them that no screen uses are 1 x 1). Shared by the demo's
+// a scene (a background, two characters with alpha, a window frame), the screens' pictures
+// (the entries that no screen uses are 1 x 1) and the galleries' thumbnails. Shared by the demo's
 // build (demopics), the scene test programs and the frame benchmark; demo_scene.h shows them.
 #pragma once
 #include <cstdint>
@@ -20,7 +20,7 @@ enum : int32_t {
     DEMO_FID_TITLE_PLACEHOLDER = 54,
     DEMO_FID_TITLE_BUTTONS = 55,
     DEMO_TITLE_FIRST_ENTRY = 2,
-    DEMO_TITLE_BUTTON_COUNT = 4,
+    DEMO_TITLE_BUTTON_COUNT = 7,   // then album, music room and replay (entries 6 to 8)
     DEMO_TITLE_BUTTON_W = 240,
     DEMO_TITLE_BUTTON_H = 48,
     // 83 to 110: the save and load screen (backgrounds, slot frame, empty-slot pictures, page
@@ -29,6 +29,14 @@ enum : int32_t {
     DEMO_SAVE_END = 111,
     DEMO_FID_OPTION = 111,         // 46 pictures, surfaces 670 to 715 of the option screen
     DEMO_OPTION_PICTURES = 46,
+    // The galleries' own pictures: album 157 to 217, music room 218 to 234, replay 235 to 295,
+    // theatre 296 to 349, home menu 350 to 384 (sizes match the demo's rows).
+    DEMO_FID_ALBUM = 157,
+    DEMO_FID_MUSIC = 218,
+    DEMO_FID_REPLAY = 235,
+    DEMO_FID_THEATRE = 296,
+    DEMO_FID_HOME = 350,
+    DEMO_GALLERY_END = 385,
     // The select screens: name entry 385 to 396, chapter select 397 to 431, the map's title 432,
     // then the demo map's background, area icon, label strip and labels and the two scenes its
     // areas lead to. Entries between the scene and these that no screen uses yet are 1 x 1.
@@ -39,7 +47,14 @@ enum : int32_t {
     DEMO_FID_MAP_ICON = 434,     // normal, hovered
     DEMO_FID_MAP_LABELS = 436,   // strip of 4 cells, label 1, label 2
     DEMO_FID_MAP_SCENE = 439,    // area 0 a forest, area 1 the sea
-    DEMO_GRAPHIC_COUNT = 441,
+    // The thumbnails of the album's rows (the opening's background, the forest, the sea), of
+    // the replay's scene, and the music room's two track buttons (normal, current).
+    DEMO_FID_ALBUM_THUMBS = 441,
+    DEMO_ALBUM_ROWS = 3,
+    DEMO_FID_REPLAY_THUMB = 444,
+    DEMO_FID_TRACK_BUTTONS = 445,
+    DEMO_TRACKS = 2,
+    DEMO_GRAPHIC_COUNT = 449,
     DEMO_SCENE_FADE_FRAMES = 30,
 };
 
