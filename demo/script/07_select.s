@@ -54,22 +54,22 @@ chosen:
     gameSave
 
     jeq r1, 1, textSea
-    msg "@Vs00は森へ向かった。"
+    msg "@Vs00は森へ向かった。@I@P"
     jmp chapter
 textSea:
-    msg "@Vs00は海へ向かった。"
+    msg "@Vs00は海へ向かった。@I@P"
 chapter:
     jeq r0, 1, chapter1
     jeq r0, 2, chapter2
     jeq r0, 3, chapter3
-    msg "章を選ばずに、@Vs00の旅は続く。"
+    msg "章を選ばずに、@Vs00の旅は続く。@I@P"
     ret
 chapter1:
-    msg "第一章　はじまりの朝、@Vs00は目を覚ました。"
+    msg "第一章　はじまりの朝、@Vs00は目を覚ました。@I@P"
     ret
 chapter2:
-    msg "第二章　旅の途中で、@Vs00は空を見上げた。"
+    msg "第二章　旅の途中で、@Vs00は空を見上げた。@I@P"
     ret
 chapter3:
-    msg "第三章　約束の場所で、@Vs00は足を止めた。"
+    msg "第三章　約束の場所で、@Vs00は足を止めた。@I@P"
     ret
