@@ -19,7 +19,8 @@ title='^E2E Title \(64-bit\)$'
 
 # The game folder: the demo's configuration under a name of its own, without sounds; the
 # demo's pictures; a script archive whose opening entries 0 and 1 end at once, followed by the
-# demo's entries 2 to 5 (2 unlocks the title's entries, 5 the game proper).
+# demo's entries 2 to 5 (2 unlocks the title's entries, 5 the game proper) and entries 6 and 7
+# that end at once (7, the select screens the game proper calls, is not part of this test).
 game="$work/game"
 mkdir -p "$game/base" "$work/script"
 cp "$bin/engine.exe" "$game/"
@@ -31,7 +32,7 @@ sed -e 's/^windowTitle = .*/windowTitle = E2E Title/' -e 's/^myGamesFolder = .*/
 printf '    ret\n' > "$work/script/00.s"
 printf '    ret\n' > "$work/script/01.s"
 "$tools/sasm" pack "$game/base/script.dat" "$work/script/00.s" "$work/script/01.s" \
-  "$src"/demo/script/0[2-5]_*.s >/dev/null || { echo "title: sasm failed"; exit 1; }
+  "$src"/demo/script/0[2-5]_*.s "$work/script/00.s" "$work/script/00.s" >/dev/null || { echo "title: sasm failed"; exit 1; }
 # Native frames: entries 2 to 5 unlocked (mask 0x3C) with none or entry 3 (load) hovered; the
 # background alone, which the game proper shows.
 "$tools/demopics" title "$game/base" $w $h 0x3C -1 "$work/title.bmp" &&
