@@ -4,8 +4,9 @@
 # stays pixel for pixel the native composition; a click completes a page that is being revealed
 # and the next click advances it; F7 writes the quick-save file game_000.sav; the two-way choice
 # is taken by keys in one run and by the mouse in another, and the two branches show different
-# texts. Every page at rest equals, pixel for pixel, the frame that demopics composes natively by
-# running the same script with the same engine code.
+# texts; in the second run the wheel up opens the message log with the earlier pages and Escape
+# closes it again. Every page at rest equals, pixel for pixel, the frame that demopics composes
+# natively by running the same script with the same engine code.
 set -u
 . "$(dirname "$0")/lib/engine_e2e.bash"
 tools="$ENGINE_HOST_BUILD/bin"
@@ -79,6 +80,38 @@ settle() {
   done
   return 1
 }
+# The log panel's marks in shot $1: the colours of its frame's top and left edges at (30, 24)
+# and (24, 30), and whether the scene above the panel at (30, 10) is dimmed to at most half.
+log_frame() {
+  local a b c
+  a=$(pixel "$1" 30 24); b=$(pixel "$1" 24 30); c=$(pixel "$1" 30 10)
+  read -r r g bl <<<"$c"
+  [ "${r:-255}" -le 128 ] && [ "${g:-255}" -le 128 ] && [ "${bl:-255}" -le 128 ] && c=panel
+  echo "$a|$b|$c"
+}
+pixel() { # shot x y
+  convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" \
+    info: 2>/dev/null
+}
+# The log's pages in shot $1: the rows below the panel's top whose separator span (x 30 to 93)
+# is pure white, one under each listed page, and the pure white text pixels below the last of
+# them (the dimmed scene has none): prints "separators pixels-after".
+log_pages() {
+  convert "$work/$1.png" -depth 8 "rgb:$work/page.rgb" 2>/dev/null || { echo "0 0"; return; }
+  python3 - "$work/page.rgb" $w $h <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+W, H = int(sys.argv[2]), int(sys.argv[3])
+if len(data) != W * H * 3:
+    print(0, 0)
+    sys.exit()
+white = lambda x, y: data[(y * W + x) * 3:(y * W + x) * 3 + 3] == b'\xff\xff\xff'
+seps = [y for y in range(50, H - 40) if all(white(x, y) for x in range(30, 94))]
+after = sum(1 for y in range((seps[-1] + 2) if seps else 50, H - 40) for x in range(82, W - 40) if white(x, y))
+print(len(seps), after)
+PY
+}
+exact_shot() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
 # A press and a release far enough apart for the 16 ms input polls to see both.
 click() {
   xdotool mousemove --window "$win" "$1" "$2"; sleep 0.15
@@ -181,6 +214,33 @@ if start; then
   exact left native_left && pass "the branch of the first item equals the native frame" \
     || fail "the branch of the first item differs from the native frame"
   same_text right left && fail "both branches show the same text" || pass "the two branches show different texts"
+
+  # The wheel up opens the message log over the game: the panel's white frame at (24, 24)
+  # over the halved scene, and the earlier pages listed in the log's white text; Escape
+  # closes it and the game's screen comes back unchanged.
+  xdotool click --window "$win" 4
+  logged=""
+  for _ in $(seq 1 20); do
+    sleep 0.3
+    shot log
+    [ "$(log_frame log)" = "255 255 255|255 255 255|panel" ] && { logged=1; break; }
+  done
+  [ -n "$logged" ] && pass "the wheel up opened the message log" || fail "no message log after the wheel up ($(log_frame log))"
+  if [ -n "$logged" ]; then
+    sleep 0.5   # the slide has ended
+    shot log
+    read -r pages after <<<"$(log_pages log)"
+    [ "$pages" = 3 ] && [ "$after" = 0 ] && pass "the log lists the three earlier pages, not the one on screen" \
+      || fail "the log shows $pages pages and $after text pixels after them"
+  fi
+  key Escape
+  closed=""
+  for _ in $(seq 1 20); do
+    sleep 0.3
+    shot closed
+    exact_shot closed left && { closed=1; break; }
+  done
+  [ -n "$closed" ] && pass "Escape closed the log, the game's screen is back" || fail "the screen after Escape is not the game's"
   stop
 fi
 
