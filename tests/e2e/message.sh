@@ -45,7 +45,6 @@ story native_left c c c 0
 # 0 when shot $1 equals the native frame $2.
 exact() { [ "$(compare -metric AE "$work/$2.bmp" "$work/$1.png" null: 2>&1)" = 0 ]; }
 
-shot() { import -window "$win" "$work/$1.png" 2>/dev/null; }
 # Pixels of shot $1 that differ from the scene inside the message window's text area.
 text_pixels() {
   convert "$work/scene.bmp" -crop 720x130+40+446 +repage "$work/a.png"
@@ -62,24 +61,6 @@ same_text() { # 0 when shots $1 and $2 show the same message window
   convert "$work/$2.png" -crop 760x150+20+434 +repage "$work/d.png"
   [ "$(compare -metric AE "$work/c.png" "$work/d.png" null: 2>&1)" = 0 ]
 }
-# Waits until the window's text stays the same over three shots 0.7 seconds apart (longer
-# than the pause after a full stop), trying $2 times; the last shot is $1.
-settle() {
-  local i same=0
-  shot "$1.prev"
-  for i in $(seq 1 "$2"); do
-    sleep 0.7
-    shot "$1"
-    if same_text "$1" "$1.prev"; then
-      same=$((same + 1))
-      [ "$same" -ge 2 ] && return 0
-    else
-      same=0
-    fi
-    cp "$work/$1.png" "$work/$1.prev.png"
-  done
-  return 1
-}
 # The log panel's marks in shot $1: the colours of its frame's top and left edges at (30, 24)
 # and (24, 30), and whether the scene above the panel at (30, 10) is dimmed to at most half.
 log_frame() {
@@ -88,10 +69,6 @@ log_frame() {
   read -r r g bl <<<"$c"
   [ "${r:-255}" -le 128 ] && [ "${g:-255}" -le 128 ] && [ "${bl:-255}" -le 128 ] && c=panel
   echo "$a|$b|$c"
-}
-pixel() { # shot x y
-  convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" \
-    info: 2>/dev/null
 }
 # The log's pages in shot $1: the rows below the panel's top whose separator span (x 30 to 93)
 # is pure white, one under each listed page, and the pure white text pixels below the last of
@@ -112,13 +89,6 @@ print(len(seps), after)
 PY
 }
 exact_shot() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
-# A press and a release far enough apart for the 16 ms input polls to see both.
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.15
-  xdotool mousedown 1; sleep 0.15
-  xdotool mouseup 1; sleep 0.2
-}
-key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
 start() {
   wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
   main=$!
@@ -150,7 +120,7 @@ if start; then
   for ((i = 1; i < ${#counts[@]}; i++)); do [ "${counts[i]}" -gt "${counts[i - 1]}" ] && rising=$((rising + 1)); done
   [ "${#counts[@]}" -gt 0 ] && pass "the first page's text appears" || fail "no text appeared"
   [ "$rising" -ge 2 ] && pass "the text is revealed step by step (${counts[*]})" || fail "no gradual reveal (${counts[*]})"
-  settle page1 20 || fail "the first page did not come to rest"
+  settle page1 20 same_text || fail "the first page did not come to rest"
   scene_kept page1 && pass "outside the message window the screen is the native scene" \
     || fail "the scene around the window differs from the native composition"
   exact page1 native_page1 && pass "the first page at rest equals the native frame" \
@@ -181,15 +151,15 @@ if start; then
   exact page2b native_page2 && pass "the completed page equals the native frame" \
     || fail "the completed page differs from the native frame"
   click 400 300          # the page's second stop
-  settle page2c 20
+  settle page2c 20 same_text
   click 400 300          # the choice
-  settle choice 20 || fail "the choice did not come to rest"
+  settle choice 20 same_text || fail "the choice did not come to rest"
   same_text page2c choice && fail "no choice page" || pass "the choice is shown"
   # Up focuses the last item ("right"), Return takes it.
   key Up
   sleep 0.3
   key Return
-  settle right 20 || fail "the branch text did not come to rest"
+  settle right 20 same_text || fail "the branch text did not come to rest"
   same_text choice right && fail "the keys did not take the choice" || pass "the choice was taken by keys"
   exact right native_right && pass "the branch of the second item equals the native frame" \
     || fail "the branch of the second item differs from the native frame"
@@ -198,18 +168,18 @@ fi
 
 # --- run 2: the choice by the mouse ---
 if start; then
-  settle p1 40
+  settle p1 40 same_text
   for _ in 1 2 3; do
     click 400 300
     sleep 0.2
     click 400 300
     sleep 0.5
   done
-  settle choice2 20
+  settle choice2 20 same_text
   same_text choice choice2 && pass "the second run reaches the same choice" || fail "the second run's choice differs"
   click 110 534          # the first item, "left"
   xdotool mousemove --window "$win" 400 300
-  settle left 20 || fail "the branch text did not come to rest"
+  settle left 20 same_text || fail "the branch text did not come to rest"
   same_text choice2 left && fail "the mouse did not take the choice" || pass "the choice was taken by the mouse"
   exact left native_left && pass "the branch of the first item equals the native frame" \
     || fail "the branch of the first item differs from the native frame"

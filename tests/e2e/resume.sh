@@ -32,43 +32,15 @@ sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myG
 # The title with its four entries unlocked, as the opening leaves it.
 "$tools/demopics" title "$game/base" $w $h 0x3C -1 "$work/title.bmp" || { echo "resume: demopics failed"; exit 1; }
 
-shot() { import -window "$win" "$work/$1.png" 2>/dev/null; }
+# 0 when shots (or pictures, with their extension) $1 and $2 are equal.
 same() { [ "$(compare -metric AE "$work/$1" "$work/$2" null: 2>&1)" = 0 ]; }
-pixel() { # shot x y
-  convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" \
-    info: 2>/dev/null
-}
+whole() { same "$1.png" "$2.png"; }
 # Waits up to $4 seconds until the pixel ($1, $2) has the colour $3 ("r g b").
 wait_pixel() {
   local i
   for i in $(seq 1 $(($4 * 4))); do
     sleep 0.25
     shot px && [ "$(pixel px "$1" "$2")" = "$3" ] && return 0
-  done
-  return 1
-}
-# A press and a release far enough apart for the 16 ms input polls to see both.
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.15
-  xdotool mousedown 1; sleep 0.15
-  xdotool mouseup 1; sleep 0.2
-}
-key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
-# Waits until the screen stays the same over three shots 0.7 seconds apart (longer than the
-# pause after a full stop), trying $2 times; the last shot is $1.
-settle() {
-  local i same=0
-  shot "$1.prev"
-  for i in $(seq 1 "$2"); do
-    sleep 0.7
-    shot "$1"
-    if same "$1.png" "$1.prev.png"; then
-      same=$((same + 1))
-      [ "$same" -ge 2 ] && return 0
-    else
-      same=0
-    fi
-    cp "$work/$1.png" "$work/$1.prev.png"
   done
   return 1
 }
@@ -142,10 +114,10 @@ if start "first run" && to_title "first run"; then
   sav=$(savefile)
   [ -n "$sav" ] && pass "the select script saved slot 1" || fail "no game_001.sav from the script"
   xdotool mousemove --window "$win" 400 300
-  settle first 20 || fail "the first message did not come to rest"
+  settle first 20 whole || fail "the first message did not come to rest"
   click 400 300                                    # read on to the next message
   xdotool mousemove --window "$win" 400 300
-  settle read 20 || fail "the next message did not come to rest"
+  settle read 20 whole || fail "the next message did not come to rest"
   same first.png read.png && fail "the click did not advance the message" || pass "the next message is read"
   before=$(stat -c %Y.%s "$sav" 2>/dev/null; md5sum <"$sav" 2>/dev/null)
 
@@ -157,7 +129,7 @@ if start "first run" && to_title "first run"; then
     pass "the menu's save button opens the save screen"
     sleep 0.6
     click 76 86                                    # slot 1, already written: the overwrite question
-    settle question 10
+    settle question 10 whole
     click 340 320                                  # its first button, yes
     for _ in $(seq 1 40); do
       [ "$(stat -c %Y.%s "$sav" 2>/dev/null; md5sum <"$sav" 2>/dev/null)" != "$before" ] && break

@@ -69,11 +69,6 @@ wait_frame() {
   mkdir -p "$ENGINE_WIN_BUILD/e2e-title_option" && cp "$1" "$work/shot.png" "$ENGINE_WIN_BUILD/e2e-title_option/" 2>/dev/null
   return 1
 }
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.15
-  xdotool mousedown 1; sleep 0.15
-  xdotool mouseup 1; sleep 0.2
-}
 start() { # label
   wine_run "$game/engine.exe" >>"$work/engine.log" 2>&1 &
   main=$!
