@@ -4,13 +4,6 @@
 ; chosen brings its own scene, and the text that follows names the hero, the place and the
 ; chapter, in the opening's message fonts and layout. The game is saved in slot 1 once the
 ; choices are made, before the text.
-    push4 5, 1, 400, 2          ; the opening's message fonts, style and layout
-    push1 400
-    msgFont
-    push4 1, 0, 0, 1
-    msgStyle
-    push4 44, 446, 0, 14
-    msgLayout
     push2 0, "ユウ"              ; the starting name
     strVarSet
     push3 504, 504, 0           ; string variable 0 receives the name
@@ -54,6 +47,13 @@ sea:
 chosen:
     push1 1
     gameSave
+    push4 5, 1, 400, 2          ; the opening's message fonts, style and layout
+    push1 400
+    msgFont
+    push4 1, 0, 0, 1
+    msgStyle
+    push4 44, 446, 0, 14
+    msgLayout
 
     jeq r1, 1, textSea
     msg "@Vs00は森へ向かった。@I@P"
