@@ -2,8 +2,7 @@
 ; (string variable 0, at most 8 characters, "ユウ" offered), then a chapter (game flags 2022 to
 ; 2024 open three) and a place on map 0 (game flags 1900 and 1901 open both areas). The place
 ; chosen brings its own scene, and the text that follows names the hero, the place and the
-; chapter, in the opening's message fonts and layout. The game is saved in slot 1 once the
-; choices are made, before the text.
+; chapter. The game is saved in slot 1 once the choices are made, before the text.
     push2 0, "ユウ"              ; the starting name
     strVarSet
     push3 504, 504, 0           ; string variable 0 receives the name
@@ -47,31 +46,24 @@ sea:
 chosen:
     push1 1
     gameSave
-    push4 5, 1, 400, 2          ; the opening's message fonts, style and layout
-    push1 400
-    msgFont
-    push4 1, 0, 0, 1
-    msgStyle
-    push4 44, 446, 0, 14
-    msgLayout
 
     jeq r1, 1, textSea
-    msg "@Vs00は森へ向かった。@I@P"
+    msg "@Vs00は森へ向かった。"
     jmp chapter
 textSea:
-    msg "@Vs00は海へ向かった。@I@P"
+    msg "@Vs00は海へ向かった。"
 chapter:
     jeq r0, 1, chapter1
     jeq r0, 2, chapter2
     jeq r0, 3, chapter3
-    msg "章を選ばずに、@Vs00の旅は続く。@I@P"
+    msg "章を選ばずに、@Vs00の旅は続く。"
     ret
 chapter1:
-    msg "第一章　はじまりの朝、@Vs00は目を覚ました。@I@P"
+    msg "第一章　はじまりの朝、@Vs00は目を覚ました。"
     ret
 chapter2:
-    msg "第二章　旅の途中で、@Vs00は空を見上げた。@I@P"
+    msg "第二章　旅の途中で、@Vs00は空を見上げた。"
     ret
 chapter3:
-    msg "第三章　約束の場所で、@Vs00は足を止めた。@I@P"
+    msg "第三章　約束の場所で、@Vs00は足を止めた。"
     ret
