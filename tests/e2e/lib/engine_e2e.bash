@@ -85,3 +85,37 @@ wait_save() {
   done
   return 1
 }
+
+# Helpers over the game window $win; shots are $work/<name>.png.
+shot() { import -window "$win" "$work/$1.png" 2>/dev/null; }
+# The colour of pixel ($2, $3) of shot $1 as "r g b".
+pixel() {
+  convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" \
+    info: 2>/dev/null
+}
+# A press and a release at client point ($1, $2), far enough apart for the 16 ms input polls
+# to see both.
+click() {
+  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.15
+  xdotool mousedown 1; sleep 0.15
+  xdotool mouseup 1; sleep 0.2
+}
+key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+# Waits until three shots 0.7 seconds apart (longer than the pause after a full stop) agree by
+# the function $3 (given two shot names), trying $2 times; the last shot is $1.
+settle() {
+  local i same=0
+  shot "$1.prev"
+  for i in $(seq 1 "$2"); do
+    sleep 0.7
+    shot "$1"
+    if "$3" "$1" "$1.prev"; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && return 0
+    else
+      same=0
+    fi
+    cp "$work/$1.png" "$work/$1.prev.png"
+  done
+  return 1
+}
