@@ -12,7 +12,7 @@ set -u
 tools="$ENGINE_HOST_BUILD/bin"
 demo="$ENGINE_HOST_BUILD/demo/base"
 for f in "$bin/engine.exe" "$bin/boxtext.exe" "$bin/closewin.exe" "$tools/demopics" "$tools/cfgwrite" \
-         "$tools/sasm" "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat"; do
+         "$demo/script.dat" "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat"; do
   [ -f "$f" ] || { echo "resume: $f is missing"; exit 1; }
 done
 folder="E2EResume$$"
@@ -25,13 +25,7 @@ w=800 h=600
 game="$work/game"
 mkdir -p "$game/base"
 cp "$bin/engine.exe" "$game/"
-cp "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat" "$game/base/"
-# The demo's scripts, with the select script's texts (after its own save) in the opening's
-# message fonts and layout and each waiting for a click, so that there is a message to read.
-sed -e '/^    gameSave$/a\    push4 5, 1, 400, 2\n    push1 400\n    msgFont\n    push4 1, 0, 0, 1\n    msgStyle\n    push4 44, 446, 0, 14\n    msgLayout' \
-    -e '/^    msg "/ s/。"$/。@I@P"/' "$ENGINE_SOURCE_DIR/demo/script/07_select.s" >"$work/07_select.s"
-"$tools/sasm" pack "$game/base/script.dat" "$ENGINE_SOURCE_DIR"/demo/script/0[0-6]_*.s "$work/07_select.s" >/dev/null \
-  || { echo "resume: sasm failed"; exit 1; }
+cp "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat" "$demo/script.dat" "$game/base/"
 sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myGamesFolder = $folder/" \
     "$ENGINE_SOURCE_DIR/demo/config/config.txt" >"$work/config.txt"
 "$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "resume: cfgwrite failed"; exit 1; }
