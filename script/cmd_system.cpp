@@ -10,6 +10,7 @@
 #include "core/step.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
+#include "platform/util/bytes.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
@@ -29,12 +30,6 @@ namespace {
 const uint32_t kOptionConfigVoiceFlagBase = 3940; // system flag of character 0's voice flag
 const int32_t kCharacterCount = SOUND_GROUP_COUNT - SOUND_GROUP_CHARA;  // 16
 const int32_t kRankMax = 64;
-
-int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 int32_t I(uint32_t v) { return static_cast<int32_t>(v); }
 
@@ -280,7 +275,7 @@ int Cmd_voice(CSCRIPT* s, CSCRIPT_TASK* t)
                SOUND_GROUP_CHARA + character);
     Sound_Play(v, 0, -1, -1);
     // Records that this character's voice has been heard.
-    const int64_t flag = static_cast<int64_t>(ReadI32(g_CfgOption.bytes + kOptionConfigVoiceFlagBase)) + character;
+    const int64_t flag = static_cast<int64_t>(Bytes_GetI32(g_CfgOption.bytes + kOptionConfigVoiceFlagBase)) + character;
     if (flag >= 0 && flag < SYSTEM_FLAG_COUNT && SysFlag_Get(static_cast<int32_t>(flag)) == 0)
         SysFlag_Set(static_cast<int32_t>(flag), 1);
     const char* name = file[0] ? file : "sound.dat";
