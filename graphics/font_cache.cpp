@@ -430,11 +430,8 @@ int32_t CFONT_CACHE::DrawTextPass(uint32_t surface, int32_t x, int32_t y, const 
     int32_t pen = x;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p) {
-        int32_t n = 1;
-        if (Str_IsLeadByte(*p)) {
-            if (!p[1]) break;   // a lead byte without its trail ends the string
-            n = 2;
-        }
+        const int32_t n = static_cast<int32_t>(Str_CharBytes(reinterpret_cast<const char*>(p), nullptr));
+        if (n == 1 && Str_IsLeadByte(*p)) break;   // a lead byte without its trail is not drawn
         const int32_t advance = atlas ? DrawAtlasGlyph(s, pen, y, p, n, style) : DrawGdiGlyph(s, pen, y, p, n, ascent, style);
         pen += advance + style->charSpacing;
         p += n;

@@ -11,6 +11,7 @@
 #include "core/util/debug.h"
 #include "graphics/front.h"
 #include "platform/util/bytes.h"
+#include "platform/util/path.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
@@ -444,8 +445,7 @@ int Cmd_IsDataName(const char* name)
             if (p - part == 2 && part[0] == '.' && part[1] == '.') return 0;
             if (end) return 1;
             part = p + 1;
-        } else if ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) {
-            if (p[1] == 0) return 1;
+        } else if (Str_CharBytes(reinterpret_cast<const char*>(p), nullptr) == 2) {
             p++;
         }
     }

@@ -33,9 +33,7 @@ bool NameStaysInFolder(const char* name)
             component = p + 1;
         } else if (c == ':') {
             return false;
-        } else if (Str_IsLeadByte(c)) {
-            if (p[1] == 0)
-                return true;
+        } else if (Str_CharBytes(p, nullptr) == 2) {
             ++p;
         }
     }

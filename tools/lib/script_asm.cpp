@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/util/bytes.h"
+#include "platform/util/path.h"
 
 namespace {
 
@@ -566,8 +567,6 @@ bool CodePageCharRoundTrips(const std::string& cp, std::string* utf8)
     return Sasm_Cp932ToUtf8(cp, utf8) && Sasm_Utf8ToCp932(*utf8, &back) && back == cp;
 }
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // A literal whose assembly gives back exactly these bytes.
 std::string Literal(const std::string& s)
 {
@@ -586,7 +585,7 @@ std::string Literal(const std::string& s)
             out += static_cast<char>(c);
         } else {
             std::string utf8;
-            const size_t n = (IsLead(c) && i + 1 < s.size()) ? 2 : 1;
+            const size_t n = Str_CharBytes(&s[i], s.data() + s.size());
             if (c >= 0x80 && CodePageCharRoundTrips(s.substr(i, n), &utf8)) {
                 out += utf8;
                 i += n - 1;
