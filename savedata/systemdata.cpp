@@ -84,7 +84,7 @@ void Save_SetHeader(SAVE_HEADER* header, uint32_t kind)
 
 int Save_IsEnabled()
 {
-    return Bytes_GetU32(g_CfgSaveData.bytes) != 0 ? 1 : 0;
+    return g_CfgSaveData.enabled != 0 ? 1 : 0;
 }
 
 int SystemData_Save()
@@ -206,8 +206,8 @@ void SystemData_MakeNew()
     Save_SetHeader(&g_SystemData.header, SAVE_KIND_SYSTEM);
     g_SystemData.windowX = ENV_WINDOW_POS_DEFAULT;
     g_SystemData.windowY = ENV_WINDOW_POS_DEFAULT;
-    // The defaults are the 172 bytes at offset 8 of the option block.
-    std::memcpy(&g_SystemData.settings, g_CfgOption.bytes + 8, sizeof(ENV_SETTINGS));
+    static_assert(sizeof g_CfgOption.defaults == sizeof(ENV_SETTINGS), "option defaults");
+    std::memcpy(&g_SystemData.settings, g_CfgOption.defaults, sizeof(ENV_SETTINGS));
     if (g_CfgSystem.flags & CFG_FORCE_WINDOW)
         g_SystemData.settings.displayMode = 0;
     else if (g_CfgSystem.flags & CFG_START_FULLSCREEN)

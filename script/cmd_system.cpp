@@ -10,7 +10,6 @@
 #include "core/step.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
-#include "platform/util/bytes.h"
 #include "platform/util/path.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"
@@ -27,8 +26,6 @@
 
 namespace {
 
-// Places in the configuration blocks that these commands read.
-const uint32_t kOptionConfigVoiceFlagBase = 3940; // system flag of character 0's voice flag
 const int32_t kCharacterCount = SOUND_GROUP_COUNT - SOUND_GROUP_CHARA;  // 16
 const int32_t kRankMax = 64;
 
@@ -276,7 +273,7 @@ int Cmd_voice(CSCRIPT* s, CSCRIPT_TASK* t)
                SOUND_GROUP_CHARA + character);
     Sound_Play(v, 0, -1, -1);
     // Records that this character's voice has been heard.
-    const int64_t flag = static_cast<int64_t>(Bytes_GetI32(g_CfgOption.bytes + kOptionConfigVoiceFlagBase)) + character;
+    const int64_t flag = static_cast<int64_t>(static_cast<int32_t>(g_CfgOption.voiceFlagBase)) + character;
     if (flag >= 0 && flag < SYSTEM_FLAG_COUNT && SysFlag_Get(static_cast<int32_t>(flag)) == 0)
         SysFlag_Set(static_cast<int32_t>(flag), 1);
     const char* name = file[0] ? file : "sound.dat";
