@@ -32,7 +32,7 @@ bool Wrap(const std::vector<uint8_t>& bmp, Piece* out) {
     d[0] = 40;
     d[1] = d[2] = d[3] = 0;
     uint32_t doubled = static_cast<uint32_t>(height) * 2;
-    for (int i = 0; i < 4; ++i) d[8 + i] = static_cast<uint8_t>(doubled >> (8 * i));
+    Bytes_PutU32(&d[8], doubled);
     // Palette (whatever lies between the header and the bits) and colour rows.
     d.insert(d.end(), bmp.begin() + 14 + headerSize, bmp.begin() + bitsEnd);
     uint64_t maskStride = (static_cast<uint64_t>(width) + 31) / 32 * 4;
