@@ -14,6 +14,7 @@
 #include "core/util/debug.h"
 #include "platform/dat.h"
 #include "platform/dxinfo.h"
+#include "platform/util/bytes.h"
 #include "platform/util/cmdline.h"
 #include "platform/util/file.h"
 #include "platform/util/list.h"
@@ -43,18 +44,6 @@ int Append(char* dst, size_t cap, const char* src)
     if (a >= cap || b >= cap - a) return 1;
     memcpy(dst + a, src, b + 1);
     return 0;
-}
-
-int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void WriteI32(uint8_t* p, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 const char kDxMissing[] =
@@ -113,8 +102,8 @@ void System_ReadWindowPosition(const char* storagePath, int32_t* x, int32_t* y)
     uint32_t got = 0;
     // Only the position is taken; the rest of the file is checked when the system data loads.
     if (file.ReadAt(head, 0, sizeof head, &got) == 0 && got == sizeof head) {
-        *x = ReadI32(head + 32);
-        *y = ReadI32(head + 36);
+        *x = Bytes_GetI32(head + 32);
+        *y = Bytes_GetI32(head + 36);
     }
     file.Close();
 }
@@ -132,8 +121,8 @@ int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top
     CFILE file(path);
     if (file.Open(FILE_ACCESS_WRITE) != 0) return 0;
     uint8_t pos[8];
-    WriteI32(pos, left);
-    WriteI32(pos + 4, top);
+    Bytes_PutI32(pos, left);
+    Bytes_PutI32(pos + 4, top);
     int ok = file.WriteAt(pos, 32, sizeof pos) == 0;
     file.Close();
     return ok;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/image.h"
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 
 namespace {
@@ -22,19 +23,6 @@ struct ExpandTables {
 const ExpandTables& Tables() {
     static const ExpandTables tables;
     return tables;
-}
-
-inline uint32_t Rd16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-inline uint32_t Rd32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void Wr16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Wr32(uint8_t* p, uint32_t v) {
-    Wr16(p, v);
-    Wr16(p + 2, v >> 16);
 }
 
 enum { PARSE_OK = 0, PARSE_FAIL = 1, PARSE_NEED = 2 };
@@ -102,15 +90,15 @@ int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
     if (img[0] == 'B' && img[1] == 'M') {
         if (need(14)) return PARSE_NEED;
         container = IMAGE_CONTAINER_BMP;
-        bitsAt = Rd32(img + 10);
+        bitsAt = Bytes_GetU32(img + 10);
         infoAt = 14;
     } else {
         if (need(6)) return PARSE_NEED;
-        if (Rd16(img) != 0) return PARSE_FAIL;
-        uint32_t type = Rd16(img + 2);
+        if (Bytes_GetU16(img) != 0) return PARSE_FAIL;
+        uint32_t type = Bytes_GetU16(img + 2);
         if (type != 1 && type != 2) return PARSE_FAIL;
         container = type == 1 ? IMAGE_CONTAINER_ICO : IMAGE_CONTAINER_CUR;
-        count = Rd16(img + 4);
+        count = Bytes_GetU16(img + 4);
         if (count == 0) return PARSE_FAIL;
         infoAt = 6 + 16ull * count;
         if (need(infoAt)) return PARSE_NEED;
@@ -120,17 +108,17 @@ int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
 
     if (need(infoAt + 40)) return PARSE_NEED;
     const uint8_t* ih = img + infoAt;
-    uint32_t headerSize = Rd32(ih);
+    uint32_t headerSize = Bytes_GetU32(ih);
     // Headers shorter than BITMAPINFOHEADER lay their fields out differently.
     if (headerSize < 40) return PARSE_FAIL;
     if (container == IMAGE_CONTAINER_BMP) {
-        width = static_cast<int32_t>(Rd32(ih + 4));
-        height = static_cast<int32_t>(Rd32(ih + 8));
+        width = static_cast<int32_t>(Bytes_GetU32(ih + 4));
+        height = static_cast<int32_t>(Bytes_GetU32(ih + 8));
     }
-    uint32_t bpp = Rd16(ih + 14);
-    uint32_t comp = Rd32(ih + 16);
-    uint32_t sizeImage = Rd32(ih + 20);
-    uint32_t colorsUsed = Rd32(ih + 32);
+    uint32_t bpp = Bytes_GetU16(ih + 14);
+    uint32_t comp = Bytes_GetU32(ih + 16);
+    uint32_t sizeImage = Bytes_GetU32(ih + 20);
+    uint32_t colorsUsed = Bytes_GetU32(ih + 32);
 
     // Format check.
     uint32_t isTopDown = 0;
@@ -195,8 +183,8 @@ int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
         if (headerSize < 52 && bitsAt < maskAt + 12) return PARSE_FAIL;
         bool hasAlphaMask = headerSize >= 56 || bitsAt >= maskAt + 16;
         if (need(maskAt + (hasAlphaMask ? 16 : 12))) return PARSE_NEED;
-        uint32_t red = Rd32(img + maskAt);
-        uint32_t alphaMask = hasAlphaMask ? Rd32(img + maskAt + 12) : 0;
+        uint32_t red = Bytes_GetU32(img + maskAt);
+        uint32_t alphaMask = hasAlphaMask ? Bytes_GetU32(img + maskAt + 12) : 0;
         if (bpp == 16) {
             if (red == 0x7C00) {
                 layout = 0;
@@ -214,8 +202,8 @@ int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
             }
         } else {
             // 32-bit rows are copied as they are, so only the byte order B, G, R, A is read.
-            uint32_t green = Rd32(img + maskAt + 4);
-            uint32_t blue = Rd32(img + maskAt + 8);
+            uint32_t green = Bytes_GetU32(img + maskAt + 4);
+            uint32_t blue = Bytes_GetU32(img + maskAt + 8);
             if (red != 0xFF0000 || green != 0xFF00 || blue != 0xFF ||
                 (alphaMask != 0 && alphaMask != 0xFF000000u))
                 return PARSE_FAIL;
@@ -413,7 +401,7 @@ int CBMP_CODEC::DecodeTo32(uint32_t* dst, size_t dstPixels) {
             break;
         case 16:
             for (size_t x = 0; x < w; ++x) {
-                uint32_t p = Rd16(s + 2 * x);
+                uint32_t p = Bytes_GetU16(s + 2 * x);
                 uint32_t a, rr, g, b;
                 if (layout16 == 0) {
                     a = (p & 0x8000) ? 255 : 0;
@@ -491,17 +479,17 @@ int CBMP_CODEC::Write(const uint32_t* pixels, int width, int height, IMAGE_SAVE_
     uint8_t* o = out.data();
     o[0] = 'B';
     o[1] = 'M';
-    Wr32(o + 2, total);
-    Wr32(o + 10, head);
-    Wr32(o + 14, 40);
-    Wr32(o + 18, static_cast<uint32_t>(width));
-    Wr32(o + 22, static_cast<uint32_t>(height));
-    Wr16(o + 26, 1);
-    Wr16(o + 28, bpp);
-    Wr32(o + 30, fields ? IMAGE_BI_BITFIELDS : IMAGE_BI_RGB);
-    Wr32(o + 34, fields ? static_cast<uint32_t>(rowBytes * h) : 0);
+    Bytes_PutU32(o + 2, total);
+    Bytes_PutU32(o + 10, head);
+    Bytes_PutU32(o + 14, 40);
+    Bytes_PutU32(o + 18, static_cast<uint32_t>(width));
+    Bytes_PutU32(o + 22, static_cast<uint32_t>(height));
+    Bytes_PutU16(o + 26, 1);
+    Bytes_PutU16(o + 28, bpp);
+    Bytes_PutU32(o + 30, fields ? IMAGE_BI_BITFIELDS : IMAGE_BI_RGB);
+    Bytes_PutU32(o + 34, fields ? static_cast<uint32_t>(rowBytes * h) : 0);
     if (fields)
-        for (int i = 0; i < 4; ++i) Wr32(o + 54 + 4 * i, kMasks[fmt][i]);
+        for (int i = 0; i < 4; ++i) Bytes_PutU32(o + 54 + 4 * i, kMasks[fmt][i]);
 
     for (size_t r = 0; r < h; ++r) {
         const uint32_t* s = pixels + (h - 1 - r) * w;
@@ -510,17 +498,17 @@ int CBMP_CODEC::Write(const uint32_t* pixels, int width, int height, IMAGE_SAVE_
             uint32_t px = s[x];
             uint32_t b = px & 0xFF, g = (px >> 8) & 0xFF, rr = (px >> 16) & 0xFF, a = px >> 24;
             switch (fmt) {
-            case 0: Wr16(d + 2 * x, b >> 3 | (g & 0xF8) << 2 | (rr & 0xF8) << 7); break;
-            case 1: Wr16(d + 2 * x, b >> 3 | (g & 0xF8) << 2 | (rr & 0xF8) << 7 | (a ? 0x8000 : 0)); break;
-            case 2: Wr16(d + 2 * x, b >> 3 | (g & 0xFC) << 3 | (rr & 0xF8) << 8); break;
-            case 3: Wr16(d + 2 * x, b >> 4 | (g & 0xF0) | (rr & 0xF0) << 4); break;
-            case 4: Wr16(d + 2 * x, b >> 4 | (g & 0xF0) | (rr & 0xF0) << 4 | (a & 0xF0) << 8); break;
+            case 0: Bytes_PutU16(d + 2 * x, b >> 3 | (g & 0xF8) << 2 | (rr & 0xF8) << 7); break;
+            case 1: Bytes_PutU16(d + 2 * x, b >> 3 | (g & 0xF8) << 2 | (rr & 0xF8) << 7 | (a ? 0x8000 : 0)); break;
+            case 2: Bytes_PutU16(d + 2 * x, b >> 3 | (g & 0xFC) << 3 | (rr & 0xF8) << 8); break;
+            case 3: Bytes_PutU16(d + 2 * x, b >> 4 | (g & 0xF0) | (rr & 0xF0) << 4); break;
+            case 4: Bytes_PutU16(d + 2 * x, b >> 4 | (g & 0xF0) | (rr & 0xF0) << 4 | (a & 0xF0) << 8); break;
             case 5:
                 d[3 * x] = static_cast<uint8_t>(b);
                 d[3 * x + 1] = static_cast<uint8_t>(g);
                 d[3 * x + 2] = static_cast<uint8_t>(rr);
                 break;
-            default: Wr32(d + 4 * x, px); break;
+            default: Bytes_PutU32(d + 4 * x, px); break;
             }
         }
     }

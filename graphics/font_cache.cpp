@@ -6,6 +6,7 @@
 #include "core/util/debug.h"
 #include "graphics/g2d.h"
 #include "platform/dat.h"
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 #include "platform/util/path.h"
 
@@ -46,13 +47,6 @@ uint8_t* AllocAligned(size_t bytes, uint8_t** raw)
     return *raw + ((32 - (p & 31)) & 31);
 }
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 struct ATLAS_LAYOUT {
     uint32_t rangeMask, width, height, cellWidth, cellHeight;
     uint32_t advanceCount, advanceOffset;
@@ -63,14 +57,14 @@ struct ATLAS_LAYOUT {
 bool ParseHeader(const uint8_t* h, uint64_t size, ATLAS_LAYOUT* out)
 {
     if (h[0] != 'Q' || h[1] != 'E' || h[2] != 'V' || h[3] != 0) return false;
-    if (ReadU32(h + 4) != FONT_ATLAS_VERSION) return false;
-    out->rangeMask = ReadU32(h + 8);
-    out->width = ReadU16(h + 16);
-    out->height = ReadU16(h + 18);
-    out->cellWidth = ReadU16(h + 20);
-    out->cellHeight = ReadU16(h + 22);
-    out->advanceCount = ReadU32(h + 24) & 0xFFFF;
-    out->advanceOffset = ReadU32(h + 28);
+    if (Bytes_GetU32(h + 4) != FONT_ATLAS_VERSION) return false;
+    out->rangeMask = Bytes_GetU32(h + 8);
+    out->width = Bytes_GetU16(h + 16);
+    out->height = Bytes_GetU16(h + 18);
+    out->cellWidth = Bytes_GetU16(h + 20);
+    out->cellHeight = Bytes_GetU16(h + 22);
+    out->advanceCount = Bytes_GetU32(h + 24) & 0xFFFF;
+    out->advanceOffset = Bytes_GetU32(h + 28);
     if (out->width < 1 || out->width > 32767 || out->height < 1 || out->height > 32767) return false;
     if (out->cellWidth == 0 || out->cellHeight == 0) return false;
     if (out->cellWidth > out->width || out->cellHeight > out->height) return false;
@@ -194,7 +188,7 @@ int CFONT_CACHE::LoadFontMemory(int32_t slot, const uint8_t* data, size_t size)
             return 1;
         }
         for (uint32_t i = 0; i < l.advanceCount; ++i)
-            next.advances[i] = ReadU16(data + l.advanceOffset + 2 * i);
+            next.advances[i] = Bytes_GetU16(data + l.advanceOffset + 2 * i);
         next.advanceCount = l.advanceCount;
     }
     next.rangeMask = l.rangeMask;
@@ -436,11 +430,8 @@ int32_t CFONT_CACHE::DrawTextPass(uint32_t surface, int32_t x, int32_t y, const 
     int32_t pen = x;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p) {
-        int32_t n = 1;
-        if (Str_IsLeadByte(*p)) {
-            if (!p[1]) break;   // a lead byte without its trail ends the string
-            n = 2;
-        }
+        const int32_t n = static_cast<int32_t>(Str_CharBytes(reinterpret_cast<const char*>(p), nullptr));
+        if (n == 1 && Str_IsLeadByte(*p)) break;   // a lead byte without its trail is not drawn
         const int32_t advance = atlas ? DrawAtlasGlyph(s, pen, y, p, n, style) : DrawGdiGlyph(s, pen, y, p, n, ascent, style);
         pen += advance + style->charSpacing;
         p += n;

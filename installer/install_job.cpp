@@ -25,7 +25,7 @@ bool Join(char* out, const char* a, const char* b, const char* c = "", const cha
 // Steps over one character of code page 932 text; a lead byte at the end is one byte.
 inline size_t CharLength(const unsigned char* p)
 {
-    return (Str_IsLeadByte(*p) && p[1]) ? 2 : 1;
+    return Str_CharBytes(reinterpret_cast<const char*>(p), nullptr);
 }
 
 bool IsFullPath(const char* dir)

@@ -3,6 +3,7 @@
 // archive fails cleanly instead of reading or writing out of bounds.
 #include "platform/dat.h"
 #include "core/util/debug.h"
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 
 #include <cstdlib>
@@ -11,14 +12,7 @@
 
 #include <zlib.h>
 
-
 namespace {
-
-inline uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 enum : uint32_t { kDecodeFailed = 0xFFFFFFFFu };
 
@@ -60,8 +54,8 @@ int CDAT::Open(const char* p)
         goto fail;
     }
     {
-        const uint32_t indexOffset = ReadU32(header + 8);
-        n = ReadU32(header + 12);
+        const uint32_t indexOffset = Bytes_GetU32(header + 8);
+        n = Bytes_GetU32(header + 12);
         const uint64_t indexBytes = static_cast<uint64_t>(n) * sizeof(DAT_ENTRY);
         if (static_cast<uint64_t>(indexOffset) + indexBytes > fileSize) {
             Debug_Printf("[error] dat: index does not fit the file (%s).\n", p);
@@ -80,7 +74,7 @@ int CDAT::Open(const char* p)
             // Little-endian on disk; decode in place so the reader does not depend on the host.
             for (uint32_t i = 0; i < n; ++i) {
                 const uint8_t* r = raw + i * sizeof(DAT_ENTRY);
-                DAT_ENTRY e = {ReadU32(r), ReadU32(r + 4), ReadU32(r + 8), ReadU32(r + 12)};
+                DAT_ENTRY e = {Bytes_GetU32(r), Bytes_GetU32(r + 4), Bytes_GetU32(r + 8), Bytes_GetU32(r + 12)};
                 entries[i] = e;
             }
             uint32_t previous = 0;
@@ -326,7 +320,7 @@ uint32_t Dat_GetUnpackedSize(const uint8_t* blob, uint32_t storedSize)
 {
     if (!blob || storedSize < DAT_BLOB_HEADER_SIZE)
         return 0;
-    return ReadU32(blob + 8);
+    return Bytes_GetU32(blob + 8);
 }
 
 uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uint32_t outCapacity,
@@ -342,7 +336,7 @@ uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uin
         return 0;
     }
     const uint8_t flags = blob[4];
-    const uint32_t unpacked = ReadU32(blob + 8);
+    const uint32_t unpacked = Bytes_GetU32(blob + 8);
     if (unpacked > outCapacity || (unpacked > 0 && !out)) {
         Debug_Printf("[error] dat: entry unpacks to %u bytes, room for %u.\n", unpacked, outCapacity);
         return 0;

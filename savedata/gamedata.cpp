@@ -16,6 +16,7 @@
 #include "graphics/front.h"
 #include "graphics/layer.h"
 #include "graphics/picture_load.h"
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"
@@ -30,25 +31,7 @@ LAYER_STATE* const g_LayerRecords = g_GameData.layerStates;
 
 namespace {
 
-// Offset of the game's voice channel in the game configuration block (-1 none, else 0 to 15).
-const uint32_t kGameConfigVoiceChannel = 5652;
-// Offset of the quick-buttons word in the save-screen configuration block.
-const uint32_t kSaveConfigQuickButtons = 8;
 const char kGraphicArchive[] = "graphic.dat";
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // A name field of a loaded record is used only when it is terminated inside its field.
 bool Terminated(const char* field, size_t bytes)
@@ -138,7 +121,7 @@ void RestoreSounds()
         Sound_Load(ch, c.name, c.entry, c.stream, c.volume, c.group);
         Sound_Play(ch, c.loop, c.loopStart, c.loopEnd);
     }
-    const int32_t voice = static_cast<int32_t>(ReadU32(g_CfgGame.bytes + kGameConfigVoiceChannel));
+    const int32_t voice = g_CfgGame.voiceChannel;
     if (g_SystemData.settings.voiceOnAdvance == 1 && voice >= 0 && voice < SOUND_CHANNEL_COUNT - SOUND_CH_SCRIPT)
         Sound_Release(voice + SOUND_CH_SCRIPT);
 }
@@ -303,10 +286,10 @@ void GameData_Clear()
     g_GameData.playTime = 0;
 
     // Game mode words: button mode 0, cancel-hides 0, then the eleven system-menu states.
-    const uint32_t quick = ReadU32(g_CfgSaveData.bytes + kSaveConfigQuickButtons);
+    const uint32_t quick = g_CfgSaveData.quickButtons;
     for (int32_t b = 0; b < 11; ++b) {
         const uint32_t state = b <= 6 ? 1u : (b <= 8 ? 0u : quick);
-        WriteU32(g_GameData.modeWords + 8 + 4 * b, state);
+        Bytes_PutU32(g_GameData.modeWords + 8 + 4 * b, state);
     }
 
     if (g_SaveLinks.textOverlayReset) g_SaveLinks.textOverlayReset();

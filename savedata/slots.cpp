@@ -26,9 +26,6 @@ uint32_t g_SaveDataMode = 0;
 
 namespace {
 
-// Colours in the save-screen configuration block.
-const uint32_t kNumberColour = 1552;
-const uint32_t kCaptionColour = 1572;
 // Where the four caption lines are drawn inside a caption surface.
 const int32_t kCaptionAt[SAVE_CAPTION_LINES][2] = {{0, 0}, {0, 18}, {28, 42}, {28, 60}};
 
@@ -151,9 +148,9 @@ void SaveData_LoadSlotInfo(int32_t p, int32_t s)
 
     char number[16];
     std::snprintf(number, sizeof number, "%d", s + 1);
-    DrawText(SURF_SLOT_NUMBER + p, 0, 0, 0, number, g_CfgSaveData.bytes + kNumberColour, g_CfgSystem.numberFont, 2);
+    DrawText(SURF_SLOT_NUMBER + p, 0, 0, 0, number, g_CfgSaveData.numberColor, g_CfgSystem.numberFont, 2);
 
-    const uint8_t* colour = g_CfgSaveData.bytes + kCaptionColour;
+    const uint8_t* colour = g_CfgSaveData.captionColor;
     G2D_Fill(SURF_SLOT_CAPTION + p, colour[0], colour[1], colour[2], 0);
     for (int32_t line = 0; line < SAVE_CAPTION_LINES; ++line)
         DrawText(SURF_SLOT_CAPTION + p, kCaptionAt[line][0], kCaptionAt[line][1], 1, g_SlotCaptions[line][p], colour,

@@ -12,6 +12,7 @@
 #include "core/env.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
@@ -27,20 +28,6 @@ const char kSystemFileName[] = "system.sav";
 // The window position (offsets 32 to 39) lies before the summed range, so it can be rewritten
 // in place.
 const uint32_t kSystemSumFirst = 40;
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // storage path + "system.sav"; false when it does not fit a path buffer.
 bool SystemFilePath(char* out)
@@ -75,12 +62,12 @@ SAVE_CHECK Save_CheckImage(const uint8_t* data, uint32_t fileSize, uint32_t expe
 {
     if (fileSize != expectedFileSize || recordSize < sizeof(SAVE_HEADER) + 4 || recordSize > fileSize)
         return SAVE_CHECK_BAD_SIZE;
-    const uint32_t version = ReadU32(data + 12);
-    if (ReadU32(data) != SAVE_MAGIC || ReadU32(data + 4) != kind || ReadU32(data + 8) != SAVE_FORMAT ||
+    const uint32_t version = Bytes_GetU32(data + 12);
+    if (Bytes_GetU32(data) != SAVE_MAGIC || Bytes_GetU32(data + 4) != kind || Bytes_GetU32(data + 8) != SAVE_FORMAT ||
         version > SAVE_DATA_VERSION)
         return SAVE_CHECK_BAD_HEADER;
     const uint32_t sumOffset = recordSize - 4;
-    if (Save_Checksum(data, recordSize, sumFirst, sumOffset) != ReadU32(data + sumOffset))
+    if (Save_Checksum(data, recordSize, sumFirst, sumOffset) != Bytes_GetU32(data + sumOffset))
         return SAVE_CHECK_BAD_SUM;
     if (version != SAVE_DATA_VERSION) return SAVE_CHECK_OLD_VERSION;
     return SAVE_CHECK_OK;
@@ -97,7 +84,7 @@ void Save_SetHeader(SAVE_HEADER* header, uint32_t kind)
 
 int Save_IsEnabled()
 {
-    return ReadU32(g_CfgSaveData.bytes) != 0 ? 1 : 0;
+    return g_CfgSaveData.enabled != 0 ? 1 : 0;
 }
 
 int SystemData_Save()
@@ -137,10 +124,10 @@ int SystemData_SaveEnv()
     in.ReadAt(image, 0, SYSTEM_DATA_FILE_SIZE);
     in.Close();
 
-    WriteU32(image + offsetof(SYSTEM_DATA, saveScreenPage), g_SystemData.saveScreenPage);
+    Bytes_PutU32(image + offsetof(SYSTEM_DATA, saveScreenPage), g_SystemData.saveScreenPage);
     std::memcpy(image + offsetof(SYSTEM_DATA, settings), &g_SystemData.settings, sizeof(ENV_SETTINGS));
     const uint32_t sumOffset = offsetof(SYSTEM_DATA, checksum);
-    WriteU32(image + sumOffset, Save_Checksum(image, sizeof(SYSTEM_DATA), kSystemSumFirst, sumOffset));
+    Bytes_PutU32(image + sumOffset, Save_Checksum(image, sizeof(SYSTEM_DATA), kSystemSumFirst, sumOffset));
 
     if (Save_WriteFileAtomic(name, image, SYSTEM_DATA_FILE_SIZE) != 0) {
         Debug_Printf("[error] systemdata: save (env only) - file open [%s].\n", path);
@@ -184,7 +171,7 @@ int SystemData_Load()
     case SAVE_CHECK_BAD_HEADER: Debug_Printf("[error] systemdata: load - bad header.\n"); return 1;
     case SAVE_CHECK_BAD_SUM: Debug_Printf("[error] systemdata: load - bad data.\n"); return 1;
     case SAVE_CHECK_OLD_VERSION:
-        Debug_Printf("[error] systemdata: load - old version (%d).\n", static_cast<int>(ReadU32(record.get() + 12)));
+        Debug_Printf("[error] systemdata: load - old version (%d).\n", static_cast<int>(Bytes_GetU32(record.get() + 12)));
         return 1;
     }
     std::memcpy(&g_SystemData, record.get(), sizeof g_SystemData);
@@ -219,8 +206,8 @@ void SystemData_MakeNew()
     Save_SetHeader(&g_SystemData.header, SAVE_KIND_SYSTEM);
     g_SystemData.windowX = ENV_WINDOW_POS_DEFAULT;
     g_SystemData.windowY = ENV_WINDOW_POS_DEFAULT;
-    // The defaults are the 172 bytes at offset 8 of the option block.
-    std::memcpy(&g_SystemData.settings, g_CfgOption.bytes + 8, sizeof(ENV_SETTINGS));
+    static_assert(sizeof g_CfgOption.defaults == sizeof(ENV_SETTINGS), "option defaults");
+    std::memcpy(&g_SystemData.settings, g_CfgOption.defaults, sizeof(ENV_SETTINGS));
     if (g_CfgSystem.flags & CFG_FORCE_WINDOW)
         g_SystemData.settings.displayMode = 0;
     else if (g_CfgSystem.flags & CFG_START_FULLSCREEN)

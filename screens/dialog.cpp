@@ -52,7 +52,7 @@ void CopyLine(char* out, const char* text)
 {
     size_t n = 0;
     while (text[n] != 0) {
-        const size_t len = (Str_IsLeadByte(static_cast<unsigned char>(text[n])) && text[n + 1] != 0) ? 2 : 1;
+        const size_t len = Str_CharBytes(text + n, nullptr);
         if (n + len > DLG_LINE_BYTES - 1) break;
         n += len;
     }

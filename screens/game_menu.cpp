@@ -2,7 +2,6 @@
 // styles that hide it, its draw, help texts, auto and skip, and the actions behind the buttons:
 // the save, load, option and title screens, quick save and quick load.
 #include <cstdio>
-#include <cstring>
 
 #include "core/config.h"
 #include "core/env.h"
@@ -25,8 +24,6 @@ extern CSTEP_SEQ g_GameFadeSeq;
 namespace {
 
 enum : int32_t { ICON_ALPHA_DISABLED = -192, SLIDE_FRAMES = 12 };
-// Offsets in the save screen's block: save at any time, the save and quick sound.
-enum : uint32_t { SAVEDATA_ANY_TIME = 4, SAVEDATA_SAVE_SOUND = 1592 };
 
 // The system picture of each button's normal icon; +1 hovered, +2 auto and skip switched on.
 const int32_t kIconBase[SYSMENU_BUTTON_COUNT] = {4, 6, 8, 10, 14, 18, 20, 22, 24, 26, 28};
@@ -68,23 +65,16 @@ uint32_t Style() { return g_CfgGame.sysMenuStyle; }
 bool Sliding() { return Style() != SYSMENU_FIXED; }
 uint32_t Phase() { return g_ModeManager ? g_ModeManager->GetPhase() : GAME_PHASE_MAIN; }
 
-int32_t SaveWord(uint32_t offset)
-{
-    int32_t v = 0;
-    std::memcpy(&v, g_CfgSaveData.bytes + offset, sizeof v);
-    return v;
-}
-
 bool SavingAllowed()
 {
-    if (SaveWord(SAVEDATA_ANY_TIME) != 0) return true;
+    if (g_CfgSaveData.saveAnyTime != 0) return true;
     return g_Msg && g_Msg->IsTextValid() && g_Msg->TestFlags(MSG_SHOWN);
 }
 
 // The save screen's sound on the screens' voice channel, or the decide sound.
 void QuickSound()
 {
-    const int32_t entry = SaveWord(SAVEDATA_SAVE_SOUND);
+    const int32_t entry = g_CfgSaveData.saveSound;
     if (entry == -1)
         g_ScreenServices.playSe(SCREEN_SE_DECIDE);
     else

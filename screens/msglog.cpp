@@ -564,7 +564,7 @@ void MsgLog_GetEntryText(int32_t i, char* text, uint32_t* voice, int32_t* charac
     // Copied whole characters at a time, at most MSGLOG_TEXT_BYTES - 1 bytes.
     size_t n = 0;
     while (s[n] != 0) {
-        const size_t len = (Str_IsLeadByte(static_cast<unsigned char>(s[n])) && s[n + 1] != 0) ? 2 : 1;
+        const size_t len = Str_CharBytes(s + n, nullptr);
         if (n + len > MSGLOG_TEXT_BYTES - 1) break;
         n += len;
     }

@@ -10,6 +10,7 @@
 #include "core/step.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
+#include "platform/util/path.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
@@ -25,16 +26,8 @@
 
 namespace {
 
-// Places in the configuration blocks that these commands read.
-const uint32_t kOptionConfigVoiceFlagBase = 3940; // system flag of character 0's voice flag
 const int32_t kCharacterCount = SOUND_GROUP_COUNT - SOUND_GROUP_CHARA;  // 16
 const int32_t kRankMax = 64;
-
-int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 int32_t I(uint32_t v) { return static_cast<int32_t>(v); }
 
@@ -280,7 +273,7 @@ int Cmd_voice(CSCRIPT* s, CSCRIPT_TASK* t)
                SOUND_GROUP_CHARA + character);
     Sound_Play(v, 0, -1, -1);
     // Records that this character's voice has been heard.
-    const int64_t flag = static_cast<int64_t>(ReadI32(g_CfgOption.bytes + kOptionConfigVoiceFlagBase)) + character;
+    const int64_t flag = static_cast<int64_t>(static_cast<int32_t>(g_CfgOption.voiceFlagBase)) + character;
     if (flag >= 0 && flag < SYSTEM_FLAG_COUNT && SysFlag_Get(static_cast<int32_t>(flag)) == 0)
         SysFlag_Set(static_cast<int32_t>(flag), 1);
     const char* name = file[0] ? file : "sound.dat";
@@ -449,8 +442,7 @@ int Cmd_IsDataName(const char* name)
             if (p - part == 2 && part[0] == '.' && part[1] == '.') return 0;
             if (end) return 1;
             part = p + 1;
-        } else if ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) {
-            if (p[1] == 0) return 1;
+        } else if (Str_CharBytes(reinterpret_cast<const char*>(p), nullptr) == 2) {
             p++;
         }
     }

@@ -18,9 +18,8 @@ namespace {
 // lead byte whose trail is missing.
 int32_t CharBytes(const char* p, const char* end)
 {
-    if (p >= end || *p == 0) return 0;
-    if (Str_IsLeadByte(static_cast<unsigned char>(*p))) return (p + 1 < end && p[1] != 0) ? 2 : 0;
-    return 1;
+    const size_t n = Str_CharBytes(p, end);
+    return n == 1 && Str_IsLeadByte(static_cast<unsigned char>(*p)) ? 0 : static_cast<int32_t>(n);
 }
 
 // Exactly `count` decimal digits at p; p is zero-terminated, so the first non-digit ends the
@@ -292,7 +291,7 @@ int CMSG::Parse(void* dc, const char* text, int32_t length, int32_t cellWidth, c
         const unsigned char ch = static_cast<unsigned char>(b[i]);
         if (ch == 0) break;
         if (Str_IsLeadByte(ch)) {
-            if (i + 1 >= n || b[i + 1] == 0) break;
+            if (Str_CharBytes(b + i, b + n) != 2) break;
             i += 2;
             continue;
         }

@@ -14,10 +14,9 @@ namespace {
 int32_t CharAt(const MSG_SEGMENT& g, int32_t pos)
 {
     const int32_t length = std::min<int32_t>(g.length, MSG_SEGMENT_TEXT_BYTES - 1);
-    if (pos < 0 || pos >= length || g.text[pos] == 0) return 0;
-    if (Str_IsLeadByte(static_cast<unsigned char>(g.text[pos])))
-        return (pos + 1 < length && g.text[pos + 1] != 0) ? 2 : 0;
-    return 1;
+    if (pos < 0 || pos >= length) return 0;
+    const size_t n = Str_CharBytes(g.text + pos, g.text + length);
+    return n == 1 && Str_IsLeadByte(static_cast<unsigned char>(g.text[pos])) ? 0 : static_cast<int32_t>(n);
 }
 
 void ShowAll(MSG_SEGMENT& g)
@@ -311,8 +310,8 @@ void CMSG::SetPauseChar(int32_t i, const char* character, int32_t multiplier)
         return;
     }
     // One character: two bytes after a lead byte.
-    const unsigned char c0 = static_cast<unsigned char>(character[0]);
-    int32_t n = c0 == 0 ? 0 : (Str_IsLeadByte(c0) ? (character[1] != 0 ? 2 : 0) : 1);
+    int32_t n = static_cast<int32_t>(Str_CharBytes(character, nullptr));
+    if (n == 1 && Str_IsLeadByte(static_cast<unsigned char>(character[0]))) n = 0;
     memcpy(s.pauseChars[i], character, n);
     s.pauseMultipliers[i] = n > 0 ? multiplier : -1;
 }

@@ -4,6 +4,7 @@
 
 #include "core/util/debug.h"
 #include "platform/dat.h"
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 #include "platform/util/path.h"
 
@@ -14,12 +15,6 @@
 CSCRIPT* g_Script = nullptr;
 
 namespace {
-
-inline uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // A script name is joined to the data folder, so it must stay inside it: no drive, no leading
 // separator and no ".." component. Double-byte characters are stepped over whole.
@@ -38,9 +33,7 @@ bool NameStaysInFolder(const char* name)
             component = p + 1;
         } else if (c == ':') {
             return false;
-        } else if (Str_IsLeadByte(c)) {
-            if (p[1] == 0)
-                return true;
+        } else if (Str_CharBytes(p, nullptr) == 2) {
             ++p;
         }
     }
@@ -198,7 +191,7 @@ int CSCRIPT::Load(int slot, const char* name, int archiveIndex, int makeMain)
 
     uint32_t codeLength = 0;
     if (!failed) {
-        codeLength = ReadU32(head + 8);
+        codeLength = Bytes_GetU32(head + 8);
         if (codeLength > size || codeLength > 0x7FFFFFFFu) {
             Debug_Printf("[error] script: %02d: %s: code length %u beyond the script (%u bytes).\n", slot,
                          used, codeLength, size);
@@ -508,7 +501,7 @@ int CSCRIPT::FetchOperand(CSCRIPT_TASK* task, uint32_t* type, uint32_t* value)
     if (type)
         *type = task->code[pc];
     if (value)
-        *value = ReadU32(task->code + pc + 1);
+        *value = Bytes_GetU32(task->code + pc + 1);
     task->pc = static_cast<int32_t>(pc + SCRIPT_OPERAND_SIZE);
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "core/util/debug.h"
 #include "graphics/random.h"
+#include "platform/util/bytes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,11 +23,7 @@
 
 namespace {
 
-inline uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+constexpr auto ReadU32 = Bytes_GetU32;
 
 // A register-number operand.
 inline bool Reg(const uint8_t* op, uint32_t* index)

@@ -3,22 +3,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include "platform/util/bytes.h"
 #include "platform/util/file.h"
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
 PCM_FORMAT ParseFormat(const uint8_t* p) {
     PCM_FORMAT f;
-    f.formatTag = (uint16_t)(p[0] | (p[1] << 8));
-    f.channels = (uint16_t)(p[2] | (p[3] << 8));
-    f.samplesPerSec = ReadU32(p + 4);
-    f.avgBytesPerSec = ReadU32(p + 8);
-    f.blockAlign = (uint16_t)(p[12] | (p[13] << 8));
-    f.bitsPerSample = (uint16_t)(p[14] | (p[15] << 8));
+    f.formatTag = Bytes_GetU16(p + 0);
+    f.channels = Bytes_GetU16(p + 2);
+    f.samplesPerSec = Bytes_GetU32(p + 4);
+    f.avgBytesPerSec = Bytes_GetU32(p + 8);
+    f.blockAlign = Bytes_GetU16(p + 12);
+    f.bitsPerSample = Bytes_GetU16(p + 14);
     return f;
 }
 
@@ -100,7 +97,7 @@ bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint3
         format = ParseFormat(head + 20);
     } else if (memcmp(head + 12, "bext", 4) == 0) {
         // The chunk after the bext chunk is taken to be "fmt ".
-        uint64_t l = (uint64_t)ReadU32(head + 16) + 8;
+        uint64_t l = (uint64_t)Bytes_GetU32(head + 16) + 8;
         uint8_t fmt[16];
         uint64_t at = base + l + 20;
         if (at + 16 > limit) { Close(); return false; }
@@ -122,7 +119,7 @@ bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint3
     }
     cursor += fmtExtra;
 
-    uint64_t end = base + (uint64_t)ReadU32(head + 4) + 8;
+    uint64_t end = base + (uint64_t)Bytes_GetU32(head + 4) + 8;
     if (end > limit) end = limit;
     if (cursor >= end) { Close(); return false; }
     for (;;) {
@@ -135,7 +132,7 @@ bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint3
             if (file->ReadAt(chunk, (uint32_t)cursor, 8, &got) != 0 || got != 8) { Close(); return false; }
         }
         cursor += 8;
-        uint32_t chunkSize = ReadU32(chunk + 4);
+        uint32_t chunkSize = Bytes_GetU32(chunk + 4);
         if (memcmp(chunk, "data", 4) == 0) {
             // The data must lie wholly inside the file, the entry or the image.
             if (cursor + chunkSize > limit) { Close(); return false; }
@@ -285,7 +282,7 @@ int32_t CSOUND_LOADER_ADPCM::DecodeBlocks(void* destination, const void* source,
         int16_t* o = reinterpret_cast<int16_t*>(out);
         for (uint32_t c = 0; c < ch; ++c) {
             const uint8_t* h = block + 4 * c;
-            pred[c] = (int16_t)(h[0] | (h[1] << 8));
+            pred[c] = (int16_t)Bytes_GetU16(h);
             index[c] = h[2];
             if (index[c] > 88) return -1;
             *o++ = (int16_t)pred[c];
@@ -293,7 +290,7 @@ int32_t CSOUND_LOADER_ADPCM::DecodeBlocks(void* destination, const void* source,
         const uint8_t* g = block + 4 * ch;
         for (uint32_t k = 0; k < groups; ++k, g += 4 * ch) {
             uint32_t word[2];
-            for (uint32_t c = 0; c < ch; ++c) word[c] = ReadU32(g + 4 * c);
+            for (uint32_t c = 0; c < ch; ++c) word[c] = Bytes_GetU32(g + 4 * c);
             for (uint32_t n = 0; n < 8; ++n)
                 for (uint32_t c = 0; c < ch; ++c)
                     *o++ = Ima_DecodeNibble(&pred[c], &index[c], (word[c] >> (4 * n)) & 15);

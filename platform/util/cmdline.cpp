@@ -40,11 +40,7 @@ int CommandLine_Parse(const char* line, CLIST* list)
         size_t i = pos;
         bool found = false;
         while (text[i]) {
-            if (Str_IsLeadByte(text[i])) {
-                if (!text[i + 1]) {   // a lead byte just before the end ends the scan
-                    i++;
-                    break;
-                }
+            if (Str_CharBytes(line + i, nullptr) == 2) {   // a lone lead byte is one byte
                 i += 2;
                 continue;
             }

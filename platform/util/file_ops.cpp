@@ -52,13 +52,10 @@ int File_CreateDirectoryTree(const char* path)
     char* last = nullptr;
     size_t lastLength = 0;
     for (char* p = copy; *p;) {
-        size_t n = 1;
-        if (Str_IsLeadByte(static_cast<unsigned char>(*p))) {
-            if (!p[1]) {
-                *p = 0;  // a dangling lead byte ends the text
-                break;
-            }
-            n = 2;
+        const size_t n = Str_CharBytes(p, nullptr);
+        if (n == 1 && Str_IsLeadByte(static_cast<unsigned char>(*p))) {
+            *p = 0;  // a dangling lead byte ends the text
+            break;
         }
         last = p;
         lastLength = n;
@@ -72,7 +69,7 @@ int File_CreateDirectoryTree(const char* path)
     // Each prefix before a single-byte backslash, outermost first; failures there are expected
     // (a drive prefix, a folder that exists).
     for (char* p = copy; *p;) {
-        if (Str_IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+        if (Str_CharBytes(p, nullptr) == 2) {
             p += 2;
             continue;
         }

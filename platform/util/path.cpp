@@ -8,15 +8,11 @@
 namespace {
 
 // Length in bytes of the character at p (0 at the terminator). A lead byte followed by the
-// terminator counts as the end of the text.
+// terminator counts as the end of the text, so that no scanner's result keeps half a character.
 inline size_t CharLength(const char* p)
 {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == 0)
-        return 0;
-    if (Str_IsLeadByte(c))
-        return p[1] != 0 ? 2 : 0;
-    return 1;
+    const size_t n = Str_CharBytes(p, nullptr);
+    return n == 1 && Str_IsLeadByte(static_cast<unsigned char>(*p)) ? 0 : n;
 }
 
 // Position of the last single-byte occurrence of ch, or null; *end receives the end of the text
@@ -48,6 +44,15 @@ int CopyBounded(char* out, const char* begin, const char* end)
 }
 
 }  // namespace
+
+size_t Str_CharBytes(const char* p, const char* end)
+{
+    if ((end && p >= end) || *p == 0)
+        return 0;
+    if (!Str_IsLeadByte(static_cast<unsigned char>(*p)))
+        return 1;
+    return ((end && p + 1 >= end) || p[1] == 0) ? 1 : 2;
+}
 
 int Path_GetDirectory(char* out, const char* path)
 {

@@ -24,6 +24,31 @@ TEST(StrIsLeadByte, CodePage932Ranges)
         EXPECT_EQ(Str_IsLeadByte(t.c) != 0, t.lead != 0) << "byte " << int(t.c);
 }
 
+// One step over a character: the text and where it ends (bytes from the start, -1 for the
+// terminator only), the step from `at`.
+TEST(StrCharBytes, StepsOneCharacterAndStopsAtTheEnd)
+{
+    const struct { const char* what; std::string text; int at; int end; size_t bytes; } cases[] = {
+        {"terminator", std::string("", 1), 0, -1, 0},
+        {"single byte", "A", 0, -1, 1},
+        {"half-width kana", "\xB1", 0, -1, 1},
+        {"double byte", S(kHyo), 0, -1, 2},
+        {"double byte, trail 'A'", "\x83\x41", 0, -1, 2},
+        {"lead before terminator", "A\x95", 1, -1, 1},
+        {"after a lone lead", "A\x95", 2, -1, 0},
+        {"lead at the end", S(kHyo), 0, 1, 1},
+        {"at the end", "AB", 1, 1, 0},
+        {"past the end", "AB", 2, 1, 0},
+        {"end after the character", S(kHyo, "A"), 0, 2, 2},
+        {"terminator before the end", std::string("A\0B", 3), 1, 3, 0},
+        {"lead, then terminator before the end", std::string("\x95\0B", 3), 0, 3, 1},
+    };
+    for (const auto& t : cases) {
+        const char* p = t.text.c_str();
+        EXPECT_EQ(Str_CharBytes(p + t.at, t.end < 0 ? nullptr : p + t.end), t.bytes) << t.what;
+    }
+}
+
 // One table for the four splitting scanners: what each gives for a text, and its result.
 struct SplitCase {
     std::string text;

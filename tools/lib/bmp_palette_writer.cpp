@@ -2,21 +2,7 @@
 
 #include <cstddef>
 
-namespace {
-
-void Put16(std::vector<uint8_t>& o, uint32_t v) {
-    o.push_back(static_cast<uint8_t>(v));
-    o.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& o, uint32_t v) {
-    Put16(o, v);
-    Put16(o, v >> 16);
-}
-void Set32(std::vector<uint8_t>& o, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) o[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
+#include "platform/util/bytes.h"
 
 std::vector<uint8_t> BmpPalette_EncodeRleRow(const uint8_t* row, int width, bool fourBits) {
     std::vector<uint8_t> out;
@@ -107,22 +93,22 @@ std::vector<uint8_t> BmpPalette_Write(const BMP_PALETTE_PICTURE& p) {
     std::vector<uint8_t> o;
     o.push_back('B');
     o.push_back('M');
-    Put32(o, 0);   // file size, set below
-    Put32(o, 0);
-    Put32(o, bitsAt);
-    Put32(o, 40);
-    Put32(o, static_cast<uint32_t>(p.width));
-    Put32(o, static_cast<uint32_t>(p.topDown ? -p.height : p.height));
-    Put16(o, 1);
-    Put16(o, bpp);
-    Put32(o, p.compression);
-    Put32(o, p.compression ? static_cast<uint32_t>(data.size()) : 0);
-    Put32(o, 2835);
-    Put32(o, 2835);
-    Put32(o, static_cast<uint32_t>(p.palette.size()));
-    Put32(o, 0);
-    for (uint32_t c : p.palette) Put32(o, c & 0xFFFFFF);
+    Bytes_AppendU32(o, 0);   // file size, set below
+    Bytes_AppendU32(o, 0);
+    Bytes_AppendU32(o, bitsAt);
+    Bytes_AppendU32(o, 40);
+    Bytes_AppendU32(o, static_cast<uint32_t>(p.width));
+    Bytes_AppendU32(o, static_cast<uint32_t>(p.topDown ? -p.height : p.height));
+    Bytes_AppendU16(o, 1);
+    Bytes_AppendU16(o, bpp);
+    Bytes_AppendU32(o, p.compression);
+    Bytes_AppendU32(o, p.compression ? static_cast<uint32_t>(data.size()) : 0);
+    Bytes_AppendU32(o, 2835);
+    Bytes_AppendU32(o, 2835);
+    Bytes_AppendU32(o, static_cast<uint32_t>(p.palette.size()));
+    Bytes_AppendU32(o, 0);
+    for (uint32_t c : p.palette) Bytes_AppendU32(o, c & 0xFFFFFF);
     o.insert(o.end(), data.begin(), data.end());
-    Set32(o, 2, static_cast<uint32_t>(o.size()));
+    Bytes_PutU32(&o[2], static_cast<uint32_t>(o.size()));
     return o;
 }

@@ -6,22 +6,9 @@
 
 #include <zlib.h>
 
+#include "platform/util/bytes.h"
+
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void AppendU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    uint8_t b[4];
-    PutU32(b, v);
-    out.insert(out.end(), b, b + 4);
-}
 
 std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size)
 {
@@ -131,8 +118,8 @@ std::vector<uint8_t> DatWriter_MakeBlob(const uint8_t* data, size_t size, DAT_ST
     }
     std::vector<uint8_t> blob(16, 0);
     blob[4] = flags;
-    PutU32(&blob[8], static_cast<uint32_t>(size));
-    PutU32(&blob[12], static_cast<uint32_t>(payload.size()));
+    Bytes_PutU32(&blob[8], static_cast<uint32_t>(size));
+    Bytes_PutU32(&blob[12], static_cast<uint32_t>(payload.size()));
     blob.insert(blob.end(), payload.begin(), payload.end());
     return blob;
 }
@@ -157,16 +144,16 @@ std::vector<uint8_t> DatWriter_Build(const std::vector<DAT_WRITER_ENTRY>& entrie
     for (const DAT_WRITER_ENTRY& e : entries) {
         if (out.size() + e.stored.size() > 0xFFFFFFFFull)
             throw std::runtime_error("archive too large");
-        AppendU32(index, static_cast<uint32_t>(out.size()));
-        AppendU32(index, static_cast<uint32_t>(e.stored.size()));
-        AppendU32(index, e.decoder);
-        AppendU32(index, 0);
+        Bytes_AppendU32(index, static_cast<uint32_t>(out.size()));
+        Bytes_AppendU32(index, static_cast<uint32_t>(e.stored.size()));
+        Bytes_AppendU32(index, e.decoder);
+        Bytes_AppendU32(index, 0);
         out.insert(out.end(), e.stored.begin(), e.stored.end());
     }
     if (out.size() + index.size() > 0xFFFFFFFFull)
         throw std::runtime_error("archive too large");
-    PutU32(&out[8], static_cast<uint32_t>(out.size()));
-    PutU32(&out[12], static_cast<uint32_t>(entries.size()));
+    Bytes_PutU32(&out[8], static_cast<uint32_t>(out.size()));
+    Bytes_PutU32(&out[12], static_cast<uint32_t>(entries.size()));
     out.insert(out.end(), index.begin(), index.end());
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/util/bytes.h"
+
 namespace {
 const uint32_t kRangeCounts[6] = {95, 63, 895, 4052, 1886, 2661};
 }
@@ -44,13 +46,12 @@ size_t FontAtlas_CellOffset(const FONT_ATLAS_IMAGE& image, uint32_t glyph)
 
 void FontAtlas_Poke16(std::vector<uint8_t>& file, size_t offset, uint16_t value)
 {
-    file[offset] = static_cast<uint8_t>(value);
-    file[offset + 1] = static_cast<uint8_t>(value >> 8);
+    Bytes_PutU16(&file[offset], value);
 }
 
 void FontAtlas_Poke32(std::vector<uint8_t>& file, size_t offset, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    Bytes_PutU32(&file[offset], value);
 }
 
 std::vector<uint8_t> FontAtlas_Write(const FONT_ATLAS_IMAGE& image)

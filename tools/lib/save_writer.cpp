@@ -4,12 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "platform/util/bytes.h"
 
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+namespace {
 
 SAVE_IMAGE Make(uint32_t fileSize, uint32_t recordSize, uint32_t sumFirst, uint32_t kind)
 {
@@ -39,7 +36,7 @@ uint32_t SAVE_IMAGE::U32(uint32_t offset) const
 
 void SAVE_IMAGE::SetU32(uint32_t offset, uint32_t value)
 {
-    Put32(&bytes[offset], value);
+    Bytes_PutU32(&bytes[offset], value);
 }
 
 uint32_t SAVE_IMAGE::ComputeSum() const
@@ -80,14 +77,14 @@ std::vector<uint8_t> SaveImage_Bmp24(int32_t w, int32_t h, uint8_t r, uint8_t g,
     std::vector<uint8_t> out(54 + bits, 0);
     out[0] = 'B';
     out[1] = 'M';
-    Put32(&out[2], 54 + bits);
-    Put32(&out[10], 54);
-    Put32(&out[14], 40);
-    Put32(&out[18], static_cast<uint32_t>(w));
-    Put32(&out[22], static_cast<uint32_t>(h));
+    Bytes_PutU32(&out[2], 54 + bits);
+    Bytes_PutU32(&out[10], 54);
+    Bytes_PutU32(&out[14], 40);
+    Bytes_PutU32(&out[18], static_cast<uint32_t>(w));
+    Bytes_PutU32(&out[22], static_cast<uint32_t>(h));
     out[26] = 1;
     out[28] = 24;
-    Put32(&out[34], bits);
+    Bytes_PutU32(&out[34], bits);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             uint8_t* px = &out[54 + y * stride + x * 3];

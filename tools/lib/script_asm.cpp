@@ -15,6 +15,9 @@
 #include <iconv.h>
 #endif
 
+#include "platform/util/bytes.h"
+#include "platform/util/path.h"
+
 namespace {
 
 // The opcode table. Engine commands have no operands except msg (63), whose string operand
@@ -72,18 +75,6 @@ bool IsHole(int op)
 {
     return op == 0 || op == 8 || op == 26 || op == 31 || (op >= 43 && op <= 47) || (op >= 54 && op <= 57) ||
            op == 61 || op == 62;
-}
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(std::vector<uint8_t>* out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // Kinds after expanding dispatch: 'd' becomes 'n' followed by the operands of opcode n.
@@ -546,13 +537,13 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
             if (o.hasType)
                 type = o.type;
             code.push_back(type);
-            PutU32(&code, value);
+            Bytes_AppendU32(code, value);
         }
     }
     header[2] = static_cast<uint32_t>(code.size());
     out->clear();
     for (uint32_t w : header)
-        PutU32(out, w);
+        Bytes_AppendU32(*out, w);
     out->insert(out->end(), code.begin(), code.end());
     out->insert(out->end(), strings.bytes.begin(), strings.bytes.end());
     return true;
@@ -576,8 +567,6 @@ bool CodePageCharRoundTrips(const std::string& cp, std::string* utf8)
     return Sasm_Cp932ToUtf8(cp, utf8) && Sasm_Utf8ToCp932(*utf8, &back) && back == cp;
 }
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // A literal whose assembly gives back exactly these bytes.
 std::string Literal(const std::string& s)
 {
@@ -596,7 +585,7 @@ std::string Literal(const std::string& s)
             out += static_cast<char>(c);
         } else {
             std::string utf8;
-            const size_t n = (IsLead(c) && i + 1 < s.size()) ? 2 : 1;
+            const size_t n = Str_CharBytes(&s[i], s.data() + s.size());
             if (c >= 0x80 && CodePageCharRoundTrips(s.substr(i, n), &utf8)) {
                 out += utf8;
                 i += n - 1;
@@ -618,7 +607,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
             *error = "shorter than the 32-byte head";
         return false;
     }
-    const uint32_t codeLength = ReadU32(script.data() + 8);
+    const uint32_t codeLength = Bytes_GetU32(script.data() + 8);
     if (codeLength > script.size() - 32) {
         if (error)
             *error = "code length beyond the end of the script";
@@ -647,7 +636,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
                 break;
             }
             const uint8_t type = code[at];
-            const uint32_t value = ReadU32(code + at + 1);
+            const uint32_t value = Bytes_GetU32(code + at + 1);
             at += 5;
             if (d.kinds[k] == 'd')
                 d.kinds = ExpandDispatch(d.kinds, k, value);
@@ -744,7 +733,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
     for (int w = 0; w < 8; ++w) {
         if (w == 2)
             continue;
-        const uint32_t v = ReadU32(script.data() + 4 * w);
+        const uint32_t v = Bytes_GetU32(script.data() + 4 * w);
         if (v) {
             std::snprintf(buf, sizeof(buf), ".header %d 0x%08X\n", w, v);
             o += buf;

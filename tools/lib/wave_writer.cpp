@@ -2,19 +2,11 @@
 
 #include <cstdio>
 
-namespace {
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back((uint8_t)(x >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back((uint8_t)x);
-    v.push_back((uint8_t)(x >> 8));
-}
-}  // namespace
+#include "platform/util/bytes.h"
 
 WAVE_WRITER& WAVE_WRITER::Chunk(const char* id, const std::vector<uint8_t>& bytes, int64_t declared) {
     body.insert(body.end(), id, id + 4);
-    Put32(body, declared < 0 ? (uint32_t)bytes.size() : (uint32_t)declared);
+    Bytes_AppendU32(body, declared < 0 ? (uint32_t)bytes.size() : (uint32_t)declared);
     body.insert(body.end(), bytes.begin(), bytes.end());
     return *this;
 }
@@ -22,19 +14,19 @@ WAVE_WRITER& WAVE_WRITER::Chunk(const char* id, const std::vector<uint8_t>& byte
 WAVE_WRITER& WAVE_WRITER::Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits,
                               const std::vector<uint8_t>& extra) {
     std::vector<uint8_t> f;
-    Put16(f, tag);
-    Put16(f, channels);
-    Put32(f, rate);
-    Put32(f, rate * blockAlign);
-    Put16(f, blockAlign);
-    Put16(f, bits);
+    Bytes_AppendU16(f, tag);
+    Bytes_AppendU16(f, channels);
+    Bytes_AppendU32(f, rate);
+    Bytes_AppendU32(f, rate * blockAlign);
+    Bytes_AppendU16(f, blockAlign);
+    Bytes_AppendU16(f, bits);
     f.insert(f.end(), extra.begin(), extra.end());
     return Chunk("fmt ", f);
 }
 
 std::vector<uint8_t> WAVE_WRITER::Build(int64_t riffSize) const {
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    Put32(out, riffSize < 0 ? (uint32_t)(body.size() + 4) : (uint32_t)riffSize);
+    Bytes_AppendU32(out, riffSize < 0 ? (uint32_t)(body.size() + 4) : (uint32_t)riffSize);
     out.insert(out.end(), {'W', 'A', 'V', 'E'});
     out.insert(out.end(), body.begin(), body.end());
     return out;

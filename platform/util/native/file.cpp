@@ -27,7 +27,7 @@ std::string HostPath(const char* path)
 {
     std::string s(path ? path : "");
     for (size_t i = 0; i < s.size(); ++i) {
-        if (Str_IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size())
+        if (Str_CharBytes(&s[i], s.data() + s.size()) == 2)
             ++i;
         else if (s[i] == '\\')
             s[i] = '/';
