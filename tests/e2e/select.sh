@@ -75,9 +75,10 @@ PY
 click() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.15
-  # Held for a few frames: the engine reads the button's state once a frame.
+  # Held for several frames, also on a loaded machine: the engine reads the button's state once
+  # a frame, and a press and release inside one frame is no click.
   xdotool mousedown 1
-  sleep 0.15
+  sleep 0.3
   xdotool mouseup 1
   sleep 0.3
 }
