@@ -77,9 +77,16 @@ CSCRIPT::CSCRIPT(const char* baseDirectory)
         m_handlers[i] = OpInvalid;
         m_inline[i] = 0;
     }
-#define SCRIPT_CORE_HANDLER(n, id, name, mnemonic, kinds) m_handlers[n] = Op##name;
-    SCRIPT_OPCODE_ALL(SCRIPT_CORE_HANDLER)
+    static const struct {
+        uint8_t opcode;
+        SCRIPT_HANDLER handler;
+    } kCore[] = {
+#define SCRIPT_CORE_HANDLER(n, id, name, mnemonic, kinds) {n, Op##name},
+        SCRIPT_OPCODE_ALL(SCRIPT_CORE_HANDLER)
 #undef SCRIPT_CORE_HANDLER
+    };
+    for (const auto& c : kCore)
+        m_handlers[c.opcode] = c.handler;
     // Instructions that never pause, wait or free their own task run in line in the scheduler.
     FillInlineTable(m_inline);
 }
