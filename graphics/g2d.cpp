@@ -59,65 +59,82 @@ constexpr MulTabData kMulTab = BuildMulTab();
 constexpr SatTabData kSatTab = BuildSatTab();
 constexpr ClampTabData kClampTab = BuildClampTab();
 
-// The kernel of each operation number; null marks an operation that this renderer does not
-// have, whose blits draw nothing.
-const G2D_KERNEL kKernelTable[G2D_OP_COUNT] = {
-    G2D_BltCopy,            // 0
-    G2D_BltBlendRgb,        // 1
-    G2D_BltAverage,         // 2
-    G2D_BltAddScaled,       // 3
-    G2D_BltAddSat,          // 4
-    G2D_BltSubScaled,       // 5
-    G2D_BltSubSat,          // 6
-    G2D_BltThreshold,       // 7
-    G2D_BltBlurScale,       // 8
-    G2D_BltPageTurn,        // 9
-    G2D_BltConvertFormat,   // 10
-    G2D_BltChannelCopy,     // 11
-    G2D_BltGamma,           // 12
-    G2D_BltColorKey,        // 13
-    G2D_BltContrast,        // 14
-    G2D_BltDisplace,        // 15
-    G2D_BltEdge,            // 16
-    G2D_BltAutoLevel,       // 17
-    G2D_BltOffset,          // 18
-    G2D_BltFillRect,        // 19
-    G2D_BltBlur3x3,         // 20
-    G2D_BltFrame,           // 21
-    G2D_BltGammaFine,       // 22
-    G2D_BltGray,            // 23
-    G2D_BltHsl,             // 24
-    G2D_BltLens,            // 25
-    G2D_BltMirror,          // 26
-    G2D_BltMosaic,          // 27
-    G2D_BltNegate,          // 28
-    G2D_BltNoise,           // 29
-    G2D_BltPolar,           // 30
-    G2D_BltPosterize,       // 31
-    G2D_BltWave,            // 32
-    G2D_BltRedKey,          // 33
-    G2D_BltRotate,          // 34
-    G2D_BltRotate90,        // 35
-    G2D_BltStretch,         // 36
-    G2D_BltSepia,           // 37
-    G2D_BltSmooth,          // 38
-    G2D_BltToneCurve,       // 39
-    G2D_BltAlpha,           // 40
-    G2D_BltAlphaAdd,        // 41
-    G2D_BltAlphaSub,        // 42
-    G2D_BltAlphaTestCopy,   // 43
-    G2D_BltCrossFade,       // 44
-    G2D_BltAlphaNegate,     // 45
-    G2D_BltAlphaWave,       // 46
-    G2D_BltAlphaRotate,     // 47
-    G2D_BltAlphaStretch,    // 48
-    G2D_BltComb,            // 49
-    G2D_BltStretchBilinear, // 50
-    G2D_BltStretchBicubic,  // 51
-    G2D_BltStretchLanczos2, // 52
-    G2D_BltStretchLanczos3, // 53
-    G2D_BltTint,            // 54
+// The kernel of each operation, paired with its number; null marks an operation that this
+// renderer does not have, whose blits draw nothing. The pairs are listed in number order so
+// that the table can be indexed by number; the checks below hold that at compile time.
+struct G2D_KERNEL_ENTRY {
+    int32_t op;
+    G2D_KERNEL kernel;
 };
+
+constexpr G2D_KERNEL_ENTRY kKernelTable[] = {
+    {G2D_OP_COPY, G2D_BltCopy},
+    {G2D_OP_BLEND_RGB, G2D_BltBlendRgb},
+    {G2D_OP_AVERAGE, G2D_BltAverage},
+    {G2D_OP_ADD_SCALED, G2D_BltAddScaled},
+    {G2D_OP_ADD_SAT, G2D_BltAddSat},
+    {G2D_OP_SUB_SCALED, G2D_BltSubScaled},
+    {G2D_OP_SUB_SAT, G2D_BltSubSat},
+    {G2D_OP_THRESHOLD, G2D_BltThreshold},
+    {G2D_OP_BLUR_SCALE, G2D_BltBlurScale},
+    {G2D_OP_PAGE_TURN, G2D_BltPageTurn},
+    {G2D_OP_CONVERT_FORMAT, G2D_BltConvertFormat},
+    {G2D_OP_CHANNEL_COPY, G2D_BltChannelCopy},
+    {G2D_OP_GAMMA, G2D_BltGamma},
+    {G2D_OP_COLOR_KEY, G2D_BltColorKey},
+    {G2D_OP_CONTRAST, G2D_BltContrast},
+    {G2D_OP_DISPLACE, G2D_BltDisplace},
+    {G2D_OP_EDGE, G2D_BltEdge},
+    {G2D_OP_AUTO_LEVEL, G2D_BltAutoLevel},
+    {G2D_OP_OFFSET, G2D_BltOffset},
+    {G2D_OP_FILL_RECT, G2D_BltFillRect},
+    {G2D_OP_BLUR3X3, G2D_BltBlur3x3},
+    {G2D_OP_FRAME, G2D_BltFrame},
+    {G2D_OP_GAMMA_FINE, G2D_BltGammaFine},
+    {G2D_OP_GRAY, G2D_BltGray},
+    {G2D_OP_HSL, G2D_BltHsl},
+    {G2D_OP_LENS, G2D_BltLens},
+    {G2D_OP_MIRROR, G2D_BltMirror},
+    {G2D_OP_MOSAIC, G2D_BltMosaic},
+    {G2D_OP_NEGATE, G2D_BltNegate},
+    {G2D_OP_NOISE, G2D_BltNoise},
+    {G2D_OP_POLAR, G2D_BltPolar},
+    {G2D_OP_POSTERIZE, G2D_BltPosterize},
+    {G2D_OP_WAVE, G2D_BltWave},
+    {G2D_OP_RED_KEY, G2D_BltRedKey},
+    {G2D_OP_ROTATE, G2D_BltRotate},
+    {G2D_OP_ROTATE90, G2D_BltRotate90},
+    {G2D_OP_STRETCH, G2D_BltStretch},
+    {G2D_OP_SEPIA, G2D_BltSepia},
+    {G2D_OP_SMOOTH, G2D_BltSmooth},
+    {G2D_OP_TONE_CURVE, G2D_BltToneCurve},
+    {G2D_OP_ALPHA, G2D_BltAlpha},
+    {G2D_OP_ALPHA_ADD, G2D_BltAlphaAdd},
+    {G2D_OP_ALPHA_SUB, G2D_BltAlphaSub},
+    {G2D_OP_ALPHA_TEST_COPY, G2D_BltAlphaTestCopy},
+    {G2D_OP_CROSS_FADE, G2D_BltCrossFade},
+    {G2D_OP_ALPHA_NEGATE, G2D_BltAlphaNegate},
+    {G2D_OP_ALPHA_WAVE, G2D_BltAlphaWave},
+    {G2D_OP_ALPHA_ROTATE, G2D_BltAlphaRotate},
+    {G2D_OP_ALPHA_STRETCH, G2D_BltAlphaStretch},
+    {G2D_OP_COMB, G2D_BltComb},
+    {G2D_OP_STRETCH_BILINEAR, G2D_BltStretchBilinear},
+    {G2D_OP_STRETCH_BICUBIC, G2D_BltStretchBicubic},
+    {G2D_OP_STRETCH_LANCZOS2, G2D_BltStretchLanczos2},
+    {G2D_OP_STRETCH_LANCZOS3, G2D_BltStretchLanczos3},
+    {G2D_OP_TINT, G2D_BltTint},
+};
+static_assert(sizeof(kKernelTable) / sizeof(kKernelTable[0]) == G2D_OP_COUNT,
+              "one kernel entry per operation");
+
+constexpr bool KernelTableInOrder()
+{
+    for (int32_t i = 0; i < G2D_OP_COUNT; ++i)
+        if (kKernelTable[i].op != i)
+            return false;
+    return true;
+}
+static_assert(KernelTableInOrder(), "kernel entry i is operation i");
 
 uint32_t* AlignTo32(uint8_t* p)
 {
@@ -224,7 +241,7 @@ CG2D::~CG2D()
 void CG2D::InitKernelTable()
 {
     for (int i = 0; i < G2D_OP_COUNT; ++i) kernels[i] = nullptr;
-    for (int i = 0; i < G2D_OP_COUNT; ++i) kernels[i] = kKernelTable[i];
+    for (int i = 0; i < G2D_OP_COUNT; ++i) kernels[i] = kKernelTable[i].kernel;
 }
 
 G2D_KERNEL CG2D::GetKernel(int32_t op) const

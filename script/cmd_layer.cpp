@@ -20,6 +20,7 @@
 #include "screens/album.h"
 #include "script/cmd_message_types.h"
 #include "script/msg.h"
+#include "script/command_table.h"
 #include "script/script.h"
 
 CMD_BUTTON_LINKS g_CmdButtonLinks = {nullptr};
@@ -826,28 +827,5 @@ int Cmd_Stub5(S* s, T* t)
 
 void Cmd_RegisterLayerCommands(CSCRIPT* script)
 {
-    static const struct {
-        int id;
-        SCRIPT_HANDLER handler;
-    } kTable[] = {
-        {90, Cmd_cursorLoad},     {91, Cmd_cursorUnload},   {92, Cmd_btnMode},
-        {93, Cmd_btnDefine},      {94, Cmd_btnAction},      {95, Cmd_btnGetHit},
-        {112, Cmd_gLoad},         {113, Cmd_gFree},         {114, Cmd_gShow},
-        {115, Cmd_gType},         {116, Cmd_gClip},         {117, Cmd_gPos},
-        {118, Cmd_gMoveLayer},    {119, Cmd_gScale},        {120, Cmd_gRotate},
-        {121, Cmd_gFade},         {122, Cmd_gBlend},        {123, Cmd_gBlendParam},
-        {124, Cmd_gComposite},    {125, Cmd_gAnim},         {127, Cmd_gStep},
-        {128, Cmd_gGetInfo},      {129, Cmd_gGetSize},      {130, Cmd_gGetPos},
-        {132, Cmd_gCopySRT},      {133, Cmd_gScaleCenter},  {134, Cmd_gRotCenter},
-        {135, Cmd_gGroup},        {136, Cmd_gFillColor},    {137, Cmd_gTrail},
-        {138, Cmd_gDim},          {139, Cmd_gDimColor},     {140, Cmd_gVfxT},
-        {141, Cmd_gVfxStep},      {142, Cmd_gFilterMode},   {143, Cmd_gFilter},
-        {176, Cmd_Stub176},       {177, Cmd_Stub1},         {178, Cmd_Stub3},
-        {179, Cmd_Stub1},         {180, Cmd_Stub3},         {181, Cmd_Stub181},
-        {182, Cmd_Stub6},         {183, Cmd_Stub6},         {184, Cmd_Stub6},
-        {185, Cmd_Stub5},
-        {192, Cmd_gScreenSlot},   {193, Cmd_gScreenScale},  {194, Cmd_gScreenRotate},
-        {195, Cmd_gScreenCenter}, {200, Cmd_gScreenGetCenter},
-    };
-    for (const auto& e : kTable) script->SetCommand(e.id, e.handler);
+    SCRIPT_LAYER_COMMANDS(SCRIPT_REGISTER_COMMAND)
 }

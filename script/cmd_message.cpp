@@ -22,6 +22,7 @@
 #include "savedata/systemdata.h"
 #include "script/backlog.h"
 #include "script/msg.h"
+#include "script/command_table.h"
 #include "script/script.h"
 
 CMD_MESSAGE_LINKS g_CmdMessageLinks = {nullptr, nullptr};
@@ -601,16 +602,5 @@ void AutoFreeLayers_Release()
 
 void Cmd_RegisterMessageCommands(CSCRIPT* script)
 {
-    static const struct {
-        int id;
-        SCRIPT_HANDLER handler;
-    } kTable[] = {
-        {63, Cmd_msg},          {64, Cmd_msgVisible},        {65, Cmd_msgFont},        {66, Cmd_msgStyle},
-        {67, Cmd_msgLayout},    {68, Cmd_msgWaitIcon},       {69, Cmd_txtOverlay},     {70, Cmd_btnState},
-        {71, Cmd_btnRect},      {72, Cmd_msgActive},         {73, Cmd_msgSpeed},       {74, Cmd_msgWindow},
-        {75, Cmd_msgColor},     {76, Cmd_strVarSet},         {77, Cmd_intVarSet},      {78, Cmd_msgRubyLayout},
-        {79, Cmd_msgRuby},      {80, Cmd_msgPauseChar},      {81, Cmd_logEnable},      {82, Cmd_logClear},
-        {83, Cmd_msgEvent},     {87, Cmd_txtOverlayTarget},  {88, Cmd_autoFreeLayer},  {89, Cmd_selectTimeLimit},
-    };
-    for (const auto& e : kTable) script->SetCommand(e.id, e.handler);
+    SCRIPT_MESSAGE_COMMANDS(SCRIPT_REGISTER_COMMAND)
 }

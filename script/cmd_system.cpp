@@ -18,6 +18,7 @@
 #include "screens/game.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
+#include "script/command_table.h"
 #include "script/script.h"
 #include "script/timer.h"
 #include "sound/channel.h"
@@ -458,22 +459,7 @@ void MsgEvent_PlaySound(int32_t channel, int32_t id)
 
 void Cmd_RegisterSystemCommands(CSCRIPT* script)
 {
-    static const struct {
-        int id;
-        SCRIPT_HANDLER handler;
-    } kCommands[] = {
-        {84, Cmd_timerSet},      {85, Cmd_timerWait},      {86, Cmd_timerGet},
-        {96, Cmd_sysFlagGet},    {97, Cmd_sysFlagSet},     {98, Cmd_sysVarGet},
-        {99, Cmd_sysVarSet},     {100, Cmd_flagGet},       {101, Cmd_flagSet},
-        {102, Cmd_varGet},       {103, Cmd_varSet},        {104, Cmd_sysSave},
-        {105, Cmd_gameSave},     {106, Cmd_nameSet},       {107, Cmd_varRankDesc},
-        {108, Cmd_varRankAsc},   {110, Cmd_varSet2},       {111, Cmd_varSet3},
-        {144, Cmd_sndStop},      {145, Cmd_sndPlayStream}, {146, Cmd_sndPlayStatic},
-        {147, Cmd_voice},        {148, Cmd_sndVolume},     {149, Cmd_sndFade},
-        {150, Cmd_sndReloadLoop}, {161, Cmd_timeScale},    {162, Cmd_timeMode},
-        {163, Cmd_sysQuery},     {164, Cmd_exec},          {165, Cmd_workMemory},
-    };
-    for (const auto& c : kCommands) script->SetCommand(c.id, c.handler);
+    SCRIPT_SYSTEM_COMMANDS(SCRIPT_REGISTER_COMMAND)
     Cmd_RegisterGameCommands(script);
     Cmd_RegisterDialogCommand(script);
 }

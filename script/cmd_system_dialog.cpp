@@ -3,6 +3,7 @@
 #include "screens/dialog.h"
 #include "screens/game.h"
 #include "script/cmd_system.h"
+#include "script/command_table.h"
 #include "script/script.h"
 
 namespace {
@@ -27,5 +28,5 @@ int Cmd_dialog(CSCRIPT* s, CSCRIPT_TASK* t)
 
 void Cmd_RegisterDialogCommand(CSCRIPT* script)
 {
-    script->SetCommand(168, Cmd_dialog);
+    SCRIPT_DIALOG_COMMANDS(SCRIPT_REGISTER_COMMAND)
 }

@@ -17,6 +17,7 @@
 #include "script/cmd_system.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
+#include "script/command_table.h"
 #include "script/script.h"
 #include "sound/sound.h"
 
@@ -114,7 +115,5 @@ int Cmd_sysMenuButton(CSCRIPT* s, CSCRIPT_TASK* t)
 
 void Cmd_RegisterGameCommands(CSCRIPT* script)
 {
-    script->SetCommand(152, Cmd_movie);
-    script->SetCommand(160, Cmd_modeCall);
-    script->SetCommand(169, Cmd_sysMenuButton);
+    SCRIPT_GAME_COMMANDS(SCRIPT_REGISTER_COMMAND)
 }

@@ -8,8 +8,9 @@
 // push or string lookup stops the run once the handler returns, so a handler may use the
 // zeroed arguments or the empty string it got without further checks.
 //
-// Each command module enters its handlers by number with CSCRIPT::SetCommand from a
-// registration function of its own, which Cmd_RegisterAll calls.
+// The commands, their numbers, names and argument and result counts are listed in
+// script/command_table.h; each command module enters its part of that list into the machine
+// from a registration function of its own, which Cmd_RegisterAll calls.
 #pragma once
 
 class CSCRIPT;

@@ -66,19 +66,20 @@ CSCRIPT::CSCRIPT(const char* baseDirectory)
     if (baseDirectory && std::strlen(baseDirectory) < sizeof(m_baseDirectory))
         std::strcpy(m_baseDirectory, baseDirectory);
     std::memset(m_tasks, 0, sizeof(m_tasks));
-    static const SCRIPT_HANDLER core[61] = {
-        nullptr, OpDispatch, OpPush16, OpPush1, OpPush2, OpPush3, OpPush4, OpPop, nullptr, OpTrace,
-        OpTraceReg, OpNop, OpTraceRegLines, OpReturn, OpWait, OpWaitSkip, OpLoop, OpJump, OpJumpEq,
-        OpJumpNe, OpJumpLt, OpJumpLe, OpJumpGt, OpJumpGe, OpSwitch, OpCall, nullptr, OpTaskLoad,
-        OpTaskCreate, OpTaskKill, OpTaskCall, nullptr, OpMov, OpAdd, OpSub, OpMul, OpDiv, OpMod,
-        OpSum, OpAddMin, OpSubMax, OpAddMod, OpClamp, nullptr, nullptr, nullptr, nullptr, nullptr,
-        OpOr, OpAnd, OpXor, OpNot, OpShl, OpSar, nullptr, nullptr, nullptr, nullptr, OpRand, OpSin,
-        OpCos,
-    };
     for (int i = 0; i < SCRIPT_OPCODE_MAX; ++i) {
-        m_handlers[i] = (i < 61 && core[i]) ? core[i] : OpInvalid;
+        m_handlers[i] = OpInvalid;
         m_inline[i] = 0;
     }
+    static const struct {
+        uint8_t opcode;
+        SCRIPT_HANDLER handler;
+    } kCore[] = {
+#define SCRIPT_CORE_HANDLER(n, id, name, mnemonic, kinds) {n, Op##name},
+        SCRIPT_OPCODE_ALL(SCRIPT_CORE_HANDLER)
+#undef SCRIPT_CORE_HANDLER
+    };
+    for (const auto& c : kCore)
+        m_handlers[c.opcode] = c.handler;
     // Instructions that never pause, wait or free their own task run in line in the scheduler.
     FillInlineTable(m_inline);
 }

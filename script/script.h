@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/opcodes.h"
+
 class CDAT;
 class CSCRIPT;
 struct CSCRIPT_TASK;
@@ -173,55 +175,11 @@ public:
     // reference that the decoded loop must match exactly.
     void SetFastPath(bool on) { m_fastPath = on; }
 
-    // Core instructions (opcodes 1 to 60) and the default for every other opcode.
-    static int OpDispatch(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpPush16(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpPush1(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpPush2(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpPush3(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpPush4(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpPop(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTrace(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTraceReg(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpNop(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTraceRegLines(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpReturn(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpWait(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpWaitSkip(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpLoop(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJump(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJumpEq(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJumpNe(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJumpLt(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJumpLe(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJumpGt(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpJumpGe(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpSwitch(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpCall(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTaskLoad(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTaskCreate(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTaskKill(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpTaskCall(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpMov(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpAdd(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpSub(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpMul(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpDiv(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpMod(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpSum(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpAddMin(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpSubMax(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpAddMod(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpClamp(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpOr(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpAnd(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpXor(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpNot(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpShl(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpSar(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpRand(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpSin(CSCRIPT* s, CSCRIPT_TASK* t);
-    static int OpCos(CSCRIPT* s, CSCRIPT_TASK* t);
+    // Core instructions (opcodes 1 to 60, script/opcodes.h) and the default for every other
+    // opcode.
+#define SCRIPT_DECLARE_OP(n, id, name, mnemonic, kinds) static int Op##name(CSCRIPT* s, CSCRIPT_TASK* t);
+    SCRIPT_OPCODE_ALL(SCRIPT_DECLARE_OP)
+#undef SCRIPT_DECLARE_OP
     static int OpInvalid(CSCRIPT* s, CSCRIPT_TASK* t);
 
 private:

@@ -665,22 +665,16 @@ int CSCRIPT::OpInvalid(CSCRIPT* s, CSCRIPT_TASK* t)
     return SCRIPT_STOP;
 }
 
-// The instructions run in line, as (opcode, body) pairs; X runs a body over the hot loop's
-// program counter, Y one that works on the task's own (those are rare and call out).
-#define SCRIPT_INLINE_OPS(X, Y)                                                                \
-    X(2, OpPush16) X(3, OpPush1) X(4, OpPush2) X(5, OpPush3) X(6, OpPush4) X(7, OpPop)         \
-    Y(9, OpTrace) Y(10, OpTraceReg) X(11, OpNop) Y(12, OpTraceRegLines) X(16, OpLoop)          \
-    X(17, OpJump) X(18, OpJumpEq) X(19, OpJumpNe) X(20, OpJumpLt) X(21, OpJumpLe)              \
-    X(22, OpJumpGt) X(23, OpJumpGe) X(24, OpSwitch) X(25, OpCall) Y(27, OpTaskLoad)            \
-    Y(28, OpTaskCreate) X(32, OpMov) X(33, OpAdd) X(34, OpSub) X(35, OpMul) X(36, OpDiv)       \
-    X(37, OpMod) X(38, OpSum) X(39, OpAddMin) X(40, OpSubMax) X(41, OpAddMod) X(42, OpClamp)   \
-    X(48, OpOr) X(49, OpAnd) X(50, OpXor) X(51, OpNot) X(52, OpShl) X(53, OpSar)               \
-    Y(58, OpRand) Y(59, OpSin) Y(60, OpCos)
+// The instructions run in line, in opcode order (script/opcodes.h): X runs a body over the hot
+// loop's program counter, Y one that works on the task's own (those are rare and call out).
+// Each gets (number, ID, Name, mnemonic, operand kinds).
+#define SCRIPT_NOT_INLINE(n, id, name, mnemonic, kinds)
+#define SCRIPT_INLINE_OPS(X, Y) SCRIPT_OPCODES(X, Y, SCRIPT_NOT_INLINE)
 
 void CSCRIPT::FillInlineTable(uint8_t* table)
 {
     uint8_t place = 0;
-#define SCRIPT_PLACE(n, name) table[n] = ++place;
+#define SCRIPT_PLACE(n, id, name, mnemonic, kinds) table[n] = ++place;
     SCRIPT_INLINE_OPS(SCRIPT_PLACE, SCRIPT_PLACE)
 #undef SCRIPT_PLACE
 }
@@ -719,7 +713,7 @@ int CSCRIPT::RunTaskPlain(CSCRIPT_TASK* t, float frames)
 #if defined(__GNUC__)
         // Threaded dispatch: every instruction ends with its own fetch and an indirect jump
         // through a table by opcode, rebuilt from m_inline whenever the handler table changed.
-#define SCRIPT_LABEL(n, name) &&op_##n,
+#define SCRIPT_LABEL(n, id, name, mnemonic, kinds) &&op_##n,
         static const void* const kPlaces[] = {&&through_table, SCRIPT_INLINE_OPS(SCRIPT_LABEL, SCRIPT_LABEL)};
         if (!m_targetsReady) {
             for (int i = 0; i < SCRIPT_OPCODE_MAX; ++i)
@@ -732,13 +726,13 @@ int CSCRIPT::RunTaskPlain(CSCRIPT_TASK* t, float frames)
         SCRIPT_FETCH();                    \
         goto* targets[opcode];             \
     } while (0)
-#define SCRIPT_X(n, name)                    \
-    op_##n : r = Do##name(this, t, e);       \
+#define SCRIPT_X(n, id, name, mnemonic, kinds) \
+    op_##n : r = DoOp##name(this, t, e);     \
     if (r != SCRIPT_OK)                      \
         goto stopped;                        \
     SCRIPT_NEXT();
-#define SCRIPT_Y(n, name)                    \
-    op_##n : SCRIPT_SYNC_BODY(name);         \
+#define SCRIPT_Y(n, id, name, mnemonic, kinds) \
+    op_##n : SCRIPT_SYNC_BODY(Op##name);     \
     if (r != SCRIPT_OK)                      \
         goto stopped;                        \
     SCRIPT_NEXT();
@@ -747,10 +741,10 @@ int CSCRIPT::RunTaskPlain(CSCRIPT_TASK* t, float frames)
 #undef SCRIPT_LABEL
 #undef SCRIPT_NEXT
 #else
-#define SCRIPT_X(n, name) \
-    case n: r = Do##name(this, t, e); break;
-#define SCRIPT_Y(n, name) \
-    case n: SCRIPT_SYNC_BODY(name); break;
+#define SCRIPT_X(n, id, name, mnemonic, kinds) \
+    case n: r = DoOp##name(this, t, e); break;
+#define SCRIPT_Y(n, id, name, mnemonic, kinds) \
+    case n: SCRIPT_SYNC_BODY(Op##name); break;
         for (;;) {
             SCRIPT_FETCH();
             if (!m_inline[opcode])
@@ -857,24 +851,24 @@ enum FAST_KIND : uint8_t {
 uint8_t FastPair(uint8_t opcode)
 {
     switch (opcode) {
-    case 32: return FK_MOV_R;
-    case 33: return FK_ADD_R;
-    case 34: return FK_SUB_R;
-    case 35: return FK_MUL_R;
-    case 36: return FK_DIV_R;
-    case 37: return FK_MOD_R;
-    case 48: return FK_OR_R;
-    case 49: return FK_AND_R;
-    case 50: return FK_XOR_R;
-    case 51: return FK_NOT_R;
-    case 52: return FK_SHL_R;
-    case 53: return FK_SAR_R;
-    case 18: return FK_JEQ_R;
-    case 19: return FK_JNE_R;
-    case 20: return FK_JLT_R;
-    case 21: return FK_JLE_R;
-    case 22: return FK_JGT_R;
-    case 23: return FK_JGE_R;
+    case OPC_MOV: return FK_MOV_R;
+    case OPC_ADD: return FK_ADD_R;
+    case OPC_SUB: return FK_SUB_R;
+    case OPC_MUL: return FK_MUL_R;
+    case OPC_DIV: return FK_DIV_R;
+    case OPC_MOD: return FK_MOD_R;
+    case OPC_OR: return FK_OR_R;
+    case OPC_AND: return FK_AND_R;
+    case OPC_XOR: return FK_XOR_R;
+    case OPC_NOT: return FK_NOT_R;
+    case OPC_SHL: return FK_SHL_R;
+    case OPC_SAR: return FK_SAR_R;
+    case OPC_JEQ: return FK_JEQ_R;
+    case OPC_JNE: return FK_JNE_R;
+    case OPC_JLT: return FK_JLT_R;
+    case OPC_JLE: return FK_JLE_R;
+    case OPC_JGT: return FK_JGT_R;
+    case OPC_JGE: return FK_JGE_R;
     default: return 0;
     }
 }
@@ -906,6 +900,10 @@ void CSCRIPT::DropDecoded()
     }
 }
 
+// The decoder takes loop, jmp and the six conditional jumps as one run of opcodes.
+static_assert(OPC_JMP == OPC_LOOP + 1 && OPC_JEQ == OPC_JMP + 1 && OPC_JGE == OPC_JEQ + 5,
+              "loop, jmp and the conditional jumps are consecutive opcodes");
+
 void CSCRIPT::DecodeAt(CSCRIPT_TASK* t, uint32_t pc)
 {
     SCRIPT_DECODED& d = t->decoded[pc];
@@ -919,34 +917,27 @@ void CSCRIPT::DecodeAt(CSCRIPT_TASK* t, uint32_t pc)
     const uint8_t opcode = t->code[pc];
     if (!m_inline[opcode])
         return;   // an engine command or an instruction without a body in line
-    uint32_t operands;
-    switch (opcode) {
-    case 11: case 17: operands = 1; break;
-    case 16: operands = 2; break;
-    default:
-        if (!FastPair(opcode))
-            return;
-        operands = (opcode >= 18 && opcode <= 23) ? 3 : 2;
-        break;
-    }
+    if (opcode != OPC_NOP && opcode != OPC_JMP && opcode != OPC_LOOP && !FastPair(opcode))
+        return;
+    const uint32_t operands = kScriptOpcodeLookup.operands[opcode];
     const uint32_t first = pc + 1;
     if (length - first < operands * SCRIPT_OPERAND_SIZE)
         return;   // the plain body reports the operand past the code
     const uint8_t* op = t->code + first;
-    if (opcode == 11) {
+    if (opcode == OPC_NOP) {
         d.kind = FK_NOP;
         return;
     }
     // The target is the last operand of loop, jmp and the conditional jumps.
     uint32_t target = 0;
-    if (opcode >= 16 && opcode <= 23) {
+    if (opcode >= OPC_LOOP && opcode <= OPC_JGE) {
         target = ReadU32(op + (operands - 1) * SCRIPT_OPERAND_SIZE + 1);
         if (target > length)
             return;
         d.to = t->decoded + target;
         d.back = target < first ? 1 : 0;
     }
-    if (opcode == 17) {
+    if (opcode == OPC_JMP) {
         d.kind = FK_JMP;
         return;
     }
@@ -954,7 +945,7 @@ void CSCRIPT::DecodeAt(CSCRIPT_TASK* t, uint32_t pc)
     if (r >= SCRIPT_REG_COUNT)
         return;
     d.a = static_cast<uint8_t>(r);
-    if (opcode == 16) {
+    if (opcode == OPC_LOOP) {
         d.kind = FK_LOOP;
         return;
     }
@@ -968,7 +959,8 @@ void CSCRIPT::DecodeAt(CSCRIPT_TASK* t, uint32_t pc)
         d.v = v;
         d.kind = static_cast<uint8_t>(FastPair(opcode) + 1);
     }
-    if (opcode >= 18 && opcode <= 23 && target < length && t->code[target] == 16 && m_inline[16]) {
+    if (opcode >= OPC_JEQ && opcode <= OPC_JGE && target < length && t->code[target] == OPC_LOOP &&
+        m_inline[OPC_LOOP]) {
         SCRIPT_DECODED& loop = t->decoded[target];
         if (loop.kind == FK_UNDECODED)
             DecodeAt(t, target);   // a loop: decoding it goes no further
@@ -996,10 +988,10 @@ __attribute__((optimize("no-crossjumping")))
 #endif
 int CSCRIPT::RunTaskFast(CSCRIPT_TASK* t, float frames)
 {
-#define SCRIPT_BODY_X(n, name) &Do##name,
-#define SCRIPT_BODY_NONE(n, name) nullptr,
+#define SCRIPT_BODY_X(n, id, name, mnemonic, kinds) &DoOp##name,
+#define SCRIPT_BODY_NONE(n, id, name, mnemonic, kinds) nullptr,
     static const EXEC_BODY kExecBodies[] = {nullptr, SCRIPT_INLINE_OPS(SCRIPT_BODY_X, SCRIPT_BODY_NONE)};
-#define SCRIPT_BODY_Y(n, name) &CSCRIPT::name,
+#define SCRIPT_BODY_Y(n, id, name, mnemonic, kinds) &CSCRIPT::Op##name,
     static const SCRIPT_HANDLER kTaskBodies[] = {nullptr, SCRIPT_INLINE_OPS(SCRIPT_BODY_NONE, SCRIPT_BODY_Y)};
 #undef SCRIPT_BODY_X
 #undef SCRIPT_BODY_Y

@@ -12,6 +12,7 @@
 #include "core/env.h"
 #include "core/system_os.h"
 #include "script/command.h"
+#include "script/command_table.h"
 #include "script/script.h"
 #include "tests/script/script_test_util.h"
 
@@ -25,45 +26,9 @@ struct COMMAND_ROW {
 };
 
 // Number, mnemonic, arguments popped and results pushed of each registration.
-const COMMAND_ROW kCommands[] = {
-    {63, "msg", 0, 0},              {64, "msgVisible", 1, 0},      {65, "msgFont", 5, 0},
-    {66, "msgStyle", 4, 0},         {67, "msgLayout", 4, 0},       {68, "msgWaitIcon", 3, 0},
-    {69, "txtOverlay", 1, 0},       {70, "btnState", 2, 0},        {71, "btnRect", 5, 0},
-    {72, "msgActive", 1, 0},        {73, "msgSpeed", 2, 0},        {74, "msgWindow", 5, 0},
-    {75, "msgColor", 4, 0},         {76, "strVarSet", 2, 0},       {77, "intVarSet", 2, 0},
-    {78, "msgRubyLayout", 3, 0},    {79, "msgRuby", 2, 0},         {80, "msgPauseChar", 3, 0},
-    {81, "logEnable", 1, 0},        {82, "logClear", 1, 0},        {83, "msgEvent", 5, 0},
-    {84, "timerSet", 2, 0},         {85, "timerWait", 3, 0},       {86, "timerGet", 1, 1},
-    {87, "txtOverlayTarget", 3, 0}, {88, "autoFreeLayer", 2, 0},   {89, "selectTimeLimit", 1, 0},
-    {90, "cursorLoad", 1, 0},       {91, "cursorUnload", 1, 0},    {92, "btnMode", 2, 0},
-    {93, "btnDefine", 6, 0},        {94, "btnAction", 4, 0},       {95, "btnGetHit", 0, 1},
-    {96, "sysFlagGet", 1, 1},       {97, "sysFlagSet", 4, 0},      {98, "sysVarGet", 1, 1},
-    {99, "sysVarSet", 4, 0},        {100, "flagGet", 1, 1},        {101, "flagSet", 3, 0},
-    {102, "varGet", 1, 1},          {103, "varSet", 3, 0},         {104, "sysSave", 1, 0},
-    {105, "gameSave", 1, 0},        {106, "nameSet", 2, 0},        {107, "varRankDesc", 3, 1},
-    {108, "varRankAsc", 3, 1},      {110, "varSet2", 3, 0},        {111, "varSet3", 4, 0},
-    {112, "gLoad", 6, 0},           {113, "gFree", 1, 0},          {114, "gShow", 2, 0},
-    {115, "gType", 2, 0},           {116, "gClip", 7, 0},          {117, "gPos", 6, 0},
-    {118, "gMoveLayer", 2, 0},      {119, "gScale", 6, 0},         {120, "gRotate", 6, 0},
-    {121, "gFade", 5, 0},           {122, "gBlend", 2, 0},         {123, "gBlendParam", 6, 0},
-    {124, "gComposite", 9, 0},      {125, "gAnim", 5, 0},          {127, "gStep", 3, 0},
-    {128, "gGetInfo", 1, 2},        {129, "gGetSize", 1, 2},       {130, "gGetPos", 2, 2},
-    {132, "gCopySRT", 2, 0},        {133, "gScaleCenter", 3, 0},   {134, "gRotCenter", 3, 0},
-    {135, "gGroup", 1, 0},          {136, "gFillColor", 4, 0},     {137, "gTrail", 2, 0},
-    {138, "gDim", 4, 0},            {139, "gDimColor", 3, 0},      {140, "gVfxT", 7, 0},
-    {141, "gVfxStep", 6, 0},        {142, "gFilterMode", 1, 0},    {143, "gFilter", 5, 0},
-    {144, "sndStop", 1, 0},         {145, "sndPlayStream", 8, 0},  {146, "sndPlayStatic", 6, 0},
-    {147, "voice", 3, 0},           {148, "sndVolume", 2, 0},      {149, "sndFade", 3, 0},
-    {150, "sndReloadLoop", 1, 0},   {152, "movie", 2, 0},          {160, "modeCall", 1, 0},
-    {161, "timeScale", 4, 0},       {162, "timeMode", 1, 0},       {163, "sysQuery", 1, 1},
-    {164, "exec", 2, 1},            {165, "workMemory", 1, 0},     {168, "dialog", 4, 0},
-    {169, "sysMenuButton", 2, 0},   {176, "stub176", 4, 0},        {177, "stub177", 1, 0},
-    {178, "stub178", 3, 0},         {179, "stub179", 1, 0},        {180, "stub180", 3, 0},
-    {181, "stub181", 3, 0},         {182, "stub182", 6, 0},        {183, "stub183", 6, 0},
-    {184, "stub184", 6, 0},         {185, "stub185", 5, 0},        {192, "gScreenSlot", 1, 0},
-    {193, "gScreenScale", 6, 0},    {194, "gScreenRotate", 5, 0},  {195, "gScreenCenter", 6, 0},
-    {200, "gScreenGetCenter", 1, 2},
-};
+#define COMMAND_ROW_OF(n, name, kinds, args, results, handler) {n, #name, args, results},
+const COMMAND_ROW kCommands[] = {SCRIPT_COMMANDS(COMMAND_ROW_OF)};
+#undef COMMAND_ROW_OF
 
 const uint32_t kSentinel = 0x5E47;
 

@@ -1,6 +1,9 @@
 // Assembler and disassembler of compiled scripts (see script_asm.h for the text form).
 #include "tools/lib/script_asm.h"
 
+#include "script/command_table.h"
+#include "script/opcodes.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -20,61 +23,20 @@
 
 namespace {
 
-// The opcode table. Engine commands have no operands except msg (63), whose string operand
-// follows its opcode. Add the names of new engine commands here.
+// The opcode table: the core instructions and the engine commands, from the machine's lists.
 const SASM_OPCODE kOpcodes[] = {
-    {1, "dispatch", "d"},       {2, "push16", "q"},        {3, "push1", "p"},
-    {4, "push2", "pp"},         {5, "push3", "ppp"},       {6, "push4", "pppp"},
-    {7, "pop", "r"},            {9, "trace", "s"},         {10, "tracereg", "n"},
-    {11, "nop", "n"},           {12, "tracereglines", "n"}, {13, "ret", ""},
-    {14, "wait", "v"},          {15, "waitskip", "v"},     {16, "loop", "rt"},
-    {17, "jmp", "t"},           {18, "jeq", "rvt"},        {19, "jne", "rvt"},
-    {20, "jlt", "rvt"},         {21, "jle", "rvt"},        {22, "jgt", "rvt"},
-    {23, "jge", "rvt"},         {24, "switch", "rtttt"},   {25, "call", "t"},
-    {27, "taskload", "vsv"},    {28, "taskcreate", "vt"},  {29, "taskkill", "v"},
-    {30, "taskcall", "sv"},     {32, "mov", "rv"},         {33, "add", "rv"},
-    {34, "sub", "rv"},          {35, "mul", "rv"},         {36, "div", "rv"},
-    {37, "mod", "rv"},          {38, "sum", "rvv"},        {39, "addmin", "rvv"},
-    {40, "submax", "rvv"},      {41, "addmod", "rvv"},     {42, "clamp", "rvv"},
-    {48, "or", "rv"},           {49, "and", "rv"},         {50, "xor", "rv"},
-    {51, "not", "rv"},          {52, "shl", "rv"},         {53, "sar", "rv"},
-    {58, "rand", "r"},          {59, "sin", "vr"},         {60, "cos", "vr"},
-    // Engine commands.
-    {63, "msg", "s"}, {64, "msgVisible", ""}, {65, "msgFont", ""}, {66, "msgStyle", ""},
-    {67, "msgLayout", ""}, {68, "msgWaitIcon", ""}, {69, "txtOverlay", ""}, {70, "btnState", ""},
-    {71, "btnRect", ""}, {72, "msgActive", ""}, {73, "msgSpeed", ""}, {74, "msgWindow", ""},
-    {75, "msgColor", ""}, {76, "strVarSet", ""}, {77, "intVarSet", ""}, {78, "msgRubyLayout", ""},
-    {79, "msgRuby", ""}, {80, "msgPauseChar", ""}, {81, "logEnable", ""}, {82, "logClear", ""},
-    {83, "msgEvent", ""}, {84, "timerSet", ""}, {85, "timerWait", ""}, {86, "timerGet", ""},
-    {87, "txtOverlayTarget", ""}, {88, "autoFreeLayer", ""}, {89, "selectTimeLimit", ""},
-    {90, "cursorLoad", ""}, {91, "cursorUnload", ""}, {92, "btnMode", ""}, {93, "btnDefine", ""},
-    {94, "btnAction", ""}, {95, "btnGetHit", ""}, {96, "sysFlagGet", ""}, {97, "sysFlagSet", ""},
-    {98, "sysVarGet", ""}, {99, "sysVarSet", ""}, {100, "flagGet", ""}, {101, "flagSet", ""},
-    {102, "varGet", ""}, {103, "varSet", ""}, {104, "sysSave", ""}, {105, "gameSave", ""},
-    {106, "nameSet", ""}, {107, "varRankDesc", ""}, {108, "varRankAsc", ""}, {110, "varSet2", ""},
-    {111, "varSet3", ""}, {112, "gLoad", ""}, {113, "gFree", ""}, {114, "gShow", ""},
-    {115, "gType", ""}, {116, "gClip", ""}, {117, "gPos", ""}, {118, "gMoveLayer", ""},
-    {119, "gScale", ""}, {120, "gRotate", ""}, {121, "gFade", ""}, {122, "gBlend", ""},
-    {123, "gBlendParam", ""}, {124, "gComposite", ""}, {125, "gAnim", ""}, {127, "gStep", ""},
-    {128, "gGetInfo", ""}, {129, "gGetSize", ""}, {130, "gGetPos", ""}, {132, "gCopySRT", ""},
-    {133, "gScaleCenter", ""}, {134, "gRotCenter", ""}, {135, "gGroup", ""}, {136, "gFillColor", ""},
-    {137, "gTrail", ""}, {138, "gDim", ""}, {139, "gDimColor", ""}, {140, "gVfxT", ""},
-    {141, "gVfxStep", ""}, {142, "gFilterMode", ""}, {143, "gFilter", ""}, {144, "sndStop", ""},
-    {145, "sndPlayStream", ""}, {146, "sndPlayStatic", ""}, {147, "voice", ""}, {148, "sndVolume", ""},
-    {149, "sndFade", ""}, {150, "sndReloadLoop", ""}, {152, "movie", ""}, {160, "modeCall", ""},
-    {161, "timeScale", ""}, {162, "timeMode", ""}, {163, "sysQuery", ""}, {164, "exec", ""},
-    {165, "workMemory", ""}, {168, "dialog", ""}, {169, "sysMenuButton", ""}, {176, "stub176", ""},
-    {177, "stub177", ""}, {178, "stub178", ""}, {179, "stub179", ""}, {180, "stub180", ""},
-    {181, "stub181", ""}, {182, "stub182", ""}, {183, "stub183", ""}, {184, "stub184", ""},
-    {185, "stub185", ""}, {192, "gScreenSlot", ""}, {193, "gScreenScale", ""},
-    {194, "gScreenRotate", ""}, {195, "gScreenCenter", ""}, {200, "gScreenGetCenter", ""},
+#define SASM_CORE_ROW(n, id, name, mnemonic, kinds) {n, mnemonic, kinds},
+    SCRIPT_OPCODE_ALL(SASM_CORE_ROW)
+#undef SASM_CORE_ROW
+#define SASM_COMMAND_ROW(n, name, kinds, args, results, handler) {n, #name, kinds},
+    SCRIPT_COMMANDS(SASM_COMMAND_ROW)
+#undef SASM_COMMAND_ROW
 };
 
 // Opcodes that have no instruction at all; the disassembler shows them as raw bytes.
 bool IsHole(int op)
 {
-    return op == 0 || op == 8 || op == 26 || op == 31 || (op >= 43 && op <= 47) || (op >= 54 && op <= 57) ||
-           op == 61 || op == 62;
+    return op >= 0 && op < SCRIPT_COMMAND_FIRST && !kScriptOpcodeLookup.core[op];
 }
 
 // Kinds after expanding dispatch: 'd' becomes 'n' followed by the operands of opcode n.
