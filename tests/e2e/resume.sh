@@ -29,8 +29,8 @@ cp "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat" "$demo/script.dat" "$g
 sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myGamesFolder = $folder/" \
     "$ENGINE_SOURCE_DIR/demo/config/config.txt" >"$work/config.txt"
 "$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "resume: cfgwrite failed"; exit 1; }
-# The title with its four entries unlocked, as the opening leaves it.
-"$tools/demopics" title "$game/base" $w $h 0x3C -1 "$work/title.bmp" || { echo "resume: demopics failed"; exit 1; }
+# The title with its seven entries unlocked, as the opening leaves it.
+"$tools/demopics" title "$game/base" $w $h 0x1FC -1 "$work/title.bmp" || { echo "resume: demopics failed"; exit 1; }
 
 # 0 when shots (or pictures, with their extension) $1 and $2 are equal.
 same() { [ "$(compare -metric AE "$work/$1" "$work/$2" null: 2>&1)" = 0 ]; }

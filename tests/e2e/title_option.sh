@@ -51,7 +51,7 @@ printf '    ret\n' >"$work/script/ret.s"
 "$tools/sasm" pack "$game/base/script.dat" "$work/script/ret.s" "$work/script/ret.s" \
   "$src"/demo/script/0[2-5]_*.s "$work/script/ret.s" "$work/script/ret.s" >/dev/null \
   || { echo "title_option: sasm failed"; exit 1; }
-"$tools/demopics" title "$game/base" $w $h 0x3C -1 "$work/title.bmp" &&
+"$tools/demopics" title "$game/base" $w $h 0x1FC -1 "$work/title.bmp" &&
   "$tools/demopics" option "$game/base" $w $h - "$work/native_new.bmp" || { echo "title_option: demopics failed"; exit 1; }
 
 # Polls screenshots (pointer at a spot clear of every button) for up to $2 half seconds until
