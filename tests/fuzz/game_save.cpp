@@ -7,34 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/env.h"
-#include "graphics/g2d.h"
-#include "graphics/layer.h"
-#include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "script/backlog.h"
-
-namespace {
-
-void Screen()
-{
-    static CG2D* g = [] {
-        CG2D* r = new CG2D(64, 48, 32);
-        Layer_SetRenderer(r);
-        Layers_Create();
-        g_WorkMemory.Alloc(1);
-        std::strcpy(g_Env.rootPath, "/nonexistent/fuzz/base\\");
-        std::strcpy(g_Env.storagePath, "/nonexistent/fuzz/savedata\\");
-        return r;
-    }();
-    (void)g;
-}
-
-}  // namespace
+#include "tests/fuzz/game_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Screen();
+    FuzzGameScreen();
     std::vector<uint8_t> raw(data, data + size);
     if (size >= GAME_DATA_SIZE && GameData_Restore(raw.data(), static_cast<uint32_t>(size)) == 0 &&
         size != GAME_DATA_FILE_SIZE)
@@ -49,12 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at = sizeof(SAVE_HEADER) + at % (body - 3);
         std::memcpy(&image[at], &value, 4);
     }
-    SAVE_HEADER header;
-    Save_SetHeader(&header, SAVE_KIND_GAME);
-    std::memcpy(&image[0], &header, sizeof header);
-    const uint32_t sum = Save_Checksum(image.data(), GAME_DATA_SIZE, 0, GAME_DATA_SIZE - 4);
-    std::memcpy(&image[GAME_DATA_SIZE - 4], &sum, 4);
-    if (GameData_Restore(image.data(), GAME_DATA_FILE_SIZE) != 0) __builtin_trap();
+    FuzzRestoreSealed(image);
 
     g_MsgLog.record = &g_GameData.msgLog;
     const int32_t n = Backlog_Count();
