@@ -101,9 +101,7 @@ static_assert(offsetof(SYSTEM_CONFIG, systemSound) == 0x43C, "SYSTEM_CONFIG layo
 static_assert(offsetof(SYSTEM_CONFIG, gamePad) == 0x450, "SYSTEM_CONFIG layout");
 static_assert(sizeof(SYSTEM_CONFIG) == 1108, "SYSTEM_CONFIG layout");
 
-// The per-mode blocks. Until a screen declares its fields, its block is kept as raw bytes of
-// the block's size.
-template <uint32_t N> struct CONFIG_RAW_BLOCK { uint8_t bytes[N]; };
+// The per-mode blocks, each typed by its screen.
 #include "screens/title_config.h"   // TITLE_CONFIG
 #include "screens/game_config.h"   // GAME_CONFIG
 #include "screens/savescreen_config.h"   // SAVEDATA_CONFIG

@@ -1,5 +1,4 @@
-// The parser table. The system block has its own parser; each screen's parser takes the place
-// of its keeper below once the screen declares its fields. A keeper copies the block's bytes.
+// The parser table: the system block's parser, then each screen's parser of its own block.
 #include "core/config.h"
 #include "screens/album.h"
 #include "screens/chapter.h"
@@ -13,14 +12,6 @@
 #include "screens/savescreen.h"
 #include "screens/theatre.h"
 #include "screens/title.h"
-
-namespace {
-template <uint32_t ID> int KeepBlock(const uint8_t* entry, uint32_t)
-{
-    Config_CopyBlock(ID, entry);
-    return 0;
-}
-}  // namespace
 
 CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
     System_LoadConfig,           // SYSTEM_CONFIG
