@@ -1,8 +1,9 @@
 // sasm: assembles script sources into compiled scripts, packs them into a script archive, and
-// disassembles compiled scripts back into source form.
+// disassembles compiled scripts back into source form; prints the script reference page.
 #include "platform/dat.h"
 #include "tools/lib/dat_writer.h"
 #include "tools/lib/script_asm.h"
+#include "tools/lib/script_reference.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,8 @@ static const char kHelp[] =
     "usage: sasm asm IN.s OUT.bin         assemble one source into a compiled script\n"
     "       sasm pack OUT.dat IN.s...     assemble sources into an archive, entry i = i-th source\n"
     "       sasm dis IN.bin               print a compiled script as source\n"
-    "       sasm dis IN.dat ENTRY         print an archive entry as source\n";
+    "       sasm dis IN.dat ENTRY         print an archive entry as source\n"
+    "       sasm ref                      print the script reference (docs/script-reference.md)\n";
 
 static bool ReadAll(const std::string& path, std::vector<uint8_t>* out)
 {
@@ -47,6 +49,15 @@ int main(int argc, char** argv)
     const std::string verb = argc > 1 ? argv[1] : "";
     if (verb == "--help" || verb == "-h") {
         std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (verb == "ref" && argc == 2) {
+        std::string text, error;
+        if (!ScriptReference_Markdown(&text, &error)) {
+            std::fprintf(stderr, "sasm: %s\n", error.c_str());
+            return 1;
+        }
+        std::fputs(text.c_str(), stdout);
         return 0;
     }
     if (verb == "asm" && argc == 4) {
