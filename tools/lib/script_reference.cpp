@@ -208,28 +208,26 @@ void AddRow(Group* g, int number, const char* name, const char* kinds, int args,
 
 #define REF_COMMAND_ROW(n, name, kinds, args, results, handler) AddRow(&g, n, #name, kinds, args, results);
 
+// One section per part of the command list, in the list's order.
+#define REF_GROUP(title, LIST)                 \
+    {                                          \
+        Group g{title, {}, {}, {}, {}, {}};    \
+        LIST(REF_COMMAND_ROW)                  \
+        groups.push_back(g);                   \
+    }
+
 std::vector<Group> CommandGroups()
 {
     std::vector<Group> groups;
-    Group g;
-    g = Group{"The message window, its texts and buttons", {}, {}, {}, {}, {}};
-    SCRIPT_MESSAGE_COMMANDS(REF_COMMAND_ROW)
-    groups.push_back(g);
-    g = Group{"Pictures, layers, screen transforms, cursors and script buttons", {}, {}, {}, {}, {}};
-    SCRIPT_LAYER_COMMANDS(REF_COMMAND_ROW)
-    groups.push_back(g);
-    g = Group{"Flags, variables, saves, sounds, timing, queries and timers", {}, {}, {}, {}, {}};
-    SCRIPT_SYSTEM_COMMANDS(REF_COMMAND_ROW)
-    groups.push_back(g);
-    g = Group{"The movie, the other screens and the system menu", {}, {}, {}, {}, {}};
-    SCRIPT_GAME_COMMANDS(REF_COMMAND_ROW)
-    groups.push_back(g);
-    g = Group{"The dialog box", {}, {}, {}, {}, {}};
-    SCRIPT_DIALOG_COMMANDS(REF_COMMAND_ROW)
-    groups.push_back(g);
+    REF_GROUP("The message window, its texts and buttons", SCRIPT_MESSAGE_COMMANDS)
+    REF_GROUP("Pictures, layers, screen transforms, cursors and script buttons", SCRIPT_LAYER_COMMANDS)
+    REF_GROUP("Flags, variables, saves, sounds, timing, queries and timers", SCRIPT_SYSTEM_COMMANDS)
+    REF_GROUP("The movie, the other screens and the system menu", SCRIPT_GAME_COMMANDS)
+    REF_GROUP("The dialog box", SCRIPT_DIALOG_COMMANDS)
     return groups;
 }
 
+#undef REF_GROUP
 #undef REF_COMMAND_ROW
 
 #define REF_COUNT_ROW(n, name, kinds, args, results, handler) +1
