@@ -69,13 +69,13 @@ const CoreText kCoreText[] = {
 };
 
 // Each engine command's arguments and results, by name, comma-separated; a "$" after a name
-// marks a string argument (pushed as a string). "then" says how the script goes on when it is
-// not simply with the next instruction.
+// marks a string argument (pushed as a string). The notes say how the script goes on when it
+// is not simply with the next instruction, and which commands do nothing.
 struct CommandText {
     const char* name;
     const char* arguments;
     const char* results;
-    const char* then;
+    const char* notes;
 };
 
 const CommandText kCommandText[] = {
@@ -139,16 +139,16 @@ const CommandText kCommandText[] = {
     {"gVfxStep", "slot, step, from, to, frames, curve", "", ""},
     {"gFilterMode", "op", "", ""},
     {"gFilter", "index, from, to, frames, curve", "", ""},
-    {"stub176", "a, text$, b, c", "", "waits a frame when c is 0 to 3, else stops the script"},
-    {"stub177", "a", "", ""},
-    {"stub178", "a, b, c", "", ""},
-    {"stub179", "a", "", ""},
-    {"stub180", "a, b, c", "", ""},
-    {"stub181", "a, text$, b", "", ""},
-    {"stub182", "a, b, c, d, e, f", "", "stops the script unless b is -2, 0, 1 or 2"},
-    {"stub183", "a, b, c, d, e, f", "", "stops the script unless b is -2, 0, 1 or 2"},
-    {"stub184", "a, b, c, d, e, f", "", "stops the script unless b is -2, 0, 1 or 2"},
-    {"stub185", "a, b, c, d, e", "", ""},
+    {"stub176", "a, text$, b, c", "", "no effect; waits a frame when c is 0 to 3, else stops the script"},
+    {"stub177", "a", "", "no effect"},
+    {"stub178", "a, b, c", "", "no effect"},
+    {"stub179", "a", "", "no effect"},
+    {"stub180", "a, b, c", "", "no effect"},
+    {"stub181", "a, text$, b", "", "no effect"},
+    {"stub182", "a, b, c, d, e, f", "", "no effect; stops the script unless b is -2, 0, 1 or 2"},
+    {"stub183", "a, b, c, d, e, f", "", "no effect; stops the script unless b is -2, 0, 1 or 2"},
+    {"stub184", "a, b, c, d, e, f", "", "no effect; stops the script unless b is -2, 0, 1 or 2"},
+    {"stub185", "a, b, c, d, e", "", "no effect"},
     {"gScreenSlot", "slot", "", ""},
     {"gScreenScale", "slot, sx, sy, duration, curve, clock", "", ""},
     {"gScreenRotate", "slot, angle, duration, curve, clock", "", ""},
@@ -340,7 +340,7 @@ const char kCommandsIntro[] =
     "take them back with pop, the last first (`gGetSize` pushes `w` then `h`: `pop r1` gets `h`,\n"
     "`pop r0` then `w`). A string argument is pushed as a `\"string\"` operand. Only `msg` has an\n"
     "operand of its own: its text, with the \"@\" attributes of the message window. Durations are\n"
-    "in frames of 1/60 s. \"Then\" says how the script goes on when it is not simply with the next\n"
+    "in frames of 1/60 s. The notes say how the script goes on when it is not simply with the next\n"
     "instruction; a command that stops the script ends the whole run.\n"
     "\n";
 
@@ -389,7 +389,7 @@ bool ScriptReference_Markdown(std::string* out, std::string* error)
     int listed = 0;
     for (const Group& g : CommandGroups()) {
         o += "### " + std::string(g.title) + "\n\n";
-        o += "| number | name | arguments | results | then |\n|---|---|---|---|---|\n";
+        o += "| number | name | arguments | results | notes |\n|---|---|---|---|---|\n";
         for (size_t i = 0; i < g.names.size(); ++i) {
             const CommandText* text = nullptr;
             for (const CommandText& t : kCommandText) {
@@ -409,7 +409,7 @@ bool ScriptReference_Markdown(std::string* out, std::string* error)
             if (!g.kinds[i].empty())
                 argCell = "operand: " + OperandCell(g.kinds[i].c_str());
             o += "| " + std::to_string(g.numbers[i]) + " | " + Code(g.names[i]) + " | " + argCell + " | " +
-                 (results.empty() ? std::string("none") : ArgumentCell(results)) + " | " + text->then + " |\n";
+                 (results.empty() ? std::string("none") : ArgumentCell(results)) + " | " + text->notes + " |\n";
             ++listed;
         }
         o += "\n";
