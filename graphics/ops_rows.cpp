@@ -1,6 +1,9 @@
 #include "graphics/ops_rows.h"
 
+#include <atomic>
+
 #include "graphics/g2d.h"
+#include "graphics/ops_alpha_avx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,7 +224,7 @@ void AlphaRowByOffset(uint32_t* d, const uint32_t* s, int n, int offset)
 
 }  // namespace
 
-void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
+void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
     if (keepAlpha) {
         if (invert) AlphaRowByOffset<true, true>(d, s, n, offset);
@@ -319,7 +322,7 @@ void G2D_RowTintFast(uint32_t* d, int n, int r, int g, int b, int level)
 
 #else  // no SSE2: the reference forms serve
 
-void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
+void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
     G2D_RowAlphaRef(d, s, n, offset, keepAlpha, invert);
 }
@@ -333,3 +336,51 @@ void G2D_RowAverageFast(uint32_t* d, const uint32_t* s, int n, int mode) { G2D_R
 void G2D_RowTintFast(uint32_t* d, int n, int r, int g, int b, int level) { G2D_RowTintRef(d, n, r, g, b, level); }
 
 #endif
+
+// --- the choice of the alpha row's form -------------------------------------------------------
+
+namespace {
+
+// -1 until the first use chooses by the processor.
+std::atomic<int32_t> s_alphaPath{-1};
+
+}  // namespace
+
+bool G2D_CanRunAvx2()
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The answer also needs the system to save the wide registers, which the compiler's
+    // processor query checks (OSXSAVE and XCR0) before it reports AVX2.
+    static const bool can = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return can;
+#else
+    return false;
+#endif
+}
+
+G2D_ALPHA_PATH G2D_GetAlphaPath()
+{
+    int32_t path = s_alphaPath.load(std::memory_order_relaxed);
+    if (path < 0) {
+        path = G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2;
+        s_alphaPath.store(path, std::memory_order_relaxed);
+    }
+    return static_cast<G2D_ALPHA_PATH>(path);
+}
+
+G2D_ALPHA_PATH G2D_SetAlphaPath(G2D_ALPHA_PATH path)
+{
+    const G2D_ALPHA_PATH use =
+        path == G2D_ALPHA_PATH_AVX2 && G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2;
+    s_alphaPath.store(use, std::memory_order_relaxed);
+    return use;
+}
+
+void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
+{
+    if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowAlphaAvx2(d, s, n, offset, keepAlpha, invert);
+    else G2D_RowAlphaSse2(d, s, n, offset, keepAlpha, invert);
+}
