@@ -7,6 +7,10 @@
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_rows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline uint32_t* At(G2D_SURFACE* s, int32_t x, int32_t y)
@@ -247,7 +251,7 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
 
 }  // namespace
 
-void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+void G2D_BltAlphaStretchRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
     if (!dst || !src) return;
     const int32_t sx = bp->sx, sy = bp->sy, w = bp->w, h = bp->h, tw = bp->p0, th = bp->p1;
@@ -304,6 +308,144 @@ void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BL
             }
             uint32_t& out = d[bp->dx + i];
             out = AlphaPixel(p, out, offset);
+        }
+    }
+}
+
+namespace {
+
+// The bilinear mix of the main area with two channels per 32-bit lane: each product is at most
+// 255 x 256 and the four weights add up to 256, so every 16-bit half holds its channel's exact
+// sum and >> 8 gives each channel of Bilinear4.
+inline uint32_t Bilinear4Packed(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
+    const uint32_t m = 0x00FF00FFu;
+    const uint32_t rb = (p00 & m) * w00 + (p10 & m) * w10 + (p01 & m) * w01 + (p11 & m) * w11;
+    const uint32_t ag = ((p00 >> 8) & m) * w00 + ((p10 >> 8) & m) * w10 + ((p01 >> 8) & m) * w01 + ((p11 >> 8) & m) * w11;
+    return ((rb >> 8) & m) | (ag & ~m);
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SSE2__)
+// One main-area row of the bilinear draw, upscaling (xs <= 4096), in two passes. The weights
+// factor as (16 - fx)(16 - fy) = (16 - fx) x (16 - fy) and so on, so the sum of Bilinear4 is
+//   (16 - fx) x v(x) + fx x v(x + 1)  with  v(c) = (16 - fy) x P(c, y) + fy x P(c, y + 1)
+// per channel, exactly: v is at most 16 x 255 and the sum at most 256 x 255, no rounding comes
+// before the final >> 8. The first pass makes v for the source columns the piece needs (at most
+// two more than its pixels when upscaling), the second mixes neighbours of v.
+void BilinearRowSse2(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t p0, int64_t p1, uint64_t xs,
+                     uint32_t fy, int32_t lastX, uint64_t* v)
+{
+    const int32_t xFirst = static_cast<int32_t>((static_cast<uint64_t>(p0) * xs) >> 12);
+    const int32_t xMax = static_cast<int32_t>((static_cast<uint64_t>(p1 - 1) * xs) >> 12) + 1;
+    const int32_t xLast = std::min(xMax, lastX);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kt = _mm_set1_epi16(static_cast<int16_t>(16 - fy)), kb = _mm_set1_epi16(static_cast<int16_t>(fy));
+    int32_t c = xFirst;
+    for (; c + 1 <= xLast; c += 2) {
+        const __m128i T = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), zero);
+        const __m128i B = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + (c - xFirst)),
+                         _mm_add_epi16(_mm_mullo_epi16(T, kt), _mm_mullo_epi16(B, kb)));
+    }
+    for (; c <= xLast; ++c) {
+        const __m128i T = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[c])), zero);
+        const __m128i B = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[c])), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + (c - xFirst)),
+                         _mm_add_epi16(_mm_mullo_epi16(T, kt), _mm_mullo_epi16(B, kb)));
+    }
+    // The right neighbour of the last column is held at the edge, as the walk clamps x + 1.
+    v[xLast + 1 - xFirst] = v[xLast - xFirst];
+    const __m128i c16 = _mm_set1_epi16(16);
+    uint64_t xa = static_cast<uint64_t>(p0) * xs;
+    for (int64_t i = p0; i < p1; ++i, xa += xs) {
+        const int32_t x = std::min(static_cast<int32_t>(xa >> 12), lastX);
+        const __m128i f = _mm_set1_epi16(static_cast<int16_t>((xa >> 8) & 15));
+        const __m128i w = _mm_unpacklo_epi64(_mm_sub_epi16(c16, f), f);
+        const __m128i m = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + (x - xFirst))), w);
+        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+        out[i - p0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    }
+}
+#endif
+
+}  // namespace
+
+void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    if (!dst || !src) return;
+    const int32_t sx = bp->sx, sy = bp->sy, w = bp->w, h = bp->h, tw = bp->p0, th = bp->p1;
+    if (tw < 1 || th < 1 || w < 1 || h < 1) return;
+    if (sx < 0 || sy < 0 || static_cast<int64_t>(sx) + w > src->width ||
+        static_cast<int64_t>(sy) + h > src->height)
+        return;
+    const int offset = Clamp(bp->p2, -255, 255);
+    const uint64_t xs = (static_cast<uint64_t>(w) * 4096) / static_cast<uint32_t>(tw);
+    const uint64_t ys = (static_cast<uint64_t>(h) * 4096) / static_cast<uint32_t>(th);
+    const int64_t i0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dx));
+    const int64_t i1 = std::min<int64_t>(tw, static_cast<int64_t>(dst->width) - bp->dx);
+    const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dy));
+    const int64_t j1 = std::min<int64_t>(th, static_cast<int64_t>(dst->height) - bp->dy);
+    if (i0 >= i1 || j0 >= j1) return;
+    const bool bilinear = (bp->p3 & G2D_SCALE_BILINEAR) != 0;
+    const int32_t lastX = src->width - 1 - sx, lastY = src->height - 1 - sy;
+    int64_t tc = 0, tr = 0;
+    if (bilinear) {
+        if (static_cast<int64_t>(sx) + w >= src->width) tc = static_cast<int64_t>(static_cast<float>(tw) / static_cast<float>(w));
+        if (static_cast<int64_t>(sy) + h >= src->height) tr = static_cast<int64_t>(static_cast<float>(th) / static_cast<float>(h));
+    }
+    const int64_t mainCols = tw - tc, mainRows = th - tr;
+    // Each target row is sampled into a short buffer, a piece at a time, and the buffer is then
+    // alpha drawn with the row function: the samples are those of the per-pixel walk and the
+    // alpha draw of a row is that of each of its pixels, so the bytes are the same.
+    const int64_t kPiece = 512;
+    uint32_t row[kPiece];
+#if defined(__SSE2__)
+    uint64_t v[kPiece + 4];
+    const bool upscale = xs <= 4096;
+#endif
+    for (int64_t j = j0; j < j1; ++j) {
+        const uint64_t ya = static_cast<uint64_t>(j) * ys;
+        const int32_t y = static_cast<int32_t>(ya >> 12);
+        const uint32_t* r0 = At(src, sx, sy + std::min(y, lastY));
+        const uint32_t* r1 = At(src, sx, sy + std::min(y + 1, lastY));
+        const uint32_t fy = static_cast<uint32_t>((ya >> 8) & 15);
+        uint32_t* d = At(dst, 0, static_cast<int32_t>(bp->dy + j));
+        for (int64_t p0 = i0; p0 < i1; p0 += kPiece) {
+            const int64_t p1 = std::min(i1, p0 + kPiece);
+            int64_t i = p0;
+#if defined(__SSE2__)
+            if (bilinear && upscale && j < mainRows && i < mainCols) {
+                const int64_t end = std::min(p1, mainCols);
+                BilinearRowSse2(row, r0, r1, i, end, xs, fy, lastX, v);
+                i = end;
+            }
+#endif
+            for (; i < p1; ++i) {
+                const uint64_t xa = static_cast<uint64_t>(i) * xs;
+                const int32_t x = std::min(static_cast<int32_t>(xa >> 12), lastX);
+                uint32_t& out = row[i - p0];
+                if (!bilinear) {
+                    out = r0[x];
+                } else if (j < mainRows) {
+                    if (i < mainCols) {
+                        const int32_t x1 = std::min(static_cast<int32_t>(xa >> 12) + 1, lastX);
+                        out = Bilinear4Packed(r0[x], r0[x1], r1[x], r1[x1], static_cast<uint32_t>((xa >> 8) & 15), fy);
+                    } else {
+                        out = g2dgeom::LerpVertical(r0[x], r1[x], fy);
+                    }
+                } else if (i < mainCols) {
+                    const int32_t x1 = std::min(static_cast<int32_t>(xa >> 12) + 1, lastX);
+                    out = g2dgeom::LerpHorizontal(r0[x], r0[x1], static_cast<uint32_t>((xa >> 4) & 255));
+                } else {
+                    out = r0[x];
+                }
+            }
+            G2D_RowAlphaFast(d + bp->dx + p0, row, static_cast<int>(p1 - p0), offset, false, false);
         }
     }
 }
