@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/ops_copy.h"
 #include "graphics/ops_geom_util.h"
@@ -142,7 +143,7 @@ void G2D_BltAlphaTestCopy(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
     }
 }
 
-void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+void G2D_BltCrossFadeRef(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
     if (!dst || !src) return;
     G2D_SURFACE* from = g2d->FindSurface(src->id + 1);
@@ -166,6 +167,39 @@ void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
     G2D_BltBlendRgb(g2d, src, to, &step);
     G2D_BLTPARAM draw = {bp->dx, bp->dy, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0};
     G2D_BltAlpha(g2d, dst, src, &draw);
+}
+
+void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    if (!dst || !src) return;
+    G2D_SURFACE* from = g2d->FindSurface(src->id + 1);
+    G2D_SURFACE* to = g2d->FindSurface(src->id + 2);
+    if (!from || !to) return;
+    const int32_t w = bp->w, h = bp->h;
+    for (const G2D_SURFACE* s : {src, from, to})
+        if (s->width < w || s->height < h) return;
+    if (from == src || to == src) return;
+    // A destination that is one of the three pictures sees the steps in their order only when
+    // each runs over the whole rectangle first.
+    if (dst == src || dst == from || dst == to) {
+        G2D_BltCrossFadeRef(g2d, dst, src, bp);
+        return;
+    }
+    if (w <= 0 || h <= 0) return;
+    // The three steps row by row, while the row of S is at hand: S's row y is written by the
+    // copy and the mix and read by the alpha draw, and no other row of any step reads it, so
+    // the bytes are those of the three whole passes.
+    const int progress = Clamp(bp->p0, 0, 255);
+    const int level = progress == 0 ? 256 : 255 - progress;
+    G2D_BLTPARAM r = {bp->dx, bp->dy, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0};
+    const bool draws = G2D_FitToSurfaces(dst, src, &r);
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* s = At(src, 0, y);
+        std::memcpy(s, At(from, 0, y), static_cast<size_t>(w) * 4);
+        G2D_RowBlendRgbFast(s, At(to, 0, y), w, level, level, level, true);
+        if (draws && y >= r.sy && y < r.sy + r.h)
+            G2D_RowAlphaFast(At(dst, r.dx, r.dy + (y - r.sy)), s + r.sx, r.w, 0, false, false);
+    }
 }
 
 void G2D_BltAlphaWave(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)

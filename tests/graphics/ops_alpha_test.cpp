@@ -272,4 +272,43 @@ TEST(G2dOpsAlpha, StretchKernelMatchesThePixelWalk)
     }
 }
 
+TEST(G2dOpsAlpha, CrossFadeKernelMatchesItsThreeSteps)
+{
+    // The row-by-row kernel against the copy, mix and alpha draw run whole, over pictures with
+    // alpha: S and the destination both compared, the rectangle partly off the destination,
+    // S wider than the rectangle, and destinations that are one of the pictures.
+    struct Case {
+        const char* what;
+        int32_t dstId, w, h, dx, dy, progress;
+    } cases[] = {
+        {"inside, halfway", 1, 40, 30, 5, 7, 128},
+        {"progress 0 and off the left and top", 1, 40, 30, -9, -4, 0},
+        {"progress 255 and off the right and bottom", 1, 40, 30, 30, 25, 255},
+        {"rectangle narrower than S", 1, 23, 17, 2, 2, 77},
+        {"destination is the picture faded from", 11, 40, 30, 3, 2, 90},
+        {"destination is the picture faded to", 12, 40, 30, -2, 1, 200},
+        {"empty rectangle", 1, 0, 30, 0, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CG2D fast(64, 48, 32), ref(64, 48, 32);
+        for (CG2D* g : {&fast, &ref}) {
+            std::mt19937 rng(5);
+            MakeRandom(*g, 1, 64, 48, rng);
+            MakeFrom(*g, 10, 48, 36, TestPicture_Make(48, 36, TEST_PICTURE_RANDOM_ALPHA, 1));
+            MakeFrom(*g, 11, 44, 32, TestPicture_Make(44, 32, TEST_PICTURE_FIGURE, 2));
+            MakeFrom(*g, 12, 40, 30, TestPicture_Make(40, 30, TEST_PICTURE_BANDS, 3));
+        }
+        const G2D_BLTPARAM bp = {c.dx, c.dy, 0, 0, c.w, c.h, G2D_OP_CROSS_FADE, c.progress, 0, 0, 0};
+        G2D_BltCrossFade(&fast, fast.FindSurface(static_cast<uint32_t>(c.dstId)), fast.FindSurface(10), &bp);
+        G2D_BltCrossFadeRef(&ref, ref.FindSurface(static_cast<uint32_t>(c.dstId)), ref.FindSurface(10), &bp);
+        for (uint32_t id : {1u, 10u, 11u, 12u}) {
+            int32_t w = 0, h = 0;
+            fast.GetSurfaceSize(id, &w, &h);
+            const uint32_t* a = fast.GetSurfaceBits(id);
+            ASSERT_TRUE(std::equal(a, a + w * h, ref.GetSurfaceBits(id))) << "surface " << id;
+        }
+    }
+}
+
 }  // namespace
