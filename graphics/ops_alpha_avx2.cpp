@@ -1,6 +1,7 @@
 // The AVX2 form of the alpha draw's row: eight pixels per step. Only this file is compiled for
 // AVX2; the fast row enters it only where the processor and the system run AVX2.
 #include "graphics/ops_alpha_avx2.h"
+#include "graphics/ops_alpha_modes.h"
 
 #include "graphics/ops_rows.h"
 
@@ -19,10 +20,8 @@ namespace {
 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-const int kMixGeneral = 0;   // any offset: the effective alpha is clamped per pixel
-const int kMixPlain = 1;     // offset 0, with the short ways for opaque and clear groups
-const int kMixOpaque = 2;    // offset 255 or more: every pixel is opaque
-const int kMixClear = 3;     // offset -255 or less: every pixel is clear
+const int kMixGeneral = G2D_MIX_GENERAL, kMixPlain = G2D_MIX_PLAIN, kMixOpaque = G2D_MIX_OPAQUE,
+          kMixClear = G2D_MIX_CLEAR;
 
 // Effective alpha 0 everywhere: s + floor((d - s) x 255 / 256) is d, less 1 where d > s.
 inline __m256i ClearDraw(__m256i S, __m256i D)
@@ -98,26 +97,16 @@ void AlphaRowAvx2(uint32_t* d, const uint32_t* s, int n, int offset)
     }
 }
 
-template <bool kKeep, bool kInvert>
-void AlphaRowByOffset(uint32_t* d, const uint32_t* s, int n, int offset)
-{
-    if (offset >= 255) AlphaRowAvx2<kKeep, kInvert, kMixOpaque>(d, s, n, offset);
-    else if (offset <= -255) AlphaRowAvx2<kKeep, kInvert, kMixClear>(d, s, n, offset);
-    else if (offset == 0) AlphaRowAvx2<kKeep, kInvert, kMixPlain>(d, s, n, offset);
-    else AlphaRowAvx2<kKeep, kInvert, kMixGeneral>(d, s, n, offset);
-}
+template <bool kKeep, bool kInvert, int kMode>
+struct AlphaRowAvx2Of {
+    static void Run(uint32_t* d, const uint32_t* s, int n, int offset) { AlphaRowAvx2<kKeep, kInvert, kMode>(d, s, n, offset); }
+};
 
 }  // namespace
 
 void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
-    if (keepAlpha) {
-        if (invert) AlphaRowByOffset<true, true>(d, s, n, offset);
-        else AlphaRowByOffset<true, false>(d, s, n, offset);
-    } else {
-        if (invert) AlphaRowByOffset<false, true>(d, s, n, offset);
-        else AlphaRowByOffset<false, false>(d, s, n, offset);
-    }
+    G2D_AlphaRowDispatch<AlphaRowAvx2Of>(d, s, n, offset, keepAlpha, invert);
 }
 
 #pragma GCC pop_options
