@@ -15,6 +15,9 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 
 if(ENGINE_WINDOWS)
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  # The 64-bit Windows stack is only 16-byte aligned, which the compiler's aligned spills of
+  # 32-byte vector registers (the AVX2 rows) assume otherwise; unaligned moves are as fast.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
   add_link_options(-static -static-libgcc -static-libstdc++)
 elseif(ENGINE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)

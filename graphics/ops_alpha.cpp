@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/ops_copy.h"
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_rows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -138,18 +143,29 @@ void G2D_BltAlphaTestCopy(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
     }
 }
 
-void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
-{
-    if (!dst || !src) return;
-    G2D_SURFACE* from = g2d->FindSurface(src->id + 1);
-    G2D_SURFACE* to = g2d->FindSurface(src->id + 2);
-    if (!from || !to) return;
-    const int32_t w = bp->w, h = bp->h;
-    // All three work surfaces must hold the w x h rectangle at (0, 0).
-    for (const G2D_SURFACE* s : {src, from, to})
-        if (s->width < w || s->height < h) return;
-    if (from == src || to == src) return;
+namespace {
 
+// The pictures faded from and to (surfaces n + 1 and n + 2 of the work surface n); false when
+// either is missing or one of the three cannot hold the w x h rectangle at (0, 0).
+bool CrossFadePictures(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp,
+                       G2D_SURFACE** from, G2D_SURFACE** to)
+{
+    if (!dst || !src) return false;
+    *from = g2d->FindSurface(src->id + 1);
+    *to = g2d->FindSurface(src->id + 2);
+    if (!*from || !*to) return false;
+    for (const G2D_SURFACE* s : {src, *from, *to})
+        if (s->width < bp->w || s->height < bp->h) return false;
+    return *from != src && *to != src;
+}
+
+}  // namespace
+
+void G2D_BltCrossFadeRef(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_SURFACE *from, *to;
+    if (!CrossFadePictures(g2d, dst, src, bp, &from, &to)) return;
+    const int32_t w = bp->w, h = bp->h;
     G2D_BLTPARAM step = {0, 0, 0, 0, w, h, G2D_OP_COPY, 0, 0, 0, 0};
     G2D_BltCopy(g2d, src, from, &step);
     const int progress = Clamp(bp->p0, 0, 255);
@@ -162,6 +178,34 @@ void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
     G2D_BltBlendRgb(g2d, src, to, &step);
     G2D_BLTPARAM draw = {bp->dx, bp->dy, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0};
     G2D_BltAlpha(g2d, dst, src, &draw);
+}
+
+void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    G2D_SURFACE *from, *to;
+    if (!CrossFadePictures(g2d, dst, src, bp, &from, &to)) return;
+    const int32_t w = bp->w, h = bp->h;
+    // A destination that is one of the three pictures sees the steps in their order only when
+    // each runs over the whole rectangle first.
+    if (dst == src || dst == from || dst == to) {
+        G2D_BltCrossFadeRef(g2d, dst, src, bp);
+        return;
+    }
+    if (w <= 0 || h <= 0) return;
+    // The three steps row by row, while the row of S is at hand: S's row y is written by the
+    // copy and the mix and read by the alpha draw, and no other row of any step reads it, so
+    // the bytes are those of the three whole passes.
+    const int progress = Clamp(bp->p0, 0, 255);
+    const int level = progress == 0 ? 256 : 255 - progress;
+    G2D_BLTPARAM r = {bp->dx, bp->dy, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0};
+    const bool draws = G2D_FitToSurfaces(dst, src, &r);
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* s = At(src, 0, y);
+        std::memcpy(s, At(from, 0, y), static_cast<size_t>(w) * 4);
+        G2D_RowBlendRgbFast(s, At(to, 0, y), w, level, level, level, true);
+        if (draws && y >= r.sy && y < r.sy + r.h)
+            G2D_RowAlphaFast(At(dst, r.dx, r.dy + (y - r.sy)), s + r.sx, r.w, 0, false, false);
+    }
 }
 
 void G2D_BltAlphaWave(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
@@ -245,40 +289,68 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
 }
 
 
-}  // namespace
+// What both forms of the scaled alpha draw derive from the call: steps, the target pixels that
+// lie in the destination, and the tails. False when nothing is drawn.
+struct StretchWalk {
+    int32_t sx, sy;
+    int offset;
+    uint64_t xs, ys;
+    int64_t i0, i1, j0, j1;
+    bool bilinear;
+    int32_t lastX, lastY;
+    int64_t mainCols, mainRows;
+};
 
-void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+bool StretchSetup(const G2D_SURFACE* dst, const G2D_SURFACE* src, const G2D_BLTPARAM* bp, StretchWalk* k)
 {
-    if (!dst || !src) return;
+    if (!dst || !src) return false;
     const int32_t sx = bp->sx, sy = bp->sy, w = bp->w, h = bp->h, tw = bp->p0, th = bp->p1;
-    if (tw < 1 || th < 1 || w < 1 || h < 1) return;
+    if (tw < 1 || th < 1 || w < 1 || h < 1) return false;
     // The source rectangle is sampled as a whole, so it must lie inside the source surface.
     if (sx < 0 || sy < 0 || static_cast<int64_t>(sx) + w > src->width ||
         static_cast<int64_t>(sy) + h > src->height)
-        return;
-    const int offset = Clamp(bp->p2, -255, 255);
-    const uint64_t xs = (static_cast<uint64_t>(w) * 4096) / static_cast<uint32_t>(tw);
-    const uint64_t ys = (static_cast<uint64_t>(h) * 4096) / static_cast<uint32_t>(th);
+        return false;
+    k->sx = sx;
+    k->sy = sy;
+    k->offset = Clamp(bp->p2, -255, 255);
+    k->xs = (static_cast<uint64_t>(w) * 4096) / static_cast<uint32_t>(tw);
+    k->ys = (static_cast<uint64_t>(h) * 4096) / static_cast<uint32_t>(th);
     // Target pixels outside the destination surface are skipped.
-    const int64_t i0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dx));
-    const int64_t i1 = std::min<int64_t>(tw, static_cast<int64_t>(dst->width) - bp->dx);
-    const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dy));
-    const int64_t j1 = std::min<int64_t>(th, static_cast<int64_t>(dst->height) - bp->dy);
-    if (i0 >= i1 || j0 >= j1) return;
-    const bool bilinear = (bp->p3 & G2D_SCALE_BILINEAR) != 0;
+    k->i0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dx));
+    k->i1 = std::min<int64_t>(tw, static_cast<int64_t>(dst->width) - bp->dx);
+    k->j0 = std::max<int64_t>(0, -static_cast<int64_t>(bp->dy));
+    k->j1 = std::min<int64_t>(th, static_cast<int64_t>(dst->height) - bp->dy);
+    if (k->i0 >= k->i1 || k->j0 >= k->j1) return false;
+    k->bilinear = (bp->p3 & G2D_SCALE_BILINEAR) != 0;
     // Interpolation may read the column right of and the row below the rectangle, which lie in
     // the surface unless the rectangle ends at its edge (the tails then stop short of them).
     // The indices are held inside the surface all the same.
-    const int32_t lastX = src->width - 1 - sx, lastY = src->height - 1 - sy;
-    auto P = [&](int32_t x, int32_t y) {
-        return *At(src, sx + std::min(x, lastX), sy + std::min(y, lastY));
-    };
+    k->lastX = src->width - 1 - sx;
+    k->lastY = src->height - 1 - sy;
     int64_t tc = 0, tr = 0;
-    if (bilinear) {
+    if (k->bilinear) {
         if (static_cast<int64_t>(sx) + w >= src->width) tc = static_cast<int64_t>(static_cast<float>(tw) / static_cast<float>(w));
         if (static_cast<int64_t>(sy) + h >= src->height) tr = static_cast<int64_t>(static_cast<float>(th) / static_cast<float>(h));
     }
-    const int64_t mainCols = tw - tc, mainRows = th - tr;
+    k->mainCols = tw - tc;
+    k->mainRows = th - tr;
+    return true;
+}
+
+}  // namespace
+
+void G2D_BltAlphaStretchRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    StretchWalk k;
+    if (!StretchSetup(dst, src, bp, &k)) return;
+    const int32_t sx = k.sx, sy = k.sy, lastX = k.lastX, lastY = k.lastY;
+    const int offset = k.offset;
+    const uint64_t xs = k.xs, ys = k.ys;
+    const int64_t i0 = k.i0, i1 = k.i1, j0 = k.j0, j1 = k.j1, mainCols = k.mainCols, mainRows = k.mainRows;
+    const bool bilinear = k.bilinear;
+    auto P = [&](int32_t x, int32_t y) {
+        return *At(src, sx + std::min(x, lastX), sy + std::min(y, lastY));
+    };
     for (int64_t j = j0; j < j1; ++j) {
         const uint64_t ya = static_cast<uint64_t>(j) * ys;
         const int32_t y = static_cast<int32_t>(ya >> 12);
@@ -304,6 +376,124 @@ void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BL
             }
             uint32_t& out = d[bp->dx + i];
             out = AlphaPixel(p, out, offset);
+        }
+    }
+}
+
+namespace {
+
+// The bilinear mix of the main area with two channels per 32-bit lane: each product is at most
+// 255 x 256 and the four weights add up to 256, so every 16-bit half holds its channel's exact
+// sum and >> 8 gives each channel of Bilinear4.
+inline uint32_t Bilinear4Packed(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
+    const uint32_t m = 0x00FF00FFu;
+    const uint32_t rb = (p00 & m) * w00 + (p10 & m) * w10 + (p01 & m) * w01 + (p11 & m) * w11;
+    const uint32_t ag = ((p00 >> 8) & m) * w00 + ((p10 >> 8) & m) * w10 + ((p01 >> 8) & m) * w01 + ((p11 >> 8) & m) * w11;
+    return ((rb >> 8) & m) | (ag & ~m);
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SSE2__)
+// One main-area row of the bilinear draw, upscaling (xs <= 4096), in two passes. The weights
+// factor as (16 - fx)(16 - fy) = (16 - fx) x (16 - fy) and so on, so the sum of Bilinear4 is
+//   (16 - fx) x v(x) + fx x v(x + 1)  with  v(c) = (16 - fy) x P(c, y) + fy x P(c, y + 1)
+// per channel, exactly: v is at most 16 x 255 and the sum at most 256 x 255, no rounding comes
+// before the final >> 8. The first pass makes v for the source columns the piece needs (at most
+// two more than its pixels when upscaling), the second mixes neighbours of v.
+void BilinearRowSse2(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t p0, int64_t p1, uint64_t xs,
+                     uint32_t fy, int32_t lastX, uint64_t* v)
+{
+    const int32_t xFirst = static_cast<int32_t>((static_cast<uint64_t>(p0) * xs) >> 12);
+    const int32_t xMax = static_cast<int32_t>((static_cast<uint64_t>(p1 - 1) * xs) >> 12) + 1;
+    const int32_t xLast = std::min(xMax, lastX);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kt = _mm_set1_epi16(static_cast<int16_t>(16 - fy)), kb = _mm_set1_epi16(static_cast<int16_t>(fy));
+    int32_t c = xFirst;
+    for (; c + 1 <= xLast; c += 2) {
+        const __m128i T = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), zero);
+        const __m128i B = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + (c - xFirst)),
+                         _mm_add_epi16(_mm_mullo_epi16(T, kt), _mm_mullo_epi16(B, kb)));
+    }
+    for (; c <= xLast; ++c) {
+        const __m128i T = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[c])), zero);
+        const __m128i B = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[c])), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + (c - xFirst)),
+                         _mm_add_epi16(_mm_mullo_epi16(T, kt), _mm_mullo_epi16(B, kb)));
+    }
+    // The right neighbour of the last column is held at the edge, as the walk clamps x + 1.
+    v[xLast + 1 - xFirst] = v[xLast - xFirst];
+    const __m128i c16 = _mm_set1_epi16(16);
+    uint64_t xa = static_cast<uint64_t>(p0) * xs;
+    for (int64_t i = p0; i < p1; ++i, xa += xs) {
+        const int32_t x = std::min(static_cast<int32_t>(xa >> 12), lastX);
+        const __m128i f = _mm_set1_epi16(static_cast<int16_t>((xa >> 8) & 15));
+        const __m128i w = _mm_unpacklo_epi64(_mm_sub_epi16(c16, f), f);
+        const __m128i m = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + (x - xFirst))), w);
+        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+        out[i - p0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    }
+}
+#endif
+
+}  // namespace
+
+void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    StretchWalk k;
+    if (!StretchSetup(dst, src, bp, &k)) return;
+    // Each target row is sampled into a short buffer, a piece at a time, and the buffer is then
+    // alpha drawn with the row function: the samples are those of the per-pixel walk and the
+    // alpha draw of a row is that of each of its pixels, so the bytes are the same.
+    const int64_t kPiece = 512;
+    uint32_t row[kPiece];
+#if defined(__SSE2__)
+    uint64_t v[kPiece + 4];
+    const bool upscale = k.xs <= 4096;
+#endif
+    for (int64_t j = k.j0; j < k.j1; ++j) {
+        const uint64_t ya = static_cast<uint64_t>(j) * k.ys;
+        const int32_t y = static_cast<int32_t>(ya >> 12);
+        const uint32_t* r0 = At(src, k.sx, k.sy + std::min(y, k.lastY));
+        const uint32_t* r1 = At(src, k.sx, k.sy + std::min(y + 1, k.lastY));
+        const uint32_t fy = static_cast<uint32_t>((ya >> 8) & 15);
+        uint32_t* d = At(dst, 0, static_cast<int32_t>(bp->dy + j));
+        for (int64_t p0 = k.i0; p0 < k.i1; p0 += kPiece) {
+            const int64_t p1 = std::min(k.i1, p0 + kPiece);
+            int64_t i = p0;
+#if defined(__SSE2__)
+            if (k.bilinear && upscale && j < k.mainRows && i < k.mainCols) {
+                const int64_t end = std::min(p1, k.mainCols);
+                BilinearRowSse2(row, r0, r1, i, end, k.xs, fy, k.lastX, v);
+                i = end;
+            }
+#endif
+            for (; i < p1; ++i) {
+                const uint64_t xa = static_cast<uint64_t>(i) * k.xs;
+                const int32_t x = std::min(static_cast<int32_t>(xa >> 12), k.lastX);
+                uint32_t& out = row[i - p0];
+                if (!k.bilinear) {
+                    out = r0[x];
+                } else if (j < k.mainRows) {
+                    if (i < k.mainCols) {
+                        const int32_t x1 = std::min(static_cast<int32_t>(xa >> 12) + 1, k.lastX);
+                        out = Bilinear4Packed(r0[x], r0[x1], r1[x], r1[x1], static_cast<uint32_t>((xa >> 8) & 15), fy);
+                    } else {
+                        out = g2dgeom::LerpVertical(r0[x], r1[x], fy);
+                    }
+                } else if (i < k.mainCols) {
+                    const int32_t x1 = std::min(static_cast<int32_t>(xa >> 12) + 1, k.lastX);
+                    out = g2dgeom::LerpHorizontal(r0[x], r0[x1], static_cast<uint32_t>((xa >> 4) & 255));
+                } else {
+                    out = r0[x];
+                }
+            }
+            G2D_RowAlphaFast(d + bp->dx + p0, row, static_cast<int>(p1 - p0), k.offset, false, false);
         }
     }
 }

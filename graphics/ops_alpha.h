@@ -13,3 +13,11 @@ void G2D_BltAlphaWave(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
 void G2D_BltAlphaRotate(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
 void G2D_BltAlphaStretch(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
 void G2D_BltTint(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+
+// The scaled alpha draw pixel by pixel as defined, which the kernel above (sampled a row at a
+// time and drawn with the fast alpha row) must equal; kept for the tests.
+void G2D_BltAlphaStretchRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+// The cross-fade as its three whole steps (copy, mix, alpha draw), which the kernel above (the
+// steps row by row) must equal; also the kernel's way when the destination is one of the
+// three pictures.
+void G2D_BltCrossFadeRef(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);

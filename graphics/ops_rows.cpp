@@ -1,6 +1,10 @@
 #include "graphics/ops_rows.h"
 
+#include <atomic>
+
 #include "graphics/g2d.h"
+#include "graphics/ops_alpha_avx2.h"
+#include "graphics/ops_alpha_modes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -109,10 +113,8 @@ namespace {
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-const int kMixGeneral = 0;   // any offset: the effective alpha is clamped per pixel
-const int kMixPlain = 1;     // offset 0, with the short ways for opaque and clear groups
-const int kMixOpaque = 2;    // offset 255 or more: every pixel is opaque
-const int kMixClear = 3;     // offset -255 or less: every pixel is clear
+const int kMixGeneral = G2D_MIX_GENERAL, kMixPlain = G2D_MIX_PLAIN, kMixOpaque = G2D_MIX_OPAQUE,
+          kMixClear = G2D_MIX_CLEAR;
 
 // High bytes of the two 16-bit products, put back in their channels' places. gaMask keeps or
 // drops the alpha byte.
@@ -210,26 +212,16 @@ void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
     if (i < n) G2D_RowAlphaRef(d + i, s + i, n - i, offset, kKeep, kInvert);
 }
 
-template <bool kKeep, bool kInvert>
-void AlphaRowByOffset(uint32_t* d, const uint32_t* s, int n, int offset)
-{
-    if (offset >= 255) AlphaRowSse2<kKeep, kInvert, kMixOpaque>(d, s, n, offset);
-    else if (offset <= -255) AlphaRowSse2<kKeep, kInvert, kMixClear>(d, s, n, offset);
-    else if (offset == 0) AlphaRowSse2<kKeep, kInvert, kMixPlain>(d, s, n, offset);
-    else AlphaRowSse2<kKeep, kInvert, kMixGeneral>(d, s, n, offset);
-}
+template <bool kKeep, bool kInvert, int kMode>
+struct AlphaRowSse2Of {
+    static void Run(uint32_t* d, const uint32_t* s, int n, int offset) { AlphaRowSse2<kKeep, kInvert, kMode>(d, s, n, offset); }
+};
 
 }  // namespace
 
-void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
+void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
-    if (keepAlpha) {
-        if (invert) AlphaRowByOffset<true, true>(d, s, n, offset);
-        else AlphaRowByOffset<true, false>(d, s, n, offset);
-    } else {
-        if (invert) AlphaRowByOffset<false, true>(d, s, n, offset);
-        else AlphaRowByOffset<false, false>(d, s, n, offset);
-    }
+    G2D_AlphaRowDispatch<AlphaRowSse2Of>(d, s, n, offset, keepAlpha, invert);
 }
 
 void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb, bool mixAlpha)
@@ -319,7 +311,7 @@ void G2D_RowTintFast(uint32_t* d, int n, int r, int g, int b, int level)
 
 #else  // no SSE2: the reference forms serve
 
-void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
+void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
     G2D_RowAlphaRef(d, s, n, offset, keepAlpha, invert);
 }
@@ -333,3 +325,51 @@ void G2D_RowAverageFast(uint32_t* d, const uint32_t* s, int n, int mode) { G2D_R
 void G2D_RowTintFast(uint32_t* d, int n, int r, int g, int b, int level) { G2D_RowTintRef(d, n, r, g, b, level); }
 
 #endif
+
+// --- the choice of the alpha row's form -------------------------------------------------------
+
+namespace {
+
+// -1 until the first use chooses by the processor.
+std::atomic<int32_t> s_alphaPath{-1};
+
+}  // namespace
+
+bool G2D_CanRunAvx2()
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The answer also needs the system to save the wide registers, which the compiler's
+    // processor query checks (OSXSAVE and XCR0) before it reports AVX2.
+    static const bool can = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return can;
+#else
+    return false;
+#endif
+}
+
+G2D_ALPHA_PATH G2D_GetAlphaPath()
+{
+    int32_t path = s_alphaPath.load(std::memory_order_relaxed);
+    if (path < 0) {
+        path = G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2;
+        s_alphaPath.store(path, std::memory_order_relaxed);
+    }
+    return static_cast<G2D_ALPHA_PATH>(path);
+}
+
+G2D_ALPHA_PATH G2D_SetAlphaPath(G2D_ALPHA_PATH path)
+{
+    const G2D_ALPHA_PATH use =
+        path == G2D_ALPHA_PATH_AVX2 && G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2;
+    s_alphaPath.store(use, std::memory_order_relaxed);
+    return use;
+}
+
+void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
+{
+    if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowAlphaAvx2(d, s, n, offset, keepAlpha, invert);
+    else G2D_RowAlphaSse2(d, s, n, offset, keepAlpha, invert);
+}

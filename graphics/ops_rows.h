@@ -8,7 +8,8 @@
 
 // Alpha draw: a = clamp(sA + offset), k = 255 - a, each colour c = s + MulTab[k][d - s].
 // keepAlpha: the destination keeps its alpha byte, else it becomes 0. invert: the source colour
-// is used inverted (s XOR 0x00FFFFFF). offset is -255..255.
+// is used inverted (s XOR 0x00FFFFFF). offset is -255..255. The fast form runs the AVX2 or the
+// SSE2 form of graphics/ops_alpha_avx2.h.
 void G2D_RowAlphaRef(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert);
 void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert);
 

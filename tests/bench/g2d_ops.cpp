@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "graphics/g2d.h"
+#include "graphics/ops_alpha_avx2.h"
+#include "tools/lib/test_picture.h"
 
 #if ENGINE_HAVE_PIXMAN
 #include <pixman.h>
@@ -23,23 +25,11 @@ namespace {
 const int kW = 1280, kH = 720;
 const double kPixels = static_cast<double>(kW) * kH;
 
-// A source like the game's pictures: opaque areas, transparent areas and soft edges, and one
-// with alpha at random everywhere.
+// A source like the game's pictures (opaque areas, clear areas and soft edges), and one with
+// alpha at random everywhere.
 void FillSource(uint32_t* p, bool randomAlpha)
 {
-    std::mt19937 rng(42);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint32_t c = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
-            uint32_t a;
-            if (randomAlpha) {
-                a = static_cast<uint32_t>(rng()) & 0xFF;
-            } else {
-                const int band = (x / 40 + y / 30) % 4;
-                a = band == 0 ? 0 : band == 1 ? 255 : band == 2 ? 255 : static_cast<uint32_t>((x * 7) & 0xFF);
-            }
-            p[static_cast<size_t>(y) * kW + x] = (a << 24) | c;
-        }
+    TestPicture_Fill(p, kW, kH, randomAlpha ? TEST_PICTURE_RANDOM_ALPHA : TEST_PICTURE_BANDS, 42);
 }
 
 struct Scene {
@@ -156,14 +146,20 @@ void PrintRatios()
             Paired("G2D_OP_ADD_SAT", op(G2D_OP_ADD_SAT, 0, 0, 0, 0), memcpyRef, "memcpy");
             Paired("G2D_OP_TINT", op(G2D_OP_TINT, 40, 80, 120, 128), memcpyRef, "memcpy");
         }
+        // Each form of the alpha row that this processor runs, the one the renderer chose last.
+        const G2D_ALPHA_PATH chosen = G2D_GetAlphaPath();
+        for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2}) {
+            if (G2D_SetAlphaPath(path) != path) continue;
+            std::string what = randomAlpha ? "G2D_OP_ALPHA (random alpha" : "G2D_OP_ALPHA (picture";
+            what += path == G2D_ALPHA_PATH_AVX2 ? ", AVX2)" : ", SSE2)";
 #if ENGINE_HAVE_PIXMAN
-        PixmanScene px(randomAlpha);
-        Paired(randomAlpha ? "G2D_OP_ALPHA (random alpha)" : "G2D_OP_ALPHA (picture)", op(G2D_OP_ALPHA, 0, 0, 0, 0),
-               [&] { px.Over(); }, "pixman OVER");
+            PixmanScene px(randomAlpha);
+            Paired(what.c_str(), op(G2D_OP_ALPHA, 0, 0, 0, 0), [&] { px.Over(); }, "pixman OVER");
 #else
-        Paired(randomAlpha ? "G2D_OP_ALPHA (random alpha)" : "G2D_OP_ALPHA (picture)", op(G2D_OP_ALPHA, 0, 0, 0, 0),
-               memcpyRef, "memcpy");
+            Paired(what.c_str(), op(G2D_OP_ALPHA, 0, 0, 0, 0), memcpyRef, "memcpy");
 #endif
+        }
+        G2D_SetAlphaPath(chosen);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <cmath>
 #include <vector>
 
 #include "core/env.h"
@@ -22,30 +21,13 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "tools/lib/dat_writer.h"
-#include "tools/lib/font_atlas_writer.h"
+#include "tools/lib/test_atlas.h"
 #include "tools/lib/demo_scene.h"
 
 namespace {
 
 const int kW = 1280, kH = 720;
 const double kFrameMs = 1000.0 / 60.0;
-
-// An atlas of ranges 0 to 3 with a soft-edged ring in every 24-pixel cell.
-std::vector<uint8_t> Atlas()
-{
-    const uint32_t mask = 0x0F;
-    FONT_ATLAS_IMAGE img = FontAtlas_MakeImage(mask, 24, 24, FontAtlas_GlyphCount(mask));
-    for (uint32_t gl = 0; gl < FontAtlas_GlyphCount(mask); ++gl) {
-        const size_t cell = FontAtlas_CellOffset(img, gl);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 24; ++x) {
-                const double d = std::fabs(std::hypot(x - 11.5, y - 11.5) - (6.0 + gl % 5));
-                img.coverage[cell + static_cast<size_t>(y) * img.width + static_cast<size_t>(x)] =
-                    static_cast<uint8_t>(d < 1.5 ? 255.0 : d < 2.5 ? 255.0 * (2.5 - d) : 0.0);
-            }
-    }
-    return FontAtlas_Write(img);
-}
 
 struct SceneBench {
     CG2D g{kW, kH, 32};
@@ -78,7 +60,7 @@ struct SceneBench {
 
         // The line of text: 40 kanji from the atlas with a shadow into surface 100.
         CFONT_CACHE cache(&g, FONT_WORK_SIDE);
-        const std::vector<uint8_t> atlas = Atlas();
+        const std::vector<uint8_t> atlas = TestAtlas_Rings();
         g.CreateSurface(SURF_MSG_LINE, kW, 64);
         g.FillSurface(SURF_MSG_LINE, 255, 255, 255, 0);
         if (cache.LoadFontMemory(0, atlas.data(), atlas.size()) != 0) return;

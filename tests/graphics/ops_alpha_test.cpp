@@ -1,9 +1,13 @@
 // Golden pixels of the alpha draws and the tint, and the geometry of the wave, rotation and
-// scaled draws.
+// scaled draws; the scaled draw's kernel against its pixel-by-pixel walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graphics/g2d.h"
+#include "graphics/ops_alpha.h"
 #include "graphics/ops_rows.h"
+#include "tools/lib/test_picture.h"
 #include "tests/graphics/g2d_fixture.h"
 
 using namespace g2dtest;
@@ -224,6 +228,86 @@ TEST(G2dOpsAlpha, OverlappingRectanglesInOneSurfaceGoInPixelOrder)
         const int32_t level = op == G2D_OP_BLEND_RGB ? 100 : 0;
         g.Blt(1, 1, 1, 0, 0, 0, 12, 1, op, level, level, level, 0);
         EXPECT_EQ(All(g, 1), expected) << "op " << op;
+    }
+}
+
+TEST(G2dOpsAlpha, StretchKernelMatchesThePixelWalk)
+{
+    // Up and down, both filters, rectangles inside the source and ending at its right or bottom
+    // edge (the tails), targets wider than the kernel's 512-pixel pieces, partly off the
+    // destination on every side, and alpha offsets.
+    struct Case {
+        const char* what;
+        int32_t srcW, srcH, sx, sy, w, h, tw, th, dx, dy, offset, flags;
+    } cases[] = {
+        {"2x up, bilinear, inside", 64, 48, 4, 4, 40, 30, 80, 60, 3, 5, 0, G2D_SCALE_BILINEAR},
+        {"up to the edges: both tails", 64, 48, 24, 18, 40, 30, 123, 77, 0, 0, 0, G2D_SCALE_BILINEAR},
+        {"down, bilinear, edges", 97, 61, 0, 0, 97, 61, 40, 25, 10, 10, 0, G2D_SCALE_BILINEAR},
+        {"wide target over several pieces", 300, 20, 0, 0, 300, 20, 1100, 9, -50, 2, 0, G2D_SCALE_BILINEAR},
+        {"off the left and top", 50, 50, 0, 0, 50, 50, 150, 150, -37, -41, 0, G2D_SCALE_BILINEAR},
+        {"off the right and bottom", 50, 50, 5, 5, 45, 45, 150, 150, 60, 70, 0, G2D_SCALE_BILINEAR},
+        {"nearest, up", 33, 21, 1, 2, 30, 19, 97, 55, 4, 4, 0, 0},
+        {"nearest, down, offset", 120, 90, 0, 0, 120, 90, 47, 31, 0, 0, 60, 0},
+        {"bilinear, negative offset", 40, 40, 0, 0, 40, 40, 90, 90, 1, 1, -90, G2D_SCALE_BILINEAR},
+        {"one pixel wide source", 1, 30, 0, 0, 1, 30, 17, 45, 0, 0, 0, G2D_SCALE_BILINEAR},
+    };
+    const int32_t kDstW = 160, kDstH = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TEST_PICTURE_KIND kind : {TEST_PICTURE_FIGURE, TEST_PICTURE_RANDOM_ALPHA}) {
+            CG2D g(kDstW, kDstH, 32);
+            MakeFrom(g, 1, c.srcW, c.srcH, TestPicture_Make(c.srcW, c.srcH, kind, 3));
+            std::mt19937 rng(static_cast<uint32_t>(c.tw * 7 + c.th));
+            MakeRandom(g, 2, kDstW, kDstH, rng);
+            g.CreateSurface(3, kDstW, kDstH);
+            std::copy(g.GetSurfaceBits(2), g.GetSurfaceBits(2) + kDstW * kDstH, g.GetSurfaceBits(3));
+            const G2D_BLTPARAM bp = {c.dx, c.dy, c.sx, c.sy, c.w, c.h, G2D_OP_ALPHA_STRETCH,
+                                     c.tw, c.th, c.offset, c.flags};
+            G2D_BltAlphaStretch(&g, g.FindSurface(2), g.FindSurface(1), &bp);
+            G2D_BltAlphaStretchRef(g.FindSurface(3), g.FindSurface(1), &bp);
+            const uint32_t* fast = g.GetSurfaceBits(2);
+            const uint32_t* ref = g.GetSurfaceBits(3);
+            ASSERT_TRUE(std::equal(fast, fast + kDstW * kDstH, ref)) << "picture kind " << kind;
+        }
+    }
+}
+
+TEST(G2dOpsAlpha, CrossFadeKernelMatchesItsThreeSteps)
+{
+    // The row-by-row kernel against the copy, mix and alpha draw run whole, over pictures with
+    // alpha: S and the destination both compared, the rectangle partly off the destination,
+    // S wider than the rectangle, and destinations that are one of the pictures.
+    struct Case {
+        const char* what;
+        int32_t dstId, w, h, dx, dy, progress;
+    } cases[] = {
+        {"inside, halfway", 1, 40, 30, 5, 7, 128},
+        {"progress 0 and off the left and top", 1, 40, 30, -9, -4, 0},
+        {"progress 255 and off the right and bottom", 1, 40, 30, 30, 25, 255},
+        {"rectangle narrower than S", 1, 23, 17, 2, 2, 77},
+        {"destination is the picture faded from", 11, 40, 30, 3, 2, 90},
+        {"destination is the picture faded to", 12, 40, 30, -2, 1, 200},
+        {"empty rectangle", 1, 0, 30, 0, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CG2D fast(64, 48, 32), ref(64, 48, 32);
+        for (CG2D* g : {&fast, &ref}) {
+            std::mt19937 rng(5);
+            MakeRandom(*g, 1, 64, 48, rng);
+            MakeFrom(*g, 10, 48, 36, TestPicture_Make(48, 36, TEST_PICTURE_RANDOM_ALPHA, 1));
+            MakeFrom(*g, 11, 44, 32, TestPicture_Make(44, 32, TEST_PICTURE_FIGURE, 2));
+            MakeFrom(*g, 12, 40, 30, TestPicture_Make(40, 30, TEST_PICTURE_BANDS, 3));
+        }
+        const G2D_BLTPARAM bp = {c.dx, c.dy, 0, 0, c.w, c.h, G2D_OP_CROSS_FADE, c.progress, 0, 0, 0};
+        G2D_BltCrossFade(&fast, fast.FindSurface(static_cast<uint32_t>(c.dstId)), fast.FindSurface(10), &bp);
+        G2D_BltCrossFadeRef(&ref, ref.FindSurface(static_cast<uint32_t>(c.dstId)), ref.FindSurface(10), &bp);
+        for (uint32_t id : {1u, 10u, 11u, 12u}) {
+            int32_t w = 0, h = 0;
+            fast.GetSurfaceSize(id, &w, &h);
+            const uint32_t* a = fast.GetSurfaceBits(id);
+            ASSERT_TRUE(std::equal(a, a + w * h, ref.GetSurfaceBits(id))) << "surface " << id;
+        }
     }
 }
 

@@ -1,13 +1,33 @@
-// The SSE2 rows against the reference rows: exhaustive where the inputs are few enough, large
-// random inputs elsewhere, with row lengths that leave every remainder of the 4-pixel steps.
+// The vector rows against the reference rows: exhaustive where the inputs are few enough, large
+// random inputs elsewhere, with row lengths that leave every remainder of the 4- and 8-pixel
+// steps. The alpha row is tested in each of its forms (SSE2, and AVX2 where it runs).
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "graphics/g2d.h"
+#include "graphics/ops_alpha_avx2.h"
 #include "graphics/ops_rows.h"
+#include "tools/lib/test_picture.h"
 
 namespace {
+
+const char* PathName(G2D_ALPHA_PATH p) { return p == G2D_ALPHA_PATH_AVX2 ? "AVX2" : "SSE2"; }
+
+// Runs fn with each form of the alpha row that this processor runs chosen in turn, and chooses
+// the renderer's own choice again afterwards.
+template <typename Fn>
+void ForEachAlphaPath(Fn fn)
+{
+    const G2D_ALPHA_PATH was = G2D_GetAlphaPath();
+    for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2}) {
+        if (G2D_SetAlphaPath(path) != path) continue;
+        SCOPED_TRACE(PathName(path));
+        fn(path);
+    }
+    G2D_SetAlphaPath(was);
+}
 
 std::vector<uint32_t> RandomRow(std::mt19937& rng, int n)
 {
@@ -28,8 +48,23 @@ std::vector<uint32_t> AlphaRow(std::mt19937& rng, int n)
     return v;
 }
 
+TEST(G2dRows, AlphaPathChoice)
+{
+    const G2D_ALPHA_PATH was = G2D_GetAlphaPath();
+    // The renderer's own choice is the widest form that runs here.
+    EXPECT_EQ(was, G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2);
+    EXPECT_EQ(G2D_SetAlphaPath(G2D_ALPHA_PATH_SSE2), G2D_ALPHA_PATH_SSE2);
+    EXPECT_EQ(G2D_GetAlphaPath(), G2D_ALPHA_PATH_SSE2);
+    // A form that cannot run is refused and the SSE2 form stays.
+    EXPECT_EQ(G2D_SetAlphaPath(G2D_ALPHA_PATH_AVX2), G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2);
+    EXPECT_EQ(G2D_SetAlphaPath(static_cast<G2D_ALPHA_PATH>(7)), G2D_ALPHA_PATH_SSE2);
+    G2D_SetAlphaPath(was);
+    if (!G2D_CanRunAvx2()) GTEST_SKIP() << "this processor does not run AVX2: only the SSE2 form is tested";
+}
+
 TEST(G2dRows, AlphaExhaustiveAtOffsetZero)
 {
+    ForEachAlphaPath([](G2D_ALPHA_PATH) {
     // Every (source byte, alpha, destination byte) in the blue channel, with the other two
     // channels carrying different combinations of the same bytes.
     std::vector<uint32_t> src(256), fast(256), ref(256);
@@ -48,22 +83,73 @@ TEST(G2dRows, AlphaExhaustiveAtOffsetZero)
             G2D_RowAlphaFast(fast.data(), src.data(), 256, 0, keep, false);
             ASSERT_EQ(fast, ref) << "a=" << a << " s=" << s;
         }
+    });
 }
 
 TEST(G2dRows, AlphaRandomOffsetsInvertAndLengths)
 {
+    ForEachAlphaPath([](G2D_ALPHA_PATH) {
     std::mt19937 rng(11);
     const int offsets[] = {-255, -128, -1, 0, 1, 77, 254, 255};
     for (int round = 0; round < 2000; ++round) {
         const int n = static_cast<int>(rng() % 70);
         const int offset = offsets[rng() % 8];
         const bool keep = rng() & 1, invert = rng() & 1;
-        const std::vector<uint32_t> s = AlphaRow(rng, n);
-        std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
+        const std::vector<uint32_t> s = AlphaRow(rng, n + 8);
+        // Eight pixels past the row that neither form may write.
+        std::vector<uint32_t> ref = RandomRow(rng, n + 8), fast = ref;
         G2D_RowAlphaRef(ref.data(), s.data(), n, offset, keep, invert);
         G2D_RowAlphaFast(fast.data(), s.data(), n, offset, keep, invert);
         ASSERT_EQ(fast, ref) << "n=" << n << " offset=" << offset;
     }
+    });
+}
+
+TEST(G2dRows, AlphaDrawOfPicturesMatchesTheReferenceRows)
+{
+    // Whole pictures through the renderer's alpha draw, whose rows take the short ways for
+    // opaque and clear groups: widths that leave every tail of the 8-pixel steps, groups that
+    // straddle the edges of the bands and of the figure, both alpha rules, plain and inverted,
+    // and the offsets that choose each of the row's modes.
+    struct Case {
+        TEST_PICTURE_KIND kind;
+        int w, h;
+        int32_t op, offset, keep;
+    } cases[] = {
+        {TEST_PICTURE_BANDS, 333, 64, G2D_OP_ALPHA, 0, 0},
+        {TEST_PICTURE_BANDS, 256, 61, G2D_OP_ALPHA, 0, 1},
+        {TEST_PICTURE_FIGURE, 97, 120, G2D_OP_ALPHA, 0, 0},
+        {TEST_PICTURE_FIGURE, 97, 120, G2D_OP_ALPHA, 0, 1},
+        {TEST_PICTURE_FIGURE, 101, 77, G2D_OP_ALPHA_NEGATE, 0, 1},
+        {TEST_PICTURE_BANDS, 203, 40, G2D_OP_ALPHA_NEGATE, 0, 0},
+        {TEST_PICTURE_RANDOM_ALPHA, 67, 33, G2D_OP_ALPHA, 0, 0},
+        {TEST_PICTURE_FIGURE, 95, 90, G2D_OP_ALPHA, 255, 0},
+        {TEST_PICTURE_FIGURE, 95, 90, G2D_OP_ALPHA, -255, 1},
+        {TEST_PICTURE_BANDS, 129, 33, G2D_OP_ALPHA, -40, 0},
+        {TEST_PICTURE_FIGURE, 94, 50, G2D_OP_ALPHA, 90, 1},
+    };
+    ForEachAlphaPath([&](G2D_ALPHA_PATH) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " " << c.w << "x" << c.h << " op " << c.op
+                                            << " offset " << c.offset << " keep " << c.keep);
+            const std::vector<uint32_t> pic = TestPicture_Make(c.w, c.h, c.kind, 5);
+            std::mt19937 rng(static_cast<uint32_t>(c.w * 31 + c.h));
+            std::vector<uint32_t> dst = RandomRow(rng, c.w * c.h);
+            // The expected frame: each row through the reference row.
+            std::vector<uint32_t> ref = dst;
+            for (int y = 0; y < c.h; ++y)
+                G2D_RowAlphaRef(ref.data() + y * c.w, pic.data() + y * c.w, c.w, c.offset, c.keep != 0,
+                                c.op == G2D_OP_ALPHA_NEGATE);
+            CG2D g(c.w, c.h, 32);
+            ASSERT_EQ(g.CreateSurface(1, c.w, c.h), 0);
+            ASSERT_EQ(g.CreateSurface(2, c.w, c.h), 0);
+            std::copy(dst.begin(), dst.end(), g.GetSurfaceBits(1));
+            std::copy(pic.begin(), pic.end(), g.GetSurfaceBits(2));
+            g.Blt(1, 2, 0, 0, 0, 0, c.w, c.h, c.op, c.offset, c.keep, 0, 0);
+            const uint32_t* got = g.GetSurfaceBits(1);
+            ASSERT_EQ(std::vector<uint32_t>(got, got + c.w * c.h), ref);
+        }
+    });
 }
 
 TEST(G2dRows, BlendRgbEveryLevel)

@@ -1,0 +1,22 @@
+// The row of the plain alpha draw in its vector forms, and the choice between them. The fast
+// row (G2D_RowAlphaFast) runs the AVX2 form when the processor and the system support it and
+// the SSE2 form otherwise; both give the bytes of the reference row.
+#pragma once
+#include <cstdint>
+
+enum G2D_ALPHA_PATH : int32_t {
+    G2D_ALPHA_PATH_SSE2 = 0,
+    G2D_ALPHA_PATH_AVX2 = 1,
+};
+
+// Whether this processor and system can run the AVX2 form.
+bool G2D_CanRunAvx2();
+// The form the fast row runs now.
+G2D_ALPHA_PATH G2D_GetAlphaPath();
+// Chooses the form; AVX2 is refused where it cannot run. Returns the form now in use.
+G2D_ALPHA_PATH G2D_SetAlphaPath(G2D_ALPHA_PATH path);
+
+// The two forms, same arguments as G2D_RowAlphaRef. The AVX2 one may only run where
+// G2D_CanRunAvx2 says so.
+void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert);
+void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert);
