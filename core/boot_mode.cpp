@@ -57,7 +57,9 @@ void OpenArchives()
 // Entries 0 to 49 of the graphic archive into surfaces 25 to 74, unpacked one by one through
 // the work memory. A missing archive leaves every system picture missing and the boot goes on;
 // a bad entry leaves its surface missing.
-void LoadSystemPictures()
+}  // namespace
+
+void Boot_LoadSystemPictures()
 {
     CDAT* dat = g_Archives[ARCHIVE_GRAPHIC];
     if (!dat) {
@@ -78,6 +80,8 @@ void LoadSystemPictures()
     }
     dat->FreeCache();
 }
+
+namespace {
 
 // The whole script archive into its cache; the main thread hands it to the script machine.
 uint32_t LoadScriptArchive()
@@ -116,7 +120,7 @@ uint32_t Boot_LoadJob(void*)
 {
     if (!(g_CfgSystem.flags & CFG_USE_FONT_DAT)) g_ArchiveNames[ARCHIVE_FONT] = nullptr;
     OpenArchives();
-    LoadSystemPictures();
+    Boot_LoadSystemPictures();
     if (Font_LoadSystemFonts() != 0) return JOB_FAILED;
     return LoadScriptArchive();
 }

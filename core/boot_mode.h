@@ -26,6 +26,10 @@ int Boot_Init(CMODE_MANAGER* manager, int32_t id);
 int Boot_Main(CMODE_MANAGER* manager, int32_t id);
 int Boot_Uninit(CMODE_MANAGER* manager, int32_t id);
 
+// Entries 0 to 49 of the graphic archive (fewer when it has fewer) decoded into the system
+// picture surfaces; the archive's cache is freed afterwards. Part of the loading job.
+void Boot_LoadSystemPictures();
+
 // The loading job (its argument is not read): JOB_OK, or JOB_FAILED when a system font cannot
 // be made or the script archive cannot be opened or read.
 uint32_t Boot_LoadJob(void* arg);

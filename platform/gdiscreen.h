@@ -15,7 +15,8 @@ public:
     int Create(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t marginX, int32_t marginY);
     // Destroy, then Create again; with resize set at the new size and margins, else the old ones.
     int Recreate(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY);
-    // Stretches a frame of 32-bit pixels (rows top to bottom) into the area inside the margins.
+    // Puts a frame of 32-bit pixels (rows top to bottom) into the area inside the margins,
+    // stretched when its size differs from the area's.
     // strideBytes 0: rows of frameWidth pixels.
     void Draw(const void* pixels, int32_t frameWidth, int32_t frameHeight, int32_t strideBytes = 0);
     // Paints the window from the back buffer (on a paint request).
@@ -38,4 +39,7 @@ private:
     // Bitmap info of the frame handed to Draw: a 40-byte header and one colour entry.
     uint8_t frameInfo[44];
     int32_t marginX, marginY;
+    // The rows of the DIB section behind memoryDC (32 bits, top to bottom), or null when the
+    // back buffer is a compatible bitmap.
+    void* bits;
 };

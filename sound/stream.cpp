@@ -303,7 +303,9 @@ void CDSOUND_BUFFER_STREAM::Destroy() {
         int rounds = 0;
         while (SoundThread_IsAlive(thread)) {
             Debug_Printf("    sound: スレッドがまだ生きています。\n");
-            Sound_SleepMs(100);
+            // Up to 100 ms a round, looked at every millisecond: a thread that ends early is
+            // not waited for (a track change is a frame's work, not a tenth of a second).
+            for (int ms = 0; ms < 100 && SoundThread_IsAlive(thread); ++ms) Sound_SleepMs(1);
             SoundEvent_Pulse(events[EV_END]);
             if (++rounds >= 300) {
                 SoundThread_Terminate(thread);

@@ -3,7 +3,7 @@
 
 CGDI_SCREEN::CGDI_SCREEN(void* w)
     : window(w), memoryDC(nullptr), bitmap(nullptr), oldBitmap(nullptr), width(0), height(0), bitsPerPixel(32),
-      externalBitmap(0), frameInfo(), marginX(0), marginY(0)
+      externalBitmap(0), frameInfo(), marginX(0), marginY(0), bits(nullptr)
 {
 }
 
@@ -27,5 +27,5 @@ void CGDI_SCREEN::Flip() {}
 void CGDI_SCREEN::Destroy()
 {
     // Nothing is held; the fields exist for the layout the Windows build shares.
-    (void)window, (void)bitmap, (void)oldBitmap, (void)bitsPerPixel, (void)externalBitmap, (void)frameInfo;
+    (void)window, (void)bitmap, (void)oldBitmap, (void)bitsPerPixel, (void)externalBitmap, (void)frameInfo, (void)bits;
 }

@@ -1,4 +1,6 @@
-// The GDI back buffer over a memory device context and a compatible bitmap.
+// The GDI back buffer: a memory device context over a top-down 32-bit DIB section (a compatible
+// bitmap for other depths). An unscaled frame is copied straight into the section's rows; only
+// a frame that must be stretched goes through StretchDIBits.
 #include <windows.h>
 
 #include <cstring>
@@ -10,7 +12,7 @@ static_assert(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) == 44, "frameInfo holds
 
 CGDI_SCREEN::CGDI_SCREEN(void* w)
     : window(w), memoryDC(nullptr), bitmap(nullptr), oldBitmap(nullptr), width(0), height(0), bitsPerPixel(32),
-      externalBitmap(0), frameInfo(), marginX(0), marginY(0)
+      externalBitmap(0), frameInfo(), marginX(0), marginY(0), bits(nullptr)
 {
 }
 
@@ -22,7 +24,20 @@ int CGDI_SCREEN::Create(int32_t w, int32_t h, int32_t bpp, int32_t mx, int32_t m
     HDC dc = GetDC(hwnd);
     if (!dc) return 1;
     HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    void* sectionBits = nullptr;
+    HBITMAP bmp = nullptr;
+    if (mem && bpp == 32 && w > 0 && h > 0) {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;  // rows top to bottom, as the frame's
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
+        if (!bmp) sectionBits = nullptr;
+    }
+    if (mem && !bmp) bmp = CreateCompatibleBitmap(dc, w, h);
     if (!mem || !bmp) {
         if (mem) DeleteDC(mem);
         ReleaseDC(hwnd, dc);
@@ -32,6 +47,7 @@ int CGDI_SCREEN::Create(int32_t w, int32_t h, int32_t bpp, int32_t mx, int32_t m
     ReleaseDC(hwnd, dc);
     memoryDC = mem;
     bitmap = bmp;
+    bits = sectionBits;
     width = w;
     height = h;
     bitsPerPixel = bpp;
@@ -70,6 +86,24 @@ void CGDI_SCREEN::Draw(const void* pixels, int32_t frameWidth, int32_t frameHeig
         if (strideBytes % bytesPerPixel != 0 || strideBytes / bytesPerPixel < frameWidth) return;
         rowPixels = strideBytes / bytesPerPixel;
     }
+    const int32_t areaW = width - 2 * marginX, areaH = height - 2 * marginY;
+    if (bits && bytesPerPixel == 4 && frameWidth == areaW && frameHeight == areaH && marginX >= 0 && marginY >= 0) {
+        // Same size: the section's rows take the frame's rows as they are. GDI may still be
+        // drawing into the section, so its queue is flushed first.
+        GdiFlush();
+        const size_t rowBytes = static_cast<size_t>(frameWidth) * 4;
+        const size_t srcStride = static_cast<size_t>(rowPixels) * 4;
+        const size_t dstStride = static_cast<size_t>(width) * 4;
+        const uint8_t* src = static_cast<const uint8_t*>(pixels);
+        uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(marginY) * dstStride +
+                       static_cast<size_t>(marginX) * 4;
+        if (srcStride == dstStride && srcStride == rowBytes) {
+            std::memcpy(dst, src, rowBytes * static_cast<size_t>(frameHeight));
+        } else {
+            for (int32_t y = 0; y < frameHeight; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, rowBytes);
+        }
+        return;
+    }
     BITMAPINFO* info = reinterpret_cast<BITMAPINFO*>(frameInfo);
     info->bmiHeader.biWidth = rowPixels;
     info->bmiHeader.biHeight = -frameHeight;  // rows top to bottom
@@ -102,4 +136,5 @@ void CGDI_SCREEN::Destroy()
     memoryDC = nullptr;
     bitmap = nullptr;
     oldBitmap = nullptr;
+    bits = nullptr;
 }

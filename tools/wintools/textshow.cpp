@@ -7,9 +7,9 @@
 //     DIR/ready.txt ("gdi END_X atlas END_X") once the frame has been painted, and ends when
 //     DIR/quit.txt appears (or after 60 s).
 //   textshow bench DIR
-//     Presents a 1280 x 720 frame 300 times (stretch into the back buffer, invalidate, paint)
+//     Presents a 1280 x 720 frame 300 times (into the back buffer, invalidate, paint)
 //     and, in the same run, copies the frame with memcpy as the reference; writes
-//     DIR/bench.txt ("present_us P memcpy_us M ratio R").
+//     DIR/bench.txt ("present_us P memcpy_us M ratio R (frame in F, paint Q)").
 #include <windows.h>
 
 #include <chrono>
@@ -119,13 +119,21 @@ int Bench(const std::string& dir)
     UpdateWindow(wnd);
     Pump();
     using clock = std::chrono::steady_clock;
+    double drawUs = 0, paintUs = 0;
     auto t0 = clock::now();
     for (int i = 0; i < n; ++i) {
+        auto a = clock::now();
         G2D_Present(wnd, w, h);
+        auto b = clock::now();
         UpdateWindow(wnd);
+        auto c = clock::now();
+        drawUs += std::chrono::duration<double, std::micro>(b - a).count();
+        paintUs += std::chrono::duration<double, std::micro>(c - b).count();
     }
     GdiFlush();
     const double present = std::chrono::duration<double, std::micro>(clock::now() - t0).count() / n;
+    drawUs /= n;
+    paintUs /= n;
     std::vector<uint32_t> copy(static_cast<size_t>(w) * h);
     const uint32_t* src = g_G2D->GetSurfaceBits(SURF_BACKBUFFER);
     volatile uint32_t sink = 0;
@@ -135,9 +143,9 @@ int Bench(const std::string& dir)
         sink = sink + copy[static_cast<size_t>(i) % copy.size()];
     }
     const double mem = std::chrono::duration<double, std::micro>(clock::now() - t0).count() / n;
-    char line[160];
-    std::snprintf(line, sizeof line, "present_us %.1f memcpy_us %.1f ratio %.2f\n", present, mem,
-                  mem > 0 ? present / mem : 0.0);
+    char line[200];
+    std::snprintf(line, sizeof line, "present_us %.1f memcpy_us %.1f ratio %.2f (frame in %.1f, paint %.1f)\n",
+                  present, mem, mem > 0 ? present / mem : 0.0, drawUs, paintUs);
     WriteText(dir + "\\bench.txt", line);
     G2D_Destroy();
     DestroyWindow(wnd);

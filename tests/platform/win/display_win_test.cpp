@@ -87,6 +87,44 @@ TEST(GdiScreen, StretchesTheFrameInsideTheMargins)
     DestroyWindow(wnd);
 }
 
+// A frame of the area's own size is copied, not stretched: every pixel lands where it belongs,
+// the margins stay, and GDI drawing into the buffer afterwards still shows.
+TEST(GdiScreen, CopiesAnUnscaledFrameRowByRow)
+{
+    HWND wnd = MakeWindow(40, 30, WS_POPUP);
+    ASSERT_NE(wnd, nullptr);
+    struct Case {
+        int32_t mx, my, stridePixels;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 0, 40}, {0, 0, 44}, {3, 2, 0}, {3, 2, 37}};
+    for (const Case& c : cases) {
+        CGDI_SCREEN s(wnd);
+        ASSERT_EQ(s.Create(40, 30, 32, c.mx, c.my), 0);
+        Fill(s, kGreen);
+        const int fw = 40 - 2 * c.mx, fh = 30 - 2 * c.my;
+        const int stride = c.stridePixels ? c.stridePixels : fw;
+        std::vector<uint32_t> frame(static_cast<size_t>(stride) * fh, 0x00FF00FFu);  // padding: magenta
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                frame[static_cast<size_t>(y) * stride + x] = (static_cast<uint32_t>(x * 5) << 16) | (y * 7u) | 0xFF000000u;
+        s.Draw(frame.data(), fw, fh, c.stridePixels ? stride * 4 : 0);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                ASSERT_EQ(At(s, x + c.mx, y + c.my), RGB(x * 5, 0, y * 7)) << x << "," << y << " margin " << c.mx;
+        if (c.mx) {
+            EXPECT_EQ(At(s, c.mx - 1, 10), kGreen);
+            EXPECT_EQ(At(s, 40 - c.mx, 10), kGreen);
+            EXPECT_EQ(At(s, 10, c.my - 1), kGreen);
+            EXPECT_EQ(At(s, 10, 30 - c.my), kGreen);
+        }
+        Fill(s, kBlue);
+        EXPECT_EQ(At(s, 20, 15), kBlue);
+        s.Draw(frame.data(), fw, fh, c.stridePixels ? stride * 4 : 0);
+        EXPECT_EQ(At(s, c.mx, c.my), RGB(0, 0, 0));
+    }
+    DestroyWindow(wnd);
+}
+
 TEST(DisplayWin, BorderlessCoversTheScreenAndTheWindowComesBack)
 {
     const DWORD style = 0x00CA0000u;
