@@ -14,6 +14,7 @@
 # The null sink's recording must hold the title music, the story's voice with the music and
 # the chime, and after the options the voice alone with silence around it. The save files
 # (sizes, sums, captions, thumbnails) and the system flags of both endings are checked.
+# With E2E_SCREENSHOT set, the story's first page as this run shot it is copied there.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/poll.bash"
@@ -206,7 +207,7 @@ read_pages 2 s
 mark story
 expect story.bmp "the story's first page" 20
 hear 2 story
-convert "$work/shot.png" -colors 64 "$work/screenshot.png" 2>/dev/null
+cp "$work/shot.png" "$work/screenshot.png"                 # the README's picture (E2E_SCREENSHOT)
 key F7                                                  # quick save
 poll 10 have game_000.sav && pass "F7 wrote the quick save" || fail "no quick save after F7"
 shot page
