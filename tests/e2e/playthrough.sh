@@ -164,6 +164,19 @@ answer_quit() {
   xdotool windowfocus --sync "$box" 2>/dev/null
   xdotool key --window "$box" y
 }
+# The movie's colour bars (white, yellow, ..., blue) across the game window: bar i sampled in its
+# middle at a third of the height, each channel lit (over 150) or dark (under 60).
+bars() {
+  local expect=(111 110 011 010 101 100 001) i v mask
+  shot mv || return 1
+  for i in 0 1 2 3 4 5 6; do
+    mask=""
+    for v in $(pixel mv $(( (2 * i + 1) * w / 14 )) $((h / 3))); do
+      if [ "$v" -gt 150 ]; then mask="${mask}1"; elif [ "$v" -lt 60 ]; then mask="${mask}0"; else mask="${mask}?"; fi
+    done
+    [ "$mask" = "${expect[$i]}" ] || return 1
+  done
+}
 store() { ls -d "$prefix"/drive_c/users/*/Documents/"My Games/$folder/savedata" 2>/dev/null | head -n 1; }
 # A game data file: size, sum, the play-time and date captions, the thumbnail's magic and
 # whether it holds more than one colour.
@@ -240,6 +253,7 @@ rest a1; advance 400 300 a1
 rest c2; advance 110 534 c2                              # "鐘のほうへ": ending A
 read_pages 2 e
 # The movie, the closing, then the title with the home menu.
+poll 20 bars && pass "the movie plays after ending A" || fail "no movie after ending A"
 expect title_home.bmp "the title after ending A (home menu entry open)" 40
 sys="$(store)/system.sav"
 read -r got sum <<<"$(flags "$sys" 978 960 961 985)"
