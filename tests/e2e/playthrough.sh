@@ -104,12 +104,6 @@ screen() {
   if poll 20 shows "$1"; then pass "$2 is shown"; sleep 0.6; return 0; fi
   fail "$2 did not appear"; cp "$work/scr.png" "$work/miss-$1.png" 2>/dev/null; return 1
 }
-start() {
-  wine_run "$game/engine.exe" >>"$work/engine.log" 2>&1 &
-  main=$!
-  pids+=("$main")
-  win=$(wait_window "^$title \\(64-bit\\)\$" 60) || { fail "$1: the game window did not appear"; return 1; }
-}
 # Clicks through the opening until the title shows.
 to_title() {
   local i
@@ -151,18 +145,6 @@ selects() {
   else
     fail "no map"
   fi
-}
-answer_quit() {
-  local box text=""
-  box=$(other_window "^$title \\(64-bit\\)\$" "$win" 10) || { fail "the quit question did not appear"; return 1; }
-  for _ in $(seq 1 20); do
-    text=$(wine_run "$bin/boxtext.exe" "$name" | iconv -f CP932 -t UTF-8)
-    case "$text" in *"ゲームを終了します。"*) break ;; esac
-    sleep 0.1
-  done
-  case "$text" in *"ゲームを終了します。"*) pass "the quit question is asked" ;; *) fail "quit question text: $text" ;; esac
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key --window "$box" y
 }
 # The movie's colour bars (white, yellow, ..., blue) across the game window: bar i sampled in its
 # middle at a third of the height, each channel lit (over 150) or dark (under 60).
@@ -207,7 +189,7 @@ PY
 }
 
 # --- run 1 -----------------------------------------------------------------------------------
-start "first run" || exit 1
+run_game "$title" "first run" 60 || exit 1
 expect opening.bmp "the opening's first page" 40
 to_title "first run" || exit 1
 mark title; hear 2 title
@@ -294,7 +276,7 @@ click 690 538
 expect title_home.bmp "the title after the options" 20
 mark silent; hear 2 silent
 wine_run "$bin/closewin.exe" QEV_ADV_TWL "$name" || fail "closewin found no window"
-answer_quit && wait_exit "$main" 20
+answer_quit "$title" && wait_exit "$main" 20
 [ "$code" = 0 ] && pass "the first run ended with 0" || fail "the first run ended with '$code'"
 python3 - "$sys" <<'PY' || fail "the settings were not saved"
 import struct, sys
@@ -307,7 +289,7 @@ sys.exit(0 if speed == 0 and music_on == 0 and 20 <= se <= 80 else 1)
 PY
 
 # --- run 2 -----------------------------------------------------------------------------------
-start "second run" || exit 1
+run_game "$title" "second run" 60 || exit 1
 for i in $(seq 1 90); do click 110 534; shot t && same t.png title_home.bmp && break; done
 expect title_home.bmp "the second run's title" 10
 click 400 384                                            # load
@@ -338,7 +320,7 @@ for s in 000:picture 001:thumb 002:picture; do
     || fail "game_${s%:*}.sav: $size $sum $cap $th"
 done
 click 400 504                                            # quit
-answer_quit && wait_exit "$main" 30
+answer_quit "$title" && wait_exit "$main" 30
 [ "$code" = 0 ] && pass "the game ended with 0 through the quit question" || fail "the second run ended with '$code'"
 kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
 
