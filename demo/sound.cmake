@@ -2,7 +2,9 @@
 #   entry 0  music: Ogg Vorbis, 44100 Hz stereo, 12 s, made to loop (the menus' music)
 #   entry 1  a sound effect: PCM WAVE, 22050 Hz 16-bit mono (a system sound)
 #   entry 2  a voice: IMA ADPCM WAVE, 22050 Hz mono
-#   entry 3  music: Ogg Vorbis, 44100 Hz stereo, 8 s (the music room's second track)
+#   entry 3  music: Ogg Vorbis, 44100 Hz stereo, 8 s (the music room's second track, the story's)
+#   entry 4  a second voice line: IMA ADPCM WAVE, 22050 Hz mono, a falling tone
+#   entry 5  the story's sound effect: PCM WAVE, 22050 Hz 16-bit mono, a two-tone chime
 find_program(SOX_EXECUTABLE sox REQUIRED)
 set(_snd_work "${CMAKE_CURRENT_BINARY_DIR}/sound")
 file(MAKE_DIRECTORY "${_snd_work}")
@@ -10,6 +12,8 @@ set(_snd_music "${_snd_work}/music.ogg")
 set(_snd_se "${_snd_work}/decide.wav")
 set(_snd_voice "${_snd_work}/voice.wav")
 set(_snd_music2 "${_snd_work}/music2.ogg")
+set(_snd_voice2 "${_snd_work}/voice2.wav")
+set(_snd_chime "${_snd_work}/chime.wav")
 set(_snd_out "${DEMO_BASE}/sound.dat")
 add_custom_command(OUTPUT "${_snd_music}"
   COMMAND ${SOX_EXECUTABLE} -R -n -r 44100 -c 2 -C 4 "${_snd_music}"
@@ -27,9 +31,18 @@ add_custom_command(OUTPUT "${_snd_music2}"
   COMMAND ${SOX_EXECUTABLE} -R -n -r 44100 -c 2 -C 4 "${_snd_music2}"
           synth 8 sine 196 sine 246.94 sine 293.66 tremolo 1 30 vol 0.5 fade q 0.05 8 0.05
   COMMENT "Generating the demo's second track" VERBATIM)
+add_custom_command(OUTPUT "${_snd_voice2}"
+  COMMAND ${SOX_EXECUTABLE} -R -n -r 22050 -c 1 -e ima-adpcm "${_snd_voice2}"
+          synth 1.0 sine 420:200 tremolo 6 60 fade 0.05 1.0 0.2 vol 0.8
+  COMMENT "Generating the demo's second voice" VERBATIM)
+add_custom_command(OUTPUT "${_snd_chime}"
+  COMMAND ${SOX_EXECUTABLE} -R -n -r 22050 -c 1 -b 16 -e signed "${_snd_chime}"
+          synth 0.6 sine 880 sine 1175 fade 0 0.6 0.5 vol 0.6
+  COMMENT "Generating the demo's chime" VERBATIM)
 add_custom_command(OUTPUT "${_snd_out}"
   COMMAND "${DEMO_TOOLS}/datpack" "${_snd_out}" --raw "${_snd_music}" "${_snd_se}" "${_snd_voice}" "${_snd_music2}"
-  DEPENDS datpack "${_snd_music}" "${_snd_se}" "${_snd_voice}" "${_snd_music2}"
+          "${_snd_voice2}" "${_snd_chime}"
+  DEPENDS datpack "${_snd_music}" "${_snd_se}" "${_snd_voice}" "${_snd_music2}" "${_snd_voice2}" "${_snd_chime}"
   COMMENT "Packing the demo sounds" VERBATIM)
 add_custom_target(demo_sound DEPENDS "${_snd_out}")
 add_dependencies(demo_content demo_sound)

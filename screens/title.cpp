@@ -254,6 +254,8 @@ int Title_KindUsable(int32_t kind, int scriptDriven)
     case TITLE_KIND_ALBUM:
     case TITLE_KIND_MUSIC:
     case TITLE_KIND_REPLAY:
+    case TITLE_KIND_THEATRE:
+    case TITLE_KIND_HOME:
         return 1;
     case TITLE_KIND_EXTRA:
         return scriptDriven ? 1 : 0;
@@ -361,6 +363,8 @@ void Title_GotoMode(int32_t kind, int32_t parameter)
     case TITLE_KIND_ALBUM:
     case TITLE_KIND_MUSIC:
     case TITLE_KIND_REPLAY:
+    case TITLE_KIND_THEATRE:
+    case TITLE_KIND_HOME:
         m->SetNext(kind);
         break;
     default:

@@ -16,7 +16,7 @@ enum TITLE_ROW : int32_t {
 
 enum { TITLE_VOICE_MAX = 8 };
 
-// What an entry leads to. Kinds 0, 1 and 4 to 7 are the mode of that number.
+// What an entry leads to. Kinds 0, 1 and 4 to 9 are the mode of that number.
 enum TITLE_ENTRY_KIND : int32_t {
     TITLE_KIND_QUIT = -1,
     TITLE_KIND_EXTRA = -2,    // script-driven title only: opens and closes kinds 5 to 7
@@ -28,6 +28,8 @@ enum TITLE_ENTRY_KIND : int32_t {
     TITLE_KIND_ALBUM = 5,
     TITLE_KIND_MUSIC = 6,
     TITLE_KIND_REPLAY = 7,
+    TITLE_KIND_THEATRE = 8,   // the galleries' hub screens, left to the title again
+    TITLE_KIND_HOME = 9,
 };
 
 // Look of a disabled entry in the built-in title; other values draw nothing.

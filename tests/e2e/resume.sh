@@ -44,12 +44,6 @@ wait_pixel() {
   done
   return 1
 }
-start() {
-  wine_run "$game/engine.exe" >>"$work/engine.log" 2>&1 &
-  main=$!
-  pids+=("$main")
-  win=$(wait_window "^$title \\(64-bit\\)\$" 30) || { fail "$1: the game window did not appear"; return 1; }
-}
 # Clicks through the opening story (pages and the choice's first item) until the title shows.
 to_title() {
   local i
@@ -59,19 +53,6 @@ to_title() {
   done
   fail "$1: the title did not appear after the opening"
   return 1
-}
-# Waits for the quit question over the game window and answers Yes.
-answer_quit() {
-  local i box="" text=""
-  box=$(other_window "^$title \\(64-bit\\)\$" "$win" 10) || { fail "the quit question did not appear"; return 1; }
-  for i in $(seq 1 20); do
-    text=$(wine_run "$bin/boxtext.exe" "$name" | iconv -f CP932 -t UTF-8)
-    case "$text" in *"ゲームを終了します。"*) break ;; esac
-    sleep 0.1
-  done
-  case "$text" in *"ゲームを終了します。"*) pass "the quit question is asked" ;; *) fail "quit question text: $text" ;; esac
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key --window "$box" y
 }
 # size, sum state and kind of a game data file.
 inspect() {
@@ -91,7 +72,7 @@ save_screen="20 30 70" load_screen="20 60 40"
 
 # --- run 1: new game, read, save to slot 1, quit ---
 saved=""
-if start "first run" && to_title "first run"; then
+if run_game "$title" "first run" && to_title "first run"; then
   pass "the opening leads to the title"
   click 400 324                                    # new game
   # The name entry, the chapter select and the map, each known by its background's top left.
@@ -149,12 +130,12 @@ if start "first run" && to_title "first run"; then
     fail "the save screen did not open"
   fi
   wine_run "$bin/closewin.exe" QEV_ADV_TWL "$name" || fail "closewin found no window"
-  answer_quit && wait_exit "$main" 20
+  answer_quit "$title" && wait_exit "$main" 20
   [ "$code" = 0 ] && pass "the game ended with 0 after the quit question" || fail "the first run ended with '$code'"
 fi
 
 # --- run 2: title, load, slot 1 ---
-if [ -n "$saved" ] && start "second run" && to_title "second run"; then
+if [ -n "$saved" ] && run_game "$title" "second run" && to_title "second run"; then
   click 400 384                                    # load
   if wait_pixel 790 5 "$load_screen" 20; then
     pass "the title's load entry opens the load screen"
@@ -172,7 +153,7 @@ if [ -n "$saved" ] && start "second run" && to_title "second run"; then
     fail "the load screen did not open"
   fi
   wine_run "$bin/closewin.exe" QEV_ADV_TWL "$name" || fail "closewin found no window"
-  answer_quit && wait_exit "$main" 20
+  answer_quit "$title" && wait_exit "$main" 20
   [ "$code" = 0 ] && pass "the second run ended with 0" || fail "the second run ended with '$code'"
 fi
 

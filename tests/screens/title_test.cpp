@@ -247,6 +247,8 @@ TEST_F(Title, DecideOnEachKindHandsOverAfterTheFade)
         {"options", TITLE_KIND_OPTION, 1, "se:decide", MODE_OPTION, 0, ""},
         {"title again", TITLE_KIND_TITLE, 1, "se:decide", -2, 0, ""},
         {"replay", TITLE_KIND_REPLAY, 1, "se:decide", MODE_REPLAY, 0, ""},
+        {"theatre", TITLE_KIND_THEATRE, 1, "se:decide", MODE_THEATRE, 0, ""},
+        {"home menu", TITLE_KIND_HOME, 1, "se:decide", MODE_HOME, 0, ""},
         {"quit yes", TITLE_KIND_QUIT, 1, "", -1, 1, ""},
     };
     for (const DecideCase& c : cases) {
@@ -437,7 +439,7 @@ TEST_F(Title, HostileKindsAreNeverEnabled)
         int enabled;
     };
     const Case cases[] = {
-        {TITLE_KIND_BOOT, 0, 0}, {TITLE_KIND_BOOT, 1, 0}, {8, 0, 0},   {MODE_DLG, 1, 0},  {-3, 0, 0},
+        {TITLE_KIND_BOOT, 0, 0}, {TITLE_KIND_BOOT, 1, 0}, {TITLE_KIND_THEATRE, 0, 1}, {TITLE_KIND_HOME, 1, 1}, {MODE_DLG, 1, 0},  {-3, 0, 0},
         {1000, 1, 0},            {INT32_MIN, 0, 0},       {TITLE_KIND_EXTRA, 0, 0},           {TITLE_KIND_EXTRA, 1, 1},
         {TITLE_KIND_QUIT, 0, 1}, {TITLE_KIND_REPLAY, 0, 1},
     };

@@ -13,11 +13,12 @@
 //     draws the built-in title as its main phase shows it, from ROOT/config.dat and
 //     ROOT/graphic.dat, with the entries whose bits are set in ENTRIES (system flags 976 + i)
 //     and entry HOVER hovered at the end of its cross-fade (-1 none); writes surface 0
-//   demopics story ROOT OUT.bmp [STEP...]
-//     runs the demo's opening script (script.dat entry 0 under ROOT, with ROOT/config.dat and
-//     ROOT/font.dat) natively with every engine command, the message engine and the game's
-//     message window, frame by frame; at each page at rest the next step is taken ("c" a click,
-//     a digit k the choice of item k); with no step left the frame is written as a 24-bit BMP
+//   demopics story ROOT OUT.bmp [--entry N] [--name NAME] [STEP...]
+//     runs the demo's opening script (script.dat entry 0 under ROOT, or entry N, with
+//     ROOT/config.dat and ROOT/font.dat) natively with every engine command, the message engine
+//     and the game's message window, frame by frame, string variable 0 holding NAME (UTF-8) when
+//     given; at each page at rest the next step is taken ("c" a click, a digit k the choice of
+//     item k); with no step left the frame is written as a 24-bit BMP
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,13 +51,14 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "tools/lib/demo_scene.h"
+#include "tools/lib/script_asm.h"
 
 static const char kHelp[] =
     "usage: demopics pictures DIR WIDTH HEIGHT\n"
     "       demopics compose ROOT WIDTH HEIGHT FRAMES OUT.bmp\n"
     "       demopics option ROOT WIDTH HEIGHT SYSTEM.SAV OUT.bmp\n"
     "       demopics title ROOT WIDTH HEIGHT ENTRIES HOVER OUT.bmp\n"
-    "       demopics story ROOT OUT.bmp [STEP...]\n";
+    "       demopics story ROOT OUT.bmp [--entry N] [--name NAME] [STEP...]\n";
 
 static int Pictures(const std::string& dir, int w, int h)
 {
@@ -199,8 +201,24 @@ static int Story(const std::string& root, const char* out, int stepCount, char**
     // A new game's record, with the resets the commands linked into the save data.
     GameData_Clear();
     std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
+    int32_t entry = 0;
+    int result = 0;
+    while (stepCount >= 2 && steps[0][0] == '-') {
+        std::string name;
+        if (std::strcmp(steps[0], "--entry") == 0) {
+            entry = std::atoi(steps[1]);
+        } else if (std::strcmp(steps[0], "--name") == 0 && Sasm_Utf8ToCp932(steps[1], &name) &&
+                   name.size() < sizeof(g_GameData.stringVars[0])) {
+            std::memcpy(g_GameData.stringVars[0], name.c_str(), name.size() + 1);
+        } else {
+            std::fprintf(stderr, "demopics: bad story option %s %s\n", steps[0], steps[1]);
+            result = 1;
+        }
+        steps += 2;
+        stepCount -= 2;
+    }
     vm.SetMainTask(0);
-    int result = vm.Load(0, "script.dat", 0, 1);
+    if (result == 0) result = vm.Load(0, "script.dat", entry, 1);
     if (result != 0) std::fprintf(stderr, "demopics: the script did not load from %s\n", root.c_str());
 
     int step = 0, rest = 0;

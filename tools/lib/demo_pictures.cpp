@@ -185,9 +185,10 @@ DEMO_PICTURE TitleButton(int k, bool hovered)
     Rect(p, 4, 0, w - 4, h, frame);
     Rect(p, 0, 4, w, h - 4, frame);
     Rect(p, 3, 3, w - 3, h - 3, hovered ? Argb(230, 90, 110, 200) : Argb(180, 20, 30, 80));
+    const int step = k < 7 ? 28 : 24;   // eight marks still fit inside the frame
     for (int m = 0; m <= k; ++m)
-        Rect(p, 24 + m * 28, h / 2 - 8, 40 + m * 28, h / 2 + 8, hovered ? Argb(255, 255, 240, 160) : frame);
-    Rect(p, std::max(150, 32 + (k + 1) * 28), h / 2 - 3, w - 24, h / 2 + 3, frame);
+        Rect(p, 24 + m * step, h / 2 - 8, 40 + m * step, h / 2 + 8, hovered ? Argb(255, 255, 240, 160) : frame);
+    Rect(p, std::max(150, 32 + (k + 1) * step), h / 2 - 3, w - 24, h / 2 + 3, frame);
     return p;
 }
 

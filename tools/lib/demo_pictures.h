@@ -20,7 +20,7 @@ enum : int32_t {
     DEMO_FID_TITLE_PLACEHOLDER = 54,
     DEMO_FID_TITLE_BUTTONS = 55,
     DEMO_TITLE_FIRST_ENTRY = 2,
-    DEMO_TITLE_BUTTON_COUNT = 7,   // then album, music room and replay (entries 6 to 8)
+    DEMO_TITLE_BUTTON_COUNT = 8,   // then album, music room, replay and home menu (6 to 9)
     DEMO_TITLE_BUTTON_W = 240,
     DEMO_TITLE_BUTTON_H = 48,
     // 83 to 110: the save and load screen (backgrounds, slot frame, empty-slot pictures, page

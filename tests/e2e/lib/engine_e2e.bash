@@ -119,3 +119,26 @@ settle() {
   done
   return 1
 }
+# Waits for the quit question over the game window $win of the game titled $1 ("$1 (64-bit)")
+# and answers Yes.
+answer_quit() {
+  local i box="" text=""
+  box=$(other_window "^$1 \\(64-bit\\)\$" "$win" 10) || { fail "the quit question did not appear"; return 1; }
+  for i in $(seq 1 20); do
+    text=$(wine_run "$bin/boxtext.exe" "$1 (64-bit)" | iconv -f CP932 -t UTF-8)
+    case "$text" in *"ゲームを終了します。"*) break ;; esac
+    sleep 0.1
+  done
+  case "$text" in *"ゲームを終了します。"*) pass "the quit question is asked" ;; *) fail "quit question text: $text" ;; esac
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --window "$box" y
+}
+# Starts $game/engine.exe in the background (output to $work/engine.log) as $main and waits up to
+# $3 seconds (default 30) for its window titled "$1 (64-bit)", whose id goes to $win; $2 labels
+# the failure.
+run_game() {
+  wine_run "$game/engine.exe" >>"$work/engine.log" 2>&1 &
+  main=$!
+  pids+=("$main")
+  win=$(wait_window "^$1 \\(64-bit\\)\$" "${3:-30}") || { fail "$2: the game window did not appear"; return 1; }
+}
