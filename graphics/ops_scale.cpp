@@ -331,6 +331,32 @@ inline uint32_t Quotient(__m128i acc, double recip)
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128())));
 }
 
+// The same quotient for W > 0 by one multiplication: with 2^(l-1) < W <= 2^l and
+// M = floor(2^(26+l) / W) + 1, M x W = 2^(26+l) + e with 0 < e <= W, so for 0 <= C < 2^26
+// (C x M) >> (26 + l) adds to C / W less than C / 2^(26+l) < 1 / W and stays below the next
+// whole number: it is exactly trunc(C / W). M < 2^27 + 2 and C x M < 2^54 fit the 64-bit
+// products. A negative C gives 0, as its quotient clamps to.
+struct Divisor {
+    __m128i magic, shift;
+};
+
+inline Divisor MakeDivisor(int32_t w)
+{
+    int l = 0;
+    while ((int64_t{1} << l) < w) ++l;
+    const uint64_t m = (uint64_t{1} << (26 + l)) / static_cast<uint64_t>(w) + 1;
+    return {_mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(m))), _mm_cvtsi32_si128(26 + l)};
+}
+
+inline uint32_t QuotientBy(__m128i acc, const Divisor& dv)
+{
+    acc = _mm_andnot_si128(_mm_srai_epi32(acc, 31), acc);
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(acc, dv.magic), dv.shift);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(acc, 32), dv.magic), dv.shift);
+    const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128())));
+}
+
 }  // namespace
 #endif
 
@@ -356,7 +382,9 @@ struct RowClassWeights {
     std::vector<int32_t> tab;        // column class x taps x taps: the weights themselves
 #if defined(__SSE2__)
     std::vector<double> fullRecip;   // column class: 1 / fullSum, 0 when the sum is 0
-    std::vector<Vec> pairVec;       // column class x taps x taps / 2: pairs broadcast over a vector
+    std::vector<Divisor> fullDiv;    // column class: fullSum as a divisor, when it is above 0
+    std::vector<Vec> pairVec;        // column class x taps x taps / 2: pairs broadcast over a vector
+    int rowsLo = 0, rowsHi = -1;     // the first and last row with a weight that is not 0
 #endif
 };
 
@@ -369,6 +397,7 @@ void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* 
     t->fullSum.assign(nc, 0);
 #if defined(__SSE2__)
     t->fullRecip.assign(nc, 0.0);
+    t->fullDiv.resize(nc);
     t->pairVec.resize(nc * taps * (taps / 2));
 #endif
     for (size_t c = 0; c < nc; ++c) {
@@ -385,12 +414,19 @@ void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* 
                 pw[k] = static_cast<int32_t>((next << 16) | (static_cast<uint32_t>(wl[k]) & 0xFFFFu));
             }
             t->fullSum[c] += pre[taps];
+            for (size_t k = 0; k < taps; ++k)
+                if (wl[k] != 0) {
+                    if (t->rowsHi < t->rowsLo) t->rowsLo = static_cast<int>(l);
+                    t->rowsLo = std::min(t->rowsLo, static_cast<int>(l));
+                    t->rowsHi = std::max(t->rowsHi, static_cast<int>(l));
+                }
 #if defined(__SSE2__)
             for (size_t m = 0; m < taps / 2; ++m) t->pairVec[(c * taps + l) * (taps / 2) + m].v = _mm_set1_epi32(pw[2 * m]);
 #endif
         }
 #if defined(__SSE2__)
         t->fullRecip[c] = t->fullSum[c] ? 1.0 / static_cast<double>(t->fullSum[c]) : 0.0;
+        if (t->fullSum[c] > 0) t->fullDiv[c] = MakeDivisor(t->fullSum[c]);
 #endif
     }
 }
@@ -404,7 +440,7 @@ public:
     {
         if (!byClass_[rc]) {
             const size_t taps = static_cast<size_t>(p_.taps);
-            const size_t need = p_.ufx.size() * (taps * (taps + 1) * 4 + 2 * taps * taps * 4 + 4 + 8 + taps * (taps / 2) * 16);
+            const size_t need = p_.ufx.size() * (taps * (taps + 1) * 4 + 2 * taps * taps * 4 + 4 + 8 + 32 + taps * (taps / 2) * 16);
             if (bytes_ + need > kBudget) {
                 for (auto& t : byClass_) t.reset();
                 bytes_ = 0;
@@ -471,17 +507,20 @@ uint32_t EdgePixel(const RadialPlan& p, const RowClassWeights& t, size_t k, cons
 }
 
 #if defined(__SSE2__)
-// Source rows spread into pairs: entry x of a row holds the bytes of rectangle columns x and
-// x + 1 side by side in 16-bit lanes (b, b', g, g', r, r', a, a'), for x in [lo, hi]. Rows are
+// Source rows spread into pairs: an entry holds the bytes of two neighbouring rectangle
+// columns x and x + 1 side by side in 16-bit lanes (b, b', g, g', r, r', a, a'), for
+// x = lo, lo + step, ... up to hi. Step 2 serves scales whose whole neighbourhoods all start
+// on columns of one parity (shrinking by whole factors), which then read every entry. Rows are
 // asked for in rising order, at most taps at a time, so taps slots keyed by row suffice.
 class PairRows {
 public:
-    PairRows(const G2D_SURFACE* src, int64_t sx, int64_t sy, int64_t lo, int64_t hi, int64_t lastCol, int slots)
-        : src_(src), sx_(sx), sy_(sy), lo_(lo), hi_(hi), lastCol_(lastCol), slots_(static_cast<size_t>(slots)),
-          n_(static_cast<size_t>(hi - lo + 1)), buf_(slots_ * n_), tag_(slots_, -1)
+    PairRows(const G2D_SURFACE* src, int64_t sx, int64_t sy, int64_t lo, int64_t hi, int64_t step, int64_t lastCol,
+             int slots)
+        : src_(src), sx_(sx), sy_(sy), lo_(lo), step_(step), lastCol_(lastCol), slots_(static_cast<size_t>(slots)),
+          n_(hi < lo ? 0 : static_cast<size_t>((hi - lo) / step + 1)), buf_(slots_ * n_), tag_(slots_, -1)
     {
     }
-    // The spread row (relative to the rectangle), indexed by x - lo.
+    // The spread row (relative to the rectangle); entry i is column lo + i x step.
     const __m128i* Get(int64_t row)
     {
         const size_t slot = static_cast<size_t>(row) % slots_;
@@ -491,51 +530,74 @@ public:
         const uint32_t* px = src_->pixels + static_cast<size_t>(sy_ + row) * static_cast<size_t>(src_->width) +
                              static_cast<size_t>(sx_);
         const __m128i zero = _mm_setzero_si128();
+        size_t i = 0;
         int64_t x = lo_;
-        // Four entries from pixels x to x + 4.
-        for (; x + 3 <= hi_ && x + 4 <= lastCol_; x += 4, q += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 1));
-            const __m128i l = _mm_unpacklo_epi8(a, b), h = _mm_unpackhi_epi8(a, b);
-            q[0] = _mm_unpacklo_epi8(l, zero);
-            q[1] = _mm_unpackhi_epi8(l, zero);
-            q[2] = _mm_unpacklo_epi8(h, zero);
-            q[3] = _mm_unpackhi_epi8(h, zero);
+        if (step_ == 1) {
+            // Four entries from pixels x to x + 4.
+            for (; i + 4 <= n_ && x + 4 <= lastCol_; i += 4, x += 4) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 1));
+                const __m128i l = _mm_unpacklo_epi8(a, b), h = _mm_unpackhi_epi8(a, b);
+                q[i] = _mm_unpacklo_epi8(l, zero);
+                q[i + 1] = _mm_unpackhi_epi8(l, zero);
+                q[i + 2] = _mm_unpacklo_epi8(h, zero);
+                q[i + 3] = _mm_unpackhi_epi8(h, zero);
+            }
+        } else {
+            // Two entries from pixels x to x + 3: (x, x + 1) and (x + 2, x + 3).
+            for (; i + 2 <= n_ && x + 3 <= lastCol_; i += 2, x += 4) {
+                const __m128i v = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), 0xD8);
+                const __m128i m = _mm_unpacklo_epi8(v, _mm_unpackhi_epi64(v, v));
+                q[i] = _mm_unpacklo_epi8(m, zero);
+                q[i + 1] = _mm_unpackhi_epi8(m, zero);
+            }
         }
-        for (; x <= hi_; ++x, ++q) {
+        for (; i < n_; ++i, x += step_) {
             const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + x));
-            *q = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero);
+            q[i] = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero);
         }
-        return &buf_[slot * n_].v;
+        return q;
     }
 
 private:
     const G2D_SURFACE* src_;
-    int64_t sx_, sy_, lo_, hi_, lastCol_;
+    int64_t sx_, sy_, lo_, step_, lastCol_;
     size_t slots_, n_;
     std::vector<Vec> buf_;
     std::vector<int64_t> tag_;
 };
 
-// The target pixels [k0, k1) of a row whose neighbourhoods lie wholly inside the source: q[l]
-// is spread row l of the neighbourhood, at[k] the entry of pixel k's first tap, cls its class.
-template <int T>
+// The target pixels [k0, k1) of a row whose neighbourhoods lie wholly inside the source, from
+// the R rows of the neighbourhood that carry weights, from row r0 on: q[l] is spread row l of
+// the neighbourhood, at[k] the entry of pixel k's first tap, and S the entries per two taps.
+template <int T, int R, int S>
 void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0, size_t k1,
-               uint32_t* d)
+               int r0, uint32_t* d)
 {
     for (size_t k = k0; k < k1; ++k) {
         const size_t c0 = static_cast<size_t>(cls[k]);
-        const Vec* w = &t.pairVec[c0 * T * (T / 2)];
+        const Vec* w = &t.pairVec[(c0 * T + static_cast<size_t>(r0)) * (T / 2)];
         const size_t e = static_cast<size_t>(at[k]);
         __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
-        for (int l = 0; l < T; ++l) {
-            const __m128i* r = q[l] + e;
+        for (int l = 0; l < R; ++l) {
+            const __m128i* r = q[r0 + l] + e;
             acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r), w[l * (T / 2)].v));
-            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(r + 2), w[l * (T / 2) + 1].v));
-            if (T == 6) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r + 4), w[l * (T / 2) + 2].v));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(r + S), w[l * (T / 2) + 1].v));
+            if (T == 6) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r + 2 * S), w[l * (T / 2) + 2].v));
         }
-        d[k] = t.fullSum[c0] ? Quotient(_mm_add_epi32(acc0, acc1), t.fullRecip[c0]) : 0;
+        const __m128i acc = _mm_add_epi32(acc0, acc1);
+        const int32_t wsum = t.fullSum[c0];
+        d[k] = wsum > 0 ? QuotientBy(acc, t.fullDiv[c0]) : (wsum ? Quotient(acc, t.fullRecip[c0]) : 0);
     }
+}
+
+template <int T, int S>
+void WholeSpanRows(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0,
+                   size_t k1, uint32_t* d)
+{
+    if (t.rowsLo == 0 && t.rowsHi == T - 1) WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
+    else if (t.rowsHi - t.rowsLo == T - 2) WholeSpan<T, T - 1, S>(q, t, at, cls, k0, k1, t.rowsLo, d);
+    else WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
 }
 #endif
 
@@ -565,13 +627,15 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
     while (k1 < n && plan.cols[k1].lo == 0 && plan.cols[k1].hi == taps - 1) ++k1;
 #if defined(__SSE2__)
     std::vector<int32_t> at(n, 0);
-    int64_t lo = 0, hi = -1;
+    int64_t lo = 0, hi = -1, step = 2;
     if (k0 < k1) {
         lo = plan.cols[k0].index - before;
         hi = plan.cols[k1 - 1].index - before + taps - 2;
-        for (size_t k = k0; k < k1; ++k) at[k] = static_cast<int32_t>(plan.cols[k].index - before - lo);
+        for (size_t k = k0; k < k1; ++k)
+            if ((plan.cols[k].index - before - lo) % 2) step = 1;
+        for (size_t k = k0; k < k1; ++k) at[k] = static_cast<int32_t>((plan.cols[k].index - before - lo) / step);
     }
-    PairRows spread(src, s.sx, s.sy, lo, hi, plan.lastCol, taps);
+    PairRows spread(src, s.sx, s.sy, lo, hi, step, plan.lastCol, taps);
 #endif
 
     for (size_t r = 0; r < plan.rows.size(); ++r) {
@@ -590,8 +654,14 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
         if (ay.lo == 0 && ay.hi == taps - 1 && k0 < k1) {
             const __m128i* q[6];
             for (int l = 0; l < taps; ++l) q[l] = spread.Get(ay.index - before + l);
-            if (taps == 6) WholeSpan<6>(q, t, at.data(), plan.cx.data(), k0, k1, d);
-            else WholeSpan<4>(q, t, at.data(), plan.cx.data(), k0, k1, d);
+            const int* cls = plan.cx.data();
+            if (taps == 6) {
+                if (step == 1) WholeSpanRows<6, 2>(q, t, at.data(), cls, k0, k1, d);
+                else WholeSpanRows<6, 1>(q, t, at.data(), cls, k0, k1, d);
+            } else {
+                if (step == 1) WholeSpanRows<4, 2>(q, t, at.data(), cls, k0, k1, d);
+                else WholeSpanRows<4, 1>(q, t, at.data(), cls, k0, k1, d);
+            }
             w0 = k0;
             w1 = k1;
         }
