@@ -515,8 +515,9 @@ uint32_t EdgePixel(const RadialPlan& p, const RowClassWeights& t, size_t k, cons
 class PairRows {
 public:
     PairRows(const G2D_SURFACE* src, int64_t sx, int64_t sy, int64_t lo, int64_t hi, int64_t step, int64_t lastCol,
-             int slots)
-        : src_(src), sx_(sx), sy_(sy), lo_(lo), step_(step), lastCol_(lastCol), slots_(static_cast<size_t>(slots)),
+             int64_t lastRow, int slots)
+        : src_(src), sx_(sx), sy_(sy), lo_(lo), step_(step), lastCol_(lastCol), rows_(lastRow + 1),
+          slots_(static_cast<size_t>(slots)),
           n_(hi < lo ? 0 : static_cast<size_t>((hi - lo) / step + 1)), buf_(slots_ * n_), tag_(slots_, -1)
     {
     }
@@ -529,12 +530,15 @@ public:
         tag_[slot] = row;
         const uint32_t* px = src_->pixels + static_cast<size_t>(sy_ + row) * static_cast<size_t>(src_->width) +
                              static_cast<size_t>(sx_);
+        // The row two below is asked for soon: its lines are fetched while this one is spread.
+        const uint32_t* ahead = row + 2 < rows_ ? px + 2 * static_cast<size_t>(src_->width) : px;
         const __m128i zero = _mm_setzero_si128();
         size_t i = 0;
         int64_t x = lo_;
         if (step_ == 1) {
             // Four entries from pixels x to x + 4.
             for (; i + 4 <= n_ && x + 4 <= lastCol_; i += 4, x += 4) {
+                if ((i & 15) == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + 1));
                 const __m128i l = _mm_unpacklo_epi8(a, b), h = _mm_unpackhi_epi8(a, b);
@@ -546,6 +550,7 @@ public:
         } else {
             // Two entries from pixels x to x + 3: (x, x + 1) and (x + 2, x + 3).
             for (; i + 2 <= n_ && x + 3 <= lastCol_; i += 2, x += 4) {
+                if ((i & 7) == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
                 const __m128i v = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), 0xD8);
                 const __m128i m = _mm_unpacklo_epi8(v, _mm_unpackhi_epi64(v, v));
                 q[i] = _mm_unpacklo_epi8(m, zero);
@@ -561,7 +566,7 @@ public:
 
 private:
     const G2D_SURFACE* src_;
-    int64_t sx_, sy_, lo_, step_, lastCol_;
+    int64_t sx_, sy_, lo_, step_, lastCol_, rows_;
     size_t slots_, n_;
     std::vector<Vec> buf_;
     std::vector<int64_t> tag_;
@@ -591,13 +596,46 @@ void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t*
     }
 }
 
+// The same when every column shares one class (shrinks by whole factors): the weights and
+// the divisor are taken once for the row.
+template <int T, int R, int S>
+void WholeSpanOneClass(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0,
+                       size_t k1, int r0, uint32_t* d)
+{
+    if (t.fullSum[0] <= 0) {
+        WholeSpan<T, R, S>(q, t, at, cls, k0, k1, r0, d);
+        return;
+    }
+    __m128i w[R * (T / 2)];
+    for (int i = 0; i < R * (T / 2); ++i) w[i] = t.pairVec[static_cast<size_t>(r0 * (T / 2) + i)].v;
+    const Divisor dv = t.fullDiv[0];
+    const __m128i* rows[R];
+    for (int l = 0; l < R; ++l) rows[l] = q[r0 + l];
+    for (size_t k = k0; k < k1; ++k) {
+        const size_t e = static_cast<size_t>(at[k]);
+        __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+        for (int l = 0; l < R; ++l) {
+            const __m128i* r = rows[l] + e;
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r), w[l * (T / 2)]));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(r + S), w[l * (T / 2) + 1]));
+            if (T == 6) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r + 2 * S), w[l * (T / 2) + 2]));
+        }
+        d[k] = QuotientBy(_mm_add_epi32(acc0, acc1), dv);
+    }
+}
+
 template <int T, int S>
 void WholeSpanRows(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0,
                    size_t k1, uint32_t* d)
 {
-    if (t.rowsLo == 0 && t.rowsHi == T - 1) WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
-    else if (t.rowsHi - t.rowsLo == T - 2) WholeSpan<T, T - 1, S>(q, t, at, cls, k0, k1, t.rowsLo, d);
-    else WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
+    const bool one = t.fullSum.size() == 1;
+    if (t.rowsHi - t.rowsLo == T - 2) {
+        if (one) WholeSpanOneClass<T, T - 1, S>(q, t, at, cls, k0, k1, t.rowsLo, d);
+        else WholeSpan<T, T - 1, S>(q, t, at, cls, k0, k1, t.rowsLo, d);
+    } else {
+        if (one) WholeSpanOneClass<T, T, S>(q, t, at, cls, k0, k1, 0, d);
+        else WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
+    }
 }
 #endif
 
@@ -635,7 +673,7 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
             if ((plan.cols[k].index - before - lo) % 2) step = 1;
         for (size_t k = k0; k < k1; ++k) at[k] = static_cast<int32_t>((plan.cols[k].index - before - lo) / step);
     }
-    PairRows spread(src, s.sx, s.sy, lo, hi, step, plan.lastCol, taps);
+    PairRows spread(src, s.sx, s.sy, lo, hi, step, plan.lastCol, plan.lastRow, taps);
 #endif
 
     for (size_t r = 0; r < plan.rows.size(); ++r) {
