@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define G2D_SCALE_WIDE 1
+#endif
 
+#include "graphics/ops_cpu.h"
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_scale_util.h"
 
@@ -385,10 +391,48 @@ struct RowClassWeights {
     std::vector<Divisor> fullDiv;    // column class: fullSum as a divisor, when it is above 0
     std::vector<Vec> pairVec;        // column class x taps x taps / 2: pairs broadcast over a vector
     int rowsLo = 0, rowsHi = -1;     // the first and last row with a weight that is not 0
+#if G2D_SCALE_WIDE
+    // The wide path's weights of two neighbouring target pixels at once, per pair of column
+    // classes: taps x taps / 2 pair vectors of pixel A in the low half and of B in the high
+    // half, and both divisors (when both sums are above 0).
+    // Kept as plain 32-bit words and read with unaligned loads: the allocator promises 16 bytes.
+    struct Wide {
+        int32_t w[18][8];
+        int32_t magic[8], shift[8];
+        bool ok;
+    };
+    std::vector<Wide> wide;
+#endif
 #endif
 };
 
-void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* t)
+#if G2D_SCALE_WIDE
+void BuildWide(const std::vector<std::pair<int, int>>& classPairs, size_t taps, RowClassWeights* t)
+{
+    t->wide.resize(classPairs.size());
+    const size_t per = taps * (taps / 2);
+    for (size_t i = 0; i < classPairs.size(); ++i) {
+        RowClassWeights::Wide& w = t->wide[i];
+        const size_t a = static_cast<size_t>(classPairs[i].first), b = static_cast<size_t>(classPairs[i].second);
+        auto put = [](int32_t* to, __m128i lo, __m128i hi) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), hi);
+        };
+        for (size_t e = 0; e < per; ++e) put(w.w[e], t->pairVec[a * per + e].v, t->pairVec[b * per + e].v);
+        w.ok = t->fullSum[a] > 0 && t->fullSum[b] > 0;
+        if (w.ok) {
+            const Divisor& da = t->fullDiv[a];
+            const Divisor& db = t->fullDiv[b];
+            put(w.magic, da.magic, db.magic);
+            // Each 64-bit lane's own count for the variable shift.
+            put(w.shift, _mm_unpacklo_epi64(da.shift, da.shift), _mm_unpacklo_epi64(db.shift, db.shift));
+        }
+    }
+}
+#endif
+
+void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* t,
+                   const std::vector<std::pair<int, int>>* classPairs)
 {
     const size_t nc = p.ufx.size(), taps = static_cast<size_t>(p.taps);
     t->prefix.assign(nc * taps * (taps + 1), 0);
@@ -429,24 +473,34 @@ void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* 
         if (t->fullSum[c] > 0) t->fullDiv[c] = MakeDivisor(t->fullSum[c]);
 #endif
     }
+#if G2D_SCALE_WIDE
+    if (classPairs) BuildWide(*classPairs, taps, t);
+#else
+    (void)classPairs;
+#endif
 }
 
 // The weights of each class of rows, built on first use; when the next one would pass the
 // budget, the kept ones are dropped first (scales with many distinct fractions both ways).
 class RowClassCache {
 public:
-    RowClassCache(const RadialPlan& p, int filter) : p_(p), filter_(filter), byClass_(p.ufy.size()) {}
+    // classPairs: the pairs of column classes the wide path reads, or null without it.
+    RowClassCache(const RadialPlan& p, int filter, const std::vector<std::pair<int, int>>* classPairs)
+        : p_(p), filter_(filter), classPairs_(classPairs), byClass_(p.ufy.size())
+    {
+    }
     const RowClassWeights& Get(size_t rc)
     {
         if (!byClass_[rc]) {
             const size_t taps = static_cast<size_t>(p_.taps);
-            const size_t need = p_.ufx.size() * (taps * (taps + 1) * 4 + 2 * taps * taps * 4 + 4 + 8 + 32 + taps * (taps / 2) * 16);
+            const size_t need = p_.ufx.size() * (taps * (taps + 1) * 4 + 2 * taps * taps * 4 + 4 + 8 + 32 + taps * (taps / 2) * 16) +
+                                (classPairs_ ? classPairs_->size() * (18 * 32 + 96) : 0);
             if (bytes_ + need > kBudget) {
                 for (auto& t : byClass_) t.reset();
                 bytes_ = 0;
             }
             byClass_[rc].reset(new RowClassWeights);
-            BuildRowClass(p_, filter_, rc, byClass_[rc].get());
+            BuildRowClass(p_, filter_, rc, byClass_[rc].get(), classPairs_);
             bytes_ += need;
         }
         return *byClass_[rc];
@@ -456,6 +510,7 @@ private:
     static const size_t kBudget = 16u << 20;
     const RadialPlan& p_;
     int filter_;
+    const std::vector<std::pair<int, int>>* classPairs_;
     std::vector<std::unique_ptr<RowClassWeights>> byClass_;
     size_t bytes_ = 0;
 };
@@ -637,11 +692,108 @@ void WholeSpanRows(const __m128i* const* q, const RowClassWeights& t, const int3
         else WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
     }
 }
+#if G2D_SCALE_WIDE
+// The wide path takes the pixels of a whole run two at a time, one per half of a 256-bit
+// vector: pixel k and k + 1, their pair of column classes, and how B's entries lie to A's
+// (0: the same entries, 1: each one further on, 2: elsewhere).
+struct WidePair {
+    uint32_t k, pid;
+    int kind;
+};
+
+template <int T, int R, int S, int K>
+__attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, const RowClassWeights::Wide& w,
+                                                       size_t eA, size_t eB, int r0, uint32_t* d)
+{
+    __m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();
+    for (int l = 0; l < R; ++l)
+        for (int m = 0; m < T / 2; ++m) {
+            const __m128i* a = q[r0 + l] + eA + m * S;
+            __m256i v;
+            if (K == 0) v = _mm256_broadcastsi128_si256(_mm_load_si128(a));
+            else if (K == 1) v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+            else v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(a)), _mm_load_si128(q[r0 + l] + eB + m * S), 1);
+            const __m256i prod =
+                _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.w[(r0 + l) * (T / 2) + m])));
+            if (m & 1) acc1 = _mm256_add_epi32(acc1, prod);
+            else acc0 = _mm256_add_epi32(acc0, prod);
+        }
+    // QuotientBy for both pixels, each 64-bit lane with its pixel's divisor.
+    __m256i acc = _mm256_add_epi32(acc0, acc1);
+    acc = _mm256_andnot_si256(_mm256_srai_epi32(acc, 31), acc);
+    const __m256i magic = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.magic));
+    const __m256i shift = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.shift));
+    const __m256i even = _mm256_srlv_epi64(_mm256_mul_epu32(acc, magic), shift);
+    const __m256i odd = _mm256_srlv_epi64(_mm256_mul_epu32(_mm256_srli_epi64(acc, 32), magic), shift);
+    const __m256i qv = _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+    const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(qv, qv), _mm256_setzero_si256());
+    d[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(b)));
+    d[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(b, 1)));
+}
+
+template <int T, int R, int S>
+__attribute__((target("avx2"))) void WholeSpanWide(const __m128i* const* q, const RowClassWeights& t, const int32_t* at,
+                                                   const int* cls, const std::vector<WidePair>& pairs,
+                                                   const std::vector<uint32_t>& singles, int r0, uint32_t* d)
+{
+    for (const WidePair& p : pairs) {
+        const RowClassWeights::Wide& w = t.wide[p.pid];
+        if (!w.ok) {
+            WholeSpan<T, R, S>(q, t, at, cls, p.k, p.k + 2, r0, d);
+            continue;
+        }
+        const size_t eA = static_cast<size_t>(at[p.k]), eB = static_cast<size_t>(at[p.k + 1]);
+        if (p.kind == 0) WidePixels<T, R, S, 0>(q, w, eA, eB, r0, d + p.k);
+        else if (p.kind == 1) WidePixels<T, R, S, 1>(q, w, eA, eB, r0, d + p.k);
+        else WidePixels<T, R, S, 2>(q, w, eA, eB, r0, d + p.k);
+    }
+    for (uint32_t k : singles) WholeSpan<T, R, S>(q, t, at, cls, k, k + 1, r0, d);
+}
+
+template <int T, int S>
+void WholeSpanRowsWide(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls,
+                       const std::vector<WidePair>& pairs, const std::vector<uint32_t>& singles, uint32_t* d)
+{
+    if (t.rowsHi - t.rowsLo == T - 2) WholeSpanWide<T, T - 1, S>(q, t, at, cls, pairs, singles, t.rowsLo, d);
+    else WholeSpanWide<T, T, S>(q, t, at, cls, pairs, singles, 0, d);
+}
+
+// Pairs pixels [k0, k1) for the wide path, preferring pairs that read the same entries; the
+// pixels left over go to the plain path.
+void PairPixels(const int32_t* at, const int* cls, size_t k0, size_t k1, std::vector<WidePair>* pairs,
+                std::vector<uint32_t>* singles, std::vector<std::pair<int, int>>* classPairs)
+{
+    std::map<std::pair<int, int>, uint32_t> ids;
+    size_t k = k0;
+    while (k + 1 < k1) {
+        if (at[k + 1] != at[k] && k + 2 < k1 && at[k + 2] == at[k + 1]) {
+            singles->push_back(static_cast<uint32_t>(k));
+            ++k;
+            continue;
+        }
+        const std::pair<int, int> cp(cls[k], cls[k + 1]);
+        auto it = ids.find(cp);
+        if (it == ids.end()) {
+            it = ids.emplace(cp, static_cast<uint32_t>(classPairs->size())).first;
+            classPairs->push_back(cp);
+        }
+        const int kind = at[k + 1] == at[k] ? 0 : (at[k + 1] == at[k] + 1 ? 1 : 2);
+        pairs->push_back({static_cast<uint32_t>(k), it->second, kind});
+        k += 2;
+    }
+    if (k < k1) singles->push_back(static_cast<uint32_t>(k));
+}
+#endif
 #endif
 
 }  // namespace
 
 void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter)
+{
+    G2D_StretchRadialFastPath(dst, src, bp, filter, G2D_CpuHasAvx2());
+}
+
+void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter, bool wide)
 {
     // Within one surface a pixel may read what an earlier one wrote: the reference walk keeps
     // that order.
@@ -655,7 +807,6 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
     PlanRadial(s, src, filter, &plan);
     const int before = plan.before, taps = plan.taps;
     const size_t n = plan.cols.size();
-    RowClassCache weights(plan, filter);
 
     // The columns whose taps all lie inside the surface form one run [k0, k1): the index
     // rises with the column.
@@ -675,6 +826,16 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
     }
     PairRows spread(src, s.sx, s.sy, lo, hi, step, plan.lastCol, plan.lastRow, taps);
 #endif
+#if G2D_SCALE_WIDE
+    std::vector<WidePair> pairs;
+    std::vector<uint32_t> singles;
+    std::vector<std::pair<int, int>> classPairs;
+    if (wide) PairPixels(at.data(), plan.cx.data(), k0, k1, &pairs, &singles, &classPairs);
+    RowClassCache weights(plan, filter, wide ? &classPairs : nullptr);
+#else
+    (void)wide;
+    RowClassCache weights(plan, filter, nullptr);
+#endif
 
     for (size_t r = 0; r < plan.rows.size(); ++r) {
         const Axis& ay = plan.rows[r];
@@ -693,6 +854,17 @@ void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
             const __m128i* q[6];
             for (int l = 0; l < taps; ++l) q[l] = spread.Get(ay.index - before + l);
             const int* cls = plan.cx.data();
+#if G2D_SCALE_WIDE
+            if (wide) {
+                if (taps == 6) {
+                    if (step == 1) WholeSpanRowsWide<6, 2>(q, t, at.data(), cls, pairs, singles, d);
+                    else WholeSpanRowsWide<6, 1>(q, t, at.data(), cls, pairs, singles, d);
+                } else {
+                    if (step == 1) WholeSpanRowsWide<4, 2>(q, t, at.data(), cls, pairs, singles, d);
+                    else WholeSpanRowsWide<4, 1>(q, t, at.data(), cls, pairs, singles, d);
+                }
+            } else
+#endif
             if (taps == 6) {
                 if (step == 1) WholeSpanRows<6, 2>(q, t, at.data(), cls, k0, k1, d);
                 else WholeSpanRows<6, 1>(q, t, at.data(), cls, k0, k1, d);

@@ -33,6 +33,9 @@ int32_t G2D_RadialWeight(int filter, double r);
 // The radial scaled copy of (sx, sy, w, h) to p0 x p1 pixels at (dx, dy).
 void G2D_StretchRadialRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter);
 void G2D_StretchRadialFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter);
+// The fast form with its wide path (two target pixels per 256-bit step, AVX2) on or off; the
+// kernels turn it on when the processor has AVX2 (G2D_CpuHasAvx2).
+void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter, bool wide);
 // The earlier table form of the radial copy (weights per class of fractions, taps unpacked as
 // read): the same bytes, kept as the measure of the fast form's speed.
 void G2D_StretchRadialTable(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter);

@@ -2,9 +2,11 @@
 // the stretch dispatcher's choice of filter, and the fast forms against their reference walks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "graphics/g2d.h"
+#include "graphics/ops_cpu.h"
 #include "graphics/ops_scale.h"
 #include "tests/graphics/g2d_fixture.h"
 
@@ -234,25 +236,37 @@ struct FastForm {
     int32_t op;
     ScaleFn form;  // null: the kernel of op, through the dispatcher
     ScaleFn ref;
+    bool avx2;     // runs only where the processor has AVX2
 };
 
 template <int F>
 void RadialRef(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialRef(d, s, bp, F); }
 template <int F>
 void RadialTable(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialTable(d, s, bp, F); }
+template <int F, bool Wide>
+void RadialPath(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialFastPath(d, s, bp, F, Wide); }
 
+// The kernels as the dispatcher runs them, and each path of the radial fast form by itself,
+// so that both are held to the reference whichever the processor would choose.
 const FastForm kForms[] = {
-    {"bilinear", G2D_OP_STRETCH_BILINEAR, nullptr, G2D_StretchBilinearRef},
-    {"bicubic", G2D_OP_STRETCH_BICUBIC, nullptr, RadialRef<G2D_RADIAL_BICUBIC>},
-    {"lanczos-2", G2D_OP_STRETCH_LANCZOS2, nullptr, RadialRef<G2D_RADIAL_LANCZOS2>},
-    {"lanczos-3", G2D_OP_STRETCH_LANCZOS3, nullptr, RadialRef<G2D_RADIAL_LANCZOS3>},
-    {"bicubic table form", 0, RadialTable<G2D_RADIAL_BICUBIC>, RadialRef<G2D_RADIAL_BICUBIC>},
-    {"lanczos-3 table form", 0, RadialTable<G2D_RADIAL_LANCZOS3>, RadialRef<G2D_RADIAL_LANCZOS3>},
+    {"bilinear", G2D_OP_STRETCH_BILINEAR, nullptr, G2D_StretchBilinearRef, false},
+    {"bicubic", G2D_OP_STRETCH_BICUBIC, nullptr, RadialRef<G2D_RADIAL_BICUBIC>, false},
+    {"lanczos-2", G2D_OP_STRETCH_LANCZOS2, nullptr, RadialRef<G2D_RADIAL_LANCZOS2>, false},
+    {"lanczos-3", G2D_OP_STRETCH_LANCZOS3, nullptr, RadialRef<G2D_RADIAL_LANCZOS3>, false},
+    {"bicubic sse2", 0, RadialPath<G2D_RADIAL_BICUBIC, false>, RadialRef<G2D_RADIAL_BICUBIC>, false},
+    {"lanczos-2 sse2", 0, RadialPath<G2D_RADIAL_LANCZOS2, false>, RadialRef<G2D_RADIAL_LANCZOS2>, false},
+    {"lanczos-3 sse2", 0, RadialPath<G2D_RADIAL_LANCZOS3, false>, RadialRef<G2D_RADIAL_LANCZOS3>, false},
+    {"bicubic avx2", 0, RadialPath<G2D_RADIAL_BICUBIC, true>, RadialRef<G2D_RADIAL_BICUBIC>, true},
+    {"lanczos-2 avx2", 0, RadialPath<G2D_RADIAL_LANCZOS2, true>, RadialRef<G2D_RADIAL_LANCZOS2>, true},
+    {"lanczos-3 avx2", 0, RadialPath<G2D_RADIAL_LANCZOS3, true>, RadialRef<G2D_RADIAL_LANCZOS3>, true},
+    {"bicubic table form", 0, RadialTable<G2D_RADIAL_BICUBIC>, RadialRef<G2D_RADIAL_BICUBIC>, false},
+    {"lanczos-3 table form", 0, RadialTable<G2D_RADIAL_LANCZOS3>, RadialRef<G2D_RADIAL_LANCZOS3>, false},
 };
 
 // The form's output and the reference walk's, from the same source, over kUntouched.
 void ExpectSameAsReference(CG2D& g, const FastForm& f, const Shape& s, const char* what)
 {
+    if (f.avx2 && !G2D_CpuHasAvx2()) return;
     Make(g, 1, s.dw, s.dh, kUntouched);
     Make(g, 3, s.dw, s.dh, kUntouched);
     const G2D_BLTPARAM bp = {s.dx, s.dy, s.sx, s.sy, s.w, s.h, f.op, s.tw, s.th, 0, 0};
@@ -266,6 +280,7 @@ void ExpectSameAsReference(CG2D& g, const FastForm& f, const Shape& s, const cha
 
 TEST(G2dOpsScale, FastFormsMatchTheReferenceWalk)
 {
+    if (!G2D_CpuHasAvx2()) std::printf("note: no AVX2 here, the wide radial path is not run\n");
     std::mt19937 rng(2027);
     CG2D g(64, 64, 32);
     for (const Shape& s : kShapes) {
