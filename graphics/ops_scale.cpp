@@ -666,6 +666,32 @@ void WholeSpanOneClass(const __m128i* const* q, const RowClassWeights& t, const 
     const Divisor dv = t.fullDiv[0];
     const __m128i* rows[R];
     for (int l = 0; l < R; ++l) rows[l] = q[r0 + l];
+    // Pairs of zero weights add nothing. Shrinks by whole factors sample on whole positions,
+    // where the Lanczos windows are 0 along the sample's row and column: when that leaves out
+    // a quarter of the pairs or more, the rest are walked as a list.
+    const __m128i* at0[R * (T / 2)];
+    __m128i wl[R * (T / 2)];
+    int count = 0;
+    for (int l = 0; l < R; ++l)
+        for (int m = 0; m < T / 2; ++m)
+            if (t.pairs[static_cast<size_t>((r0 + l) * T + 2 * m)] != 0) {
+                at0[count] = rows[l] + m * S;
+                wl[count++] = w[l * (T / 2) + m];
+            }
+    if (4 * count <= 3 * R * (T / 2)) {
+        for (size_t k = k0; k < k1; ++k) {
+            const size_t e = static_cast<size_t>(at[k]);
+            __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+            int i = 0;
+            for (; i + 2 <= count; i += 2) {
+                acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(at0[i] + e), wl[i]));
+                acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(at0[i + 1] + e), wl[i + 1]));
+            }
+            if (i < count) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(at0[i] + e), wl[i]));
+            d[k] = QuotientBy(_mm_add_epi32(acc0, acc1), dv);
+        }
+        return;
+    }
     for (size_t k = k0; k < k1; ++k) {
         const size_t e = static_cast<size_t>(at[k]);
         __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
@@ -807,6 +833,9 @@ void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLT
     PlanRadial(s, src, filter, &plan);
     const int before = plan.before, taps = plan.taps;
     const size_t n = plan.cols.size();
+    // With one class of columns the plain span keeps its weights in registers, which the wide
+    // path does not better.
+    wide = wide && plan.ufx.size() > 1;
 
     // The columns whose taps all lie inside the surface form one run [k0, k1): the index
     // rises with the column.

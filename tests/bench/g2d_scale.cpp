@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/g2d.h"
+#include "graphics/ops_cpu.h"
 #include "graphics/ops_scale.h"
 
 #if ENGINE_HAVE_PIXMAN
@@ -176,8 +177,11 @@ void PrintRatios()
                     kPixels / bestRef / 1e6, bestRef / bestOp);
     }
 #endif
-    // The fast radial form against the table form it replaced, at the jobs' sizes.
-    std::printf("\nRadial filters, fast form against the earlier table form, paired runs:\n");
+    // The fast radial form, on each of its paths, against the table form it replaced, at the
+    // jobs' sizes.
+    const bool wide = G2D_CpuHasAvx2();
+    std::printf("\nRadial filters, fast form against the earlier table form, paired runs (AVX2 path %s):\n",
+                wide ? "on" : "not available");
     const char* radialNames[] = {"bicubic", "lanczos-2", "lanczos-3"};
     for (int f = 0; f < 3; ++f)
         for (int dir = 0; dir < 2; ++dir) {
@@ -186,14 +190,17 @@ void PrintRatios()
             const G2D_BLTPARAM bp = {0, 0, 0, 0, sw, sh, G2D_OP_STRETCH_BICUBIC, kW, kH, 0, 0};
             G2D_SURFACE* d = scene.g.FindSurface(0);
             G2D_SURFACE* sp = scene.g.FindSurface(srcId);
-            double bestFast = 1e30, bestTable = 1e30;
+            double bestWide = 1e30, bestSse = 1e30, bestTable = 1e30;
             for (int round = 0; round < 3; ++round) {
-                bestFast = std::min(bestFast, Fastest([&] { G2D_StretchRadialFast(d, sp, &bp, f); }, 2));
+                if (wide) bestWide = std::min(bestWide, Fastest([&] { G2D_StretchRadialFastPath(d, sp, &bp, f, true); }, 2));
+                bestSse = std::min(bestSse, Fastest([&] { G2D_StretchRadialFastPath(d, sp, &bp, f, false); }, 2));
                 bestTable = std::min(bestTable, Fastest([&] { G2D_StretchRadialTable(d, sp, &bp, f); }, 2));
             }
-            std::printf("  %-10s %-9s fast %7.1f Mpixel/s, table form %7.1f Mpixel/s: %.2fx\n", radialNames[f],
-                        dir == 0 ? "2x up" : "0.5x down", kPixels / bestFast / 1e6, kPixels / bestTable / 1e6,
-                        bestTable / bestFast);
+            std::printf("  %-10s %-9s table form %6.1f Mpixel/s; SSE2 path %6.1f Mpixel/s %5.2fx", radialNames[f],
+                        dir == 0 ? "2x up" : "0.5x down", kPixels / bestTable / 1e6, kPixels / bestSse / 1e6,
+                        bestTable / bestSse);
+            if (wide) std::printf("; AVX2 path %6.1f Mpixel/s %5.2fx", kPixels / bestWide / 1e6, bestTable / bestWide);
+            std::printf("\n");
         }
     // The fast radial path against the reference walk that defines it, on a smaller target
     // (the reference evaluates the weight function for every neighbour of every pixel).
