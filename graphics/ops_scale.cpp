@@ -10,7 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <immintrin.h>
 #define G2D_SCALE_WIDE 1
 #endif
@@ -54,20 +54,36 @@ void StretchNearest(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
     }
 }
 
+// The bilinear steps of 12 fraction bits, and the target columns and rows before the right
+// and bottom tails, which exist when the rectangle reaches the surface's edge, so that no
+// interpolation reads past it.
+struct BilinearSteps {
+    uint64_t xs, ys;
+    int64_t mainCols, mainRows;
+};
+
+BilinearSteps MakeSteps(const ScaleSetup& s, const G2D_SURFACE* src)
+{
+    BilinearSteps st;
+    st.xs = (static_cast<uint64_t>(s.w) * 4096) / static_cast<uint64_t>(s.tw);
+    st.ys = (static_cast<uint64_t>(s.h) * 4096) / static_cast<uint64_t>(s.th);
+    int64_t tc = 0, tr = 0;
+    if (s.sx + s.w >= src->width) tc = static_cast<int64_t>(static_cast<float>(s.tw) / static_cast<float>(s.w));
+    if (s.sy + s.h >= src->height) tr = static_cast<int64_t>(static_cast<float>(s.th) / static_cast<float>(s.h));
+    st.mainCols = s.tw - tc;
+    st.mainRows = s.th - tr;
+    return st;
+}
+
 }  // namespace
 
 void G2D_StretchBilinearRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
     ScaleSetup s;
     if (!Setup(dst, src, bp, &s)) return;
-    const uint64_t xs = (static_cast<uint64_t>(s.w) * 4096) / static_cast<uint64_t>(s.tw);
-    const uint64_t ys = (static_cast<uint64_t>(s.h) * 4096) / static_cast<uint64_t>(s.th);
-    // The right and bottom tails when the rectangle reaches the surface's edge, so that no
-    // interpolation reads past it.
-    int64_t tc = 0, tr = 0;
-    if (s.sx + s.w >= src->width) tc = static_cast<int64_t>(static_cast<float>(s.tw) / static_cast<float>(s.w));
-    if (s.sy + s.h >= src->height) tr = static_cast<int64_t>(static_cast<float>(s.th) / static_cast<float>(s.h));
-    const int64_t mainCols = s.tw - tc, mainRows = s.th - tr;
+    const BilinearSteps st = MakeSteps(s, src);
+    const uint64_t xs = st.xs, ys = st.ys;
+    const int64_t mainCols = st.mainCols, mainRows = st.mainRows;
     const int64_t lastCol = src->width - 1, lastRow = src->height - 1;
     for (int64_t j = s.j0; j < s.j1; ++j) {
         const uint64_t ya = static_cast<uint64_t>(j) * ys;
@@ -226,12 +242,9 @@ void G2D_StretchBilinearFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     }
     ScaleSetup s;
     if (!Setup(dst, src, bp, &s)) return;
-    const uint64_t xs = (static_cast<uint64_t>(s.w) * 4096) / static_cast<uint64_t>(s.tw);
-    const uint64_t ys = (static_cast<uint64_t>(s.h) * 4096) / static_cast<uint64_t>(s.th);
-    int64_t tc = 0, tr = 0;
-    if (s.sx + s.w >= src->width) tc = static_cast<int64_t>(static_cast<float>(s.tw) / static_cast<float>(s.w));
-    if (s.sy + s.h >= src->height) tr = static_cast<int64_t>(static_cast<float>(s.th) / static_cast<float>(s.h));
-    const int64_t mainCols = s.tw - tc, mainRows = s.th - tr;
+    const BilinearSteps st = MakeSteps(s, src);
+    const uint64_t xs = st.xs, ys = st.ys;
+    const int64_t mainCols = st.mainCols, mainRows = st.mainRows;
     const int64_t lastRow = src->height - 1;
 
     BilinearPlan pl;
@@ -386,16 +399,16 @@ struct RowClassWeights {
     std::vector<int32_t> pairs;      // column class x taps x taps: taps k and k + 1 as 16-bit halves
     std::vector<int32_t> fullSum;    // column class: the sum of every weight of the neighbourhood
     std::vector<int32_t> tab;        // column class x taps x taps: the weights themselves
+    int rowsLo = 0, rowsHi = -1;     // the first and last row with a weight that is not 0
 #if defined(__SSE2__)
     std::vector<double> fullRecip;   // column class: 1 / fullSum, 0 when the sum is 0
     std::vector<Divisor> fullDiv;    // column class: fullSum as a divisor, when it is above 0
     std::vector<Vec> pairVec;        // column class x taps x taps / 2: pairs broadcast over a vector
-    int rowsLo = 0, rowsHi = -1;     // the first and last row with a weight that is not 0
 #if G2D_SCALE_WIDE
     // The wide path's weights of two neighbouring target pixels at once, per pair of column
     // classes: taps x taps / 2 pair vectors of pixel A in the low half and of B in the high
-    // half, and both divisors (when both sums are above 0).
-    // Kept as plain 32-bit words and read with unaligned loads: the allocator promises 16 bytes.
+    // half, and both divisors (when both sums are above 0). Plain words read with unaligned
+    // loads, so that no 32-byte alignment is asked of the allocator.
     struct Wide {
         int32_t w[18][8];
         int32_t magic[8], shift[8];

@@ -5,9 +5,11 @@
 // kernel uses, which filters each source row across once and mixes target rows from the kept
 // rows; both give the same bytes.
 //
-// The radial filters have two forms that give the same bytes: a reference that evaluates the
-// weight function per neighbour and per target pixel, and the fast form the kernels use, which
-// evaluates it once per distinct pair of sampling fractions and keeps the weights in a table.
+// The radial filters have three forms that give the same bytes: a reference that evaluates the
+// weight function per neighbour and per target pixel; the earlier table form, which evaluates
+// it once per distinct pair of sampling fractions; and the fast form the kernels use, which
+// keeps those weights per class of rows, walks the rows in order and spreads each source row
+// once into 16-bit pixel pairs, with an SSE2 path and a wider AVX2 path.
 #pragma once
 #include "graphics/g2d.h"
 
