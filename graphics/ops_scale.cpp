@@ -647,10 +647,38 @@ template <int T, int R, int S>
 void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0, size_t k1,
                int r0, uint32_t* d)
 {
-    for (size_t k = k0; k < k1; ++k) {
+    auto finish = [&t](__m128i acc, size_t c0) -> uint32_t {
+        const int32_t wsum = t.fullSum[c0];
+        return wsum > 0 ? QuotientBy(acc, t.fullDiv[c0]) : (wsum ? Quotient(acc, t.fullRecip[c0]) : 0);
+    };
+    for (size_t k = k0; k < k1;) {
         const size_t c0 = static_cast<size_t>(cls[k]);
         const Vec* w = &t.pairVec[(c0 * T + static_cast<size_t>(r0)) * (T / 2)];
         const size_t e = static_cast<size_t>(at[k]);
+        if (k + 1 < k1 && at[k + 1] == at[k]) {
+            // Two pixels on the same taps (enlarging): each entry is loaded once for both.
+            const size_t c1 = static_cast<size_t>(cls[k + 1]);
+            const Vec* v = &t.pairVec[(c1 * T + static_cast<size_t>(r0)) * (T / 2)];
+            __m128i a0 = _mm_setzero_si128(), a1 = _mm_setzero_si128();
+            __m128i b0 = _mm_setzero_si128(), b1 = _mm_setzero_si128();
+            for (int l = 0; l < R; ++l) {
+                const __m128i* r = q[r0 + l] + e;
+                const __m128i p0 = _mm_load_si128(r), p1 = _mm_load_si128(r + S);
+                a0 = _mm_add_epi32(a0, _mm_madd_epi16(p0, w[l * (T / 2)].v));
+                b0 = _mm_add_epi32(b0, _mm_madd_epi16(p0, v[l * (T / 2)].v));
+                a1 = _mm_add_epi32(a1, _mm_madd_epi16(p1, w[l * (T / 2) + 1].v));
+                b1 = _mm_add_epi32(b1, _mm_madd_epi16(p1, v[l * (T / 2) + 1].v));
+                if (T == 6) {
+                    const __m128i p2 = _mm_load_si128(r + 2 * S);
+                    a0 = _mm_add_epi32(a0, _mm_madd_epi16(p2, w[l * (T / 2) + 2].v));
+                    b0 = _mm_add_epi32(b0, _mm_madd_epi16(p2, v[l * (T / 2) + 2].v));
+                }
+            }
+            d[k] = finish(_mm_add_epi32(a0, a1), c0);
+            d[k + 1] = finish(_mm_add_epi32(b0, b1), c1);
+            k += 2;
+            continue;
+        }
         __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
         for (int l = 0; l < R; ++l) {
             const __m128i* r = q[r0 + l] + e;
@@ -658,9 +686,8 @@ void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t*
             acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(r + S), w[l * (T / 2) + 1].v));
             if (T == 6) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r + 2 * S), w[l * (T / 2) + 2].v));
         }
-        const __m128i acc = _mm_add_epi32(acc0, acc1);
-        const int32_t wsum = t.fullSum[c0];
-        d[k] = wsum > 0 ? QuotientBy(acc, t.fullDiv[c0]) : (wsum ? Quotient(acc, t.fullRecip[c0]) : 0);
+        d[k] = finish(_mm_add_epi32(acc0, acc1), c0);
+        ++k;
     }
 }
 
