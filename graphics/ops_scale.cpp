@@ -399,7 +399,11 @@ struct RowClassWeights {
     std::vector<int32_t> pairs;      // column class x taps x taps: taps k and k + 1 as 16-bit halves
     std::vector<int32_t> fullSum;    // column class: the sum of every weight of the neighbourhood
     std::vector<int32_t> tab;        // column class x taps x taps: the weights themselves
-    int rowsLo = 0, rowsHi = -1;     // the first and last row with a weight that is not 0
+    // The rows of the neighbourhood that carry weights, in groups of rows with the same weights
+    // for every class of columns (rows mirrored about a whole or half sampling position): each
+    // group's first row and the rows it holds, one bit each.
+    std::vector<int> groupRow;
+    std::vector<uint32_t> groupMask;
 #if defined(__SSE2__)
     std::vector<double> fullRecip;   // column class: 1 / fullSum, 0 when the sum is 0
     std::vector<Divisor> fullDiv;    // column class: fullSum as a divisor, when it is above 0
@@ -471,12 +475,6 @@ void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* 
                 pw[k] = static_cast<int32_t>((next << 16) | (static_cast<uint32_t>(wl[k]) & 0xFFFFu));
             }
             t->fullSum[c] += pre[taps];
-            for (size_t k = 0; k < taps; ++k)
-                if (wl[k] != 0) {
-                    if (t->rowsHi < t->rowsLo) t->rowsLo = static_cast<int>(l);
-                    t->rowsLo = std::min(t->rowsLo, static_cast<int>(l));
-                    t->rowsHi = std::max(t->rowsHi, static_cast<int>(l));
-                }
 #if defined(__SSE2__)
             for (size_t m = 0; m < taps / 2; ++m) t->pairVec[(c * taps + l) * (taps / 2) + m].v = _mm_set1_epi32(pw[2 * m]);
 #endif
@@ -485,6 +483,25 @@ void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* 
         t->fullRecip[c] = t->fullSum[c] ? 1.0 / static_cast<double>(t->fullSum[c]) : 0.0;
         if (t->fullSum[c] > 0) t->fullDiv[c] = MakeDivisor(t->fullSum[c]);
 #endif
+    }
+    auto row = [&](size_t c, size_t l) { return &t->tab[(c * taps + l) * taps]; };
+    for (size_t l = 0; l < taps; ++l) {
+        bool any = false;
+        for (size_t c = 0; c < nc && !any; ++c)
+            for (size_t k = 0; k < taps; ++k) any = any || row(c, l)[k] != 0;
+        if (!any) continue;
+        size_t g = 0;
+        for (; g < t->groupRow.size(); ++g) {
+            bool same = true;
+            for (size_t c = 0; c < nc && same; ++c)
+                same = std::equal(row(c, l), row(c, l) + taps, row(c, static_cast<size_t>(t->groupRow[g])));
+            if (same) break;
+        }
+        if (g == t->groupRow.size()) {
+            t->groupRow.push_back(static_cast<int>(l));
+            t->groupMask.push_back(0);
+        }
+        t->groupMask[g] |= 1u << l;
     }
 #if G2D_SCALE_WIDE
     if (classPairs) BuildWide(*classPairs, taps, t);
@@ -589,6 +606,7 @@ public:
           n_(hi < lo ? 0 : static_cast<size_t>((hi - lo) / step + 1)), buf_(slots_ * n_), tag_(slots_, -1)
     {
     }
+    size_t Size() const { return n_; }
     // The spread row (relative to the rectangle); entry i is column lo + i x step.
     const __m128i* Get(int64_t row)
     {
@@ -641,11 +659,12 @@ private:
 };
 
 // The target pixels [k0, k1) of a row whose neighbourhoods lie wholly inside the source, from
-// the R rows of the neighbourhood that carry weights, from row r0 on: q[l] is spread row l of
-// the neighbourhood, at[k] the entry of pixel k's first tap, and S the entries per two taps.
+// the R groups of rows that carry weights: q[l] is the spread rows of group l added up (the
+// lanes stay below 6 x 255), wr[l] its weight row, at[k] the entry of pixel k's first tap, and
+// S the entries per two taps.
 template <int T, int R, int S>
-void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0, size_t k1,
-               int r0, uint32_t* d)
+void WholeSpan(const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at, const int* cls,
+               size_t k0, size_t k1, uint32_t* d)
 {
     auto finish = [&t](__m128i acc, size_t c0) -> uint32_t {
         const int32_t wsum = t.fullSum[c0];
@@ -653,25 +672,26 @@ void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t*
     };
     for (size_t k = k0; k < k1;) {
         const size_t c0 = static_cast<size_t>(cls[k]);
-        const Vec* w = &t.pairVec[(c0 * T + static_cast<size_t>(r0)) * (T / 2)];
+        const Vec* w = &t.pairVec[c0 * T * (T / 2)];
         const size_t e = static_cast<size_t>(at[k]);
         if (k + 1 < k1 && at[k + 1] == at[k]) {
             // Two pixels on the same taps (enlarging): each entry is loaded once for both.
             const size_t c1 = static_cast<size_t>(cls[k + 1]);
-            const Vec* v = &t.pairVec[(c1 * T + static_cast<size_t>(r0)) * (T / 2)];
+            const Vec* v = &t.pairVec[c1 * T * (T / 2)];
             __m128i a0 = _mm_setzero_si128(), a1 = _mm_setzero_si128();
             __m128i b0 = _mm_setzero_si128(), b1 = _mm_setzero_si128();
             for (int l = 0; l < R; ++l) {
-                const __m128i* r = q[r0 + l] + e;
+                const __m128i* r = q[l] + e;
+                const int o = wr[l] * (T / 2);
                 const __m128i p0 = _mm_load_si128(r), p1 = _mm_load_si128(r + S);
-                a0 = _mm_add_epi32(a0, _mm_madd_epi16(p0, w[l * (T / 2)].v));
-                b0 = _mm_add_epi32(b0, _mm_madd_epi16(p0, v[l * (T / 2)].v));
-                a1 = _mm_add_epi32(a1, _mm_madd_epi16(p1, w[l * (T / 2) + 1].v));
-                b1 = _mm_add_epi32(b1, _mm_madd_epi16(p1, v[l * (T / 2) + 1].v));
+                a0 = _mm_add_epi32(a0, _mm_madd_epi16(p0, w[o].v));
+                b0 = _mm_add_epi32(b0, _mm_madd_epi16(p0, v[o].v));
+                a1 = _mm_add_epi32(a1, _mm_madd_epi16(p1, w[o + 1].v));
+                b1 = _mm_add_epi32(b1, _mm_madd_epi16(p1, v[o + 1].v));
                 if (T == 6) {
                     const __m128i p2 = _mm_load_si128(r + 2 * S);
-                    a0 = _mm_add_epi32(a0, _mm_madd_epi16(p2, w[l * (T / 2) + 2].v));
-                    b0 = _mm_add_epi32(b0, _mm_madd_epi16(p2, v[l * (T / 2) + 2].v));
+                    a0 = _mm_add_epi32(a0, _mm_madd_epi16(p2, w[o + 2].v));
+                    b0 = _mm_add_epi32(b0, _mm_madd_epi16(p2, v[o + 2].v));
                 }
             }
             d[k] = finish(_mm_add_epi32(a0, a1), c0);
@@ -681,10 +701,11 @@ void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t*
         }
         __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
         for (int l = 0; l < R; ++l) {
-            const __m128i* r = q[r0 + l] + e;
-            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r), w[l * (T / 2)].v));
-            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(r + S), w[l * (T / 2) + 1].v));
-            if (T == 6) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r + 2 * S), w[l * (T / 2) + 2].v));
+            const __m128i* r = q[l] + e;
+            const int o = wr[l] * (T / 2);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r), w[o].v));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_load_si128(r + S), w[o + 1].v));
+            if (T == 6) acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_load_si128(r + 2 * S), w[o + 2].v));
         }
         d[k] = finish(_mm_add_epi32(acc0, acc1), c0);
         ++k;
@@ -694,18 +715,19 @@ void WholeSpan(const __m128i* const* q, const RowClassWeights& t, const int32_t*
 // The same when every column shares one class (shrinks by whole factors): the weights and
 // the divisor are taken once for the row.
 template <int T, int R, int S>
-void WholeSpanOneClass(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0,
-                       size_t k1, int r0, uint32_t* d)
+void WholeSpanOneClass(const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at,
+                       const int* cls, size_t k0, size_t k1, uint32_t* d)
 {
     if (t.fullSum[0] <= 0) {
-        WholeSpan<T, R, S>(q, t, at, cls, k0, k1, r0, d);
+        WholeSpan<T, R, S>(q, wr, t, at, cls, k0, k1, d);
         return;
     }
     __m128i w[R * (T / 2)];
-    for (int i = 0; i < R * (T / 2); ++i) w[i] = t.pairVec[static_cast<size_t>(r0 * (T / 2) + i)].v;
+    for (int l = 0; l < R; ++l)
+        for (int m = 0; m < T / 2; ++m) w[l * (T / 2) + m] = t.pairVec[static_cast<size_t>(wr[l] * (T / 2) + m)].v;
     const Divisor dv = t.fullDiv[0];
     const __m128i* rows[R];
-    for (int l = 0; l < R; ++l) rows[l] = q[r0 + l];
+    for (int l = 0; l < R; ++l) rows[l] = q[l];
     // Pairs of zero weights add nothing. Shrinks by whole factors sample on whole positions,
     // where the Lanczos windows are 0 along the sample's row and column: when that leaves out
     // a quarter of the pairs or more, the rest are walked as a list.
@@ -714,7 +736,7 @@ void WholeSpanOneClass(const __m128i* const* q, const RowClassWeights& t, const 
     int count = 0;
     for (int l = 0; l < R; ++l)
         for (int m = 0; m < T / 2; ++m)
-            if (t.pairs[static_cast<size_t>((r0 + l) * T + 2 * m)] != 0) {
+            if (t.pairs[static_cast<size_t>(wr[l] * T + 2 * m)] != 0) {
                 at0[count] = rows[l] + m * S;
                 wl[count++] = w[l * (T / 2) + m];
             }
@@ -745,17 +767,29 @@ void WholeSpanOneClass(const __m128i* const* q, const RowClassWeights& t, const 
     }
 }
 
-template <int T, int S>
-void WholeSpanRows(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls, size_t k0,
-                   size_t k1, uint32_t* d)
+template <int T, int R, int S>
+void WholeSpanOf(const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at, const int* cls,
+                 size_t k0, size_t k1, uint32_t* d)
 {
-    const bool one = t.fullSum.size() == 1;
-    if (t.rowsHi - t.rowsLo == T - 2) {
-        if (one) WholeSpanOneClass<T, T - 1, S>(q, t, at, cls, k0, k1, t.rowsLo, d);
-        else WholeSpan<T, T - 1, S>(q, t, at, cls, k0, k1, t.rowsLo, d);
-    } else {
-        if (one) WholeSpanOneClass<T, T, S>(q, t, at, cls, k0, k1, 0, d);
-        else WholeSpan<T, T, S>(q, t, at, cls, k0, k1, 0, d);
+    if (t.fullSum.size() == 1) WholeSpanOneClass<T, R, S>(q, wr, t, at, cls, k0, k1, d);
+    else WholeSpan<T, R, S>(q, wr, t, at, cls, k0, k1, d);
+}
+
+template <int T, int S>
+void WholeSpanRows(int groups, const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at,
+                   const int* cls, size_t k0, size_t k1, uint32_t* d)
+{
+    switch (groups) {
+    case 1: WholeSpanOf<T, 1, S>(q, wr, t, at, cls, k0, k1, d); break;
+    case 2: WholeSpanOf<T, 2, S>(q, wr, t, at, cls, k0, k1, d); break;
+    case 3: WholeSpanOf<T, 3, S>(q, wr, t, at, cls, k0, k1, d); break;
+    case 4: WholeSpanOf<T, 4, S>(q, wr, t, at, cls, k0, k1, d); break;
+    default:
+        if constexpr (T == 6) {
+            if (groups == 5) WholeSpanOf<T, 5, S>(q, wr, t, at, cls, k0, k1, d);
+            else WholeSpanOf<T, 6, S>(q, wr, t, at, cls, k0, k1, d);
+        }
+        break;
     }
 }
 #if G2D_SCALE_WIDE
@@ -768,19 +802,19 @@ struct WidePair {
 };
 
 template <int T, int R, int S, int K>
-__attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, const RowClassWeights::Wide& w,
-                                                       size_t eA, size_t eB, int r0, uint32_t* d)
+__attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, const int* wr,
+                                                       const RowClassWeights::Wide& w, size_t eA, size_t eB, uint32_t* d)
 {
     __m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();
     for (int l = 0; l < R; ++l)
         for (int m = 0; m < T / 2; ++m) {
-            const __m128i* a = q[r0 + l] + eA + m * S;
+            const __m128i* a = q[l] + eA + m * S;
             __m256i v;
             if (K == 0) v = _mm256_broadcastsi128_si256(_mm_load_si128(a));
             else if (K == 1) v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-            else v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(a)), _mm_load_si128(q[r0 + l] + eB + m * S), 1);
+            else v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(a)), _mm_load_si128(q[l] + eB + m * S), 1);
             const __m256i prod =
-                _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.w[(r0 + l) * (T / 2) + m])));
+                _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.w[wr[l] * (T / 2) + m])));
             if (m & 1) acc1 = _mm256_add_epi32(acc1, prod);
             else acc0 = _mm256_add_epi32(acc0, prod);
         }
@@ -798,30 +832,41 @@ __attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, 
 }
 
 template <int T, int R, int S>
-__attribute__((target("avx2"))) void WholeSpanWide(const __m128i* const* q, const RowClassWeights& t, const int32_t* at,
-                                                   const int* cls, const std::vector<WidePair>& pairs,
-                                                   const std::vector<uint32_t>& singles, int r0, uint32_t* d)
+__attribute__((target("avx2"))) void WholeSpanWide(const __m128i* const* q, const int* wr, const RowClassWeights& t,
+                                                   const int32_t* at, const int* cls, const std::vector<WidePair>& pairs,
+                                                   const std::vector<uint32_t>& singles, uint32_t* d)
 {
     for (const WidePair& p : pairs) {
         const RowClassWeights::Wide& w = t.wide[p.pid];
         if (!w.ok) {
-            WholeSpan<T, R, S>(q, t, at, cls, p.k, p.k + 2, r0, d);
+            WholeSpan<T, R, S>(q, wr, t, at, cls, p.k, p.k + 2, d);
             continue;
         }
         const size_t eA = static_cast<size_t>(at[p.k]), eB = static_cast<size_t>(at[p.k + 1]);
-        if (p.kind == 0) WidePixels<T, R, S, 0>(q, w, eA, eB, r0, d + p.k);
-        else if (p.kind == 1) WidePixels<T, R, S, 1>(q, w, eA, eB, r0, d + p.k);
-        else WidePixels<T, R, S, 2>(q, w, eA, eB, r0, d + p.k);
+        if (p.kind == 0) WidePixels<T, R, S, 0>(q, wr, w, eA, eB, d + p.k);
+        else if (p.kind == 1) WidePixels<T, R, S, 1>(q, wr, w, eA, eB, d + p.k);
+        else WidePixels<T, R, S, 2>(q, wr, w, eA, eB, d + p.k);
     }
-    for (uint32_t k : singles) WholeSpan<T, R, S>(q, t, at, cls, k, k + 1, r0, d);
+    for (uint32_t k : singles) WholeSpan<T, R, S>(q, wr, t, at, cls, k, k + 1, d);
 }
 
 template <int T, int S>
-void WholeSpanRowsWide(const __m128i* const* q, const RowClassWeights& t, const int32_t* at, const int* cls,
-                       const std::vector<WidePair>& pairs, const std::vector<uint32_t>& singles, uint32_t* d)
+void WholeSpanRowsWide(int groups, const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at,
+                       const int* cls, const std::vector<WidePair>& pairs, const std::vector<uint32_t>& singles,
+                       uint32_t* d)
 {
-    if (t.rowsHi - t.rowsLo == T - 2) WholeSpanWide<T, T - 1, S>(q, t, at, cls, pairs, singles, t.rowsLo, d);
-    else WholeSpanWide<T, T, S>(q, t, at, cls, pairs, singles, 0, d);
+    switch (groups) {
+    case 1: WholeSpanWide<T, 1, S>(q, wr, t, at, cls, pairs, singles, d); break;
+    case 2: WholeSpanWide<T, 2, S>(q, wr, t, at, cls, pairs, singles, d); break;
+    case 3: WholeSpanWide<T, 3, S>(q, wr, t, at, cls, pairs, singles, d); break;
+    case 4: WholeSpanWide<T, 4, S>(q, wr, t, at, cls, pairs, singles, d); break;
+    default:
+        if constexpr (T == 6) {
+            if (groups == 5) WholeSpanWide<T, 5, S>(q, wr, t, at, cls, pairs, singles, d);
+            else WholeSpanWide<T, 6, S>(q, wr, t, at, cls, pairs, singles, d);
+        }
+        break;
+    }
 }
 
 // Pairs pixels [k0, k1) for the wide path, preferring pairs that read the same entries; the
@@ -894,6 +939,7 @@ void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLT
         for (size_t k = k0; k < k1; ++k) at[k] = static_cast<int32_t>((plan.cols[k].index - before - lo) / step);
     }
     PairRows spread(src, s.sx, s.sy, lo, hi, step, plan.lastCol, plan.lastRow, taps);
+    std::vector<Vec> merged[6];  // the added-up rows of each group, made on first use
 #endif
 #if G2D_SCALE_WIDE
     std::vector<WidePair> pairs;
@@ -920,26 +966,48 @@ void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLT
         size_t w0 = n, w1 = n;  // the run made from the spread rows
 #if defined(__SSE2__)
         if (ay.lo == 0 && ay.hi == taps - 1 && k0 < k1) {
+            // One spread row per group of rows with the same weights: w x a + w x b is
+            // w x (a + b), so mirrored rows are added up once for the whole row.
             const __m128i* q[6];
-            for (int l = 0; l < taps; ++l) q[l] = spread.Get(ay.index - before + l);
+            int wr[6];
+            const int groups = static_cast<int>(t.groupRow.size());
+            for (int g = 0; g < groups; ++g) {
+                const uint32_t mask = t.groupMask[static_cast<size_t>(g)];
+                wr[g] = t.groupRow[static_cast<size_t>(g)];
+                q[g] = spread.Get(ay.index - before + wr[g]);
+                if (mask == (1u << wr[g])) continue;
+                std::vector<Vec>& buf = merged[static_cast<size_t>(g)];
+                if (buf.size() < spread.Size()) buf.resize(spread.Size());
+                __m128i* sum = &buf[0].v;
+                std::memcpy(sum, q[g], spread.Size() * sizeof(__m128i));
+                for (int l = wr[g] + 1; l < taps; ++l) {
+                    if (!(mask & (1u << l))) continue;
+                    const __m128i* add = spread.Get(ay.index - before + l);
+                    for (size_t i = 0; i < spread.Size(); ++i) sum[i] = _mm_add_epi16(sum[i], add[i]);
+                }
+                q[g] = sum;
+            }
             const int* cls = plan.cx.data();
+            if (groups == 0) {
+                std::fill(d + k0, d + k1, 0u);  // no weight anywhere: every sum of weights is 0
+            } else
 #if G2D_SCALE_WIDE
             if (wide) {
                 if (taps == 6) {
-                    if (step == 1) WholeSpanRowsWide<6, 2>(q, t, at.data(), cls, pairs, singles, d);
-                    else WholeSpanRowsWide<6, 1>(q, t, at.data(), cls, pairs, singles, d);
+                    if (step == 1) WholeSpanRowsWide<6, 2>(groups, q, wr, t, at.data(), cls, pairs, singles, d);
+                    else WholeSpanRowsWide<6, 1>(groups, q, wr, t, at.data(), cls, pairs, singles, d);
                 } else {
-                    if (step == 1) WholeSpanRowsWide<4, 2>(q, t, at.data(), cls, pairs, singles, d);
-                    else WholeSpanRowsWide<4, 1>(q, t, at.data(), cls, pairs, singles, d);
+                    if (step == 1) WholeSpanRowsWide<4, 2>(groups, q, wr, t, at.data(), cls, pairs, singles, d);
+                    else WholeSpanRowsWide<4, 1>(groups, q, wr, t, at.data(), cls, pairs, singles, d);
                 }
             } else
 #endif
             if (taps == 6) {
-                if (step == 1) WholeSpanRows<6, 2>(q, t, at.data(), cls, k0, k1, d);
-                else WholeSpanRows<6, 1>(q, t, at.data(), cls, k0, k1, d);
+                if (step == 1) WholeSpanRows<6, 2>(groups, q, wr, t, at.data(), cls, k0, k1, d);
+                else WholeSpanRows<6, 1>(groups, q, wr, t, at.data(), cls, k0, k1, d);
             } else {
-                if (step == 1) WholeSpanRows<4, 2>(q, t, at.data(), cls, k0, k1, d);
-                else WholeSpanRows<4, 1>(q, t, at.data(), cls, k0, k1, d);
+                if (step == 1) WholeSpanRows<4, 2>(groups, q, wr, t, at.data(), cls, k0, k1, d);
+                else WholeSpanRows<4, 1>(groups, q, wr, t, at.data(), cls, k0, k1, d);
             }
             w0 = k0;
             w1 = k1;
