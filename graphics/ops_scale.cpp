@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -775,23 +776,32 @@ void WholeSpanOf(const __m128i* const* q, const int* wr, const RowClassWeights& 
     else WholeSpan<T, R, S>(q, wr, t, at, cls, k0, k1, d);
 }
 
-template <int T, int S>
-void WholeSpanRows(int groups, const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at,
-                   const int* cls, size_t k0, size_t k1, uint32_t* d)
+// Calls run(std::integral_constant<int, R>) for R = groups, 1 to T: the span templates take
+// the count of weighted row groups as a constant.
+template <int T, typename Run>
+void ByGroups(int groups, Run&& run)
 {
     switch (groups) {
-    case 1: WholeSpanOf<T, 1, S>(q, wr, t, at, cls, k0, k1, d); break;
-    case 2: WholeSpanOf<T, 2, S>(q, wr, t, at, cls, k0, k1, d); break;
-    case 3: WholeSpanOf<T, 3, S>(q, wr, t, at, cls, k0, k1, d); break;
-    case 4: WholeSpanOf<T, 4, S>(q, wr, t, at, cls, k0, k1, d); break;
+    case 1: run(std::integral_constant<int, 1>()); break;
+    case 2: run(std::integral_constant<int, 2>()); break;
+    case 3: run(std::integral_constant<int, 3>()); break;
+    case 4: run(std::integral_constant<int, 4>()); break;
     default:
         if constexpr (T == 6) {
-            if (groups == 5) WholeSpanOf<T, 5, S>(q, wr, t, at, cls, k0, k1, d);
-            else WholeSpanOf<T, 6, S>(q, wr, t, at, cls, k0, k1, d);
+            if (groups == 5) run(std::integral_constant<int, 5>());
+            else run(std::integral_constant<int, 6>());
         }
         break;
     }
 }
+
+template <int T, int S>
+void WholeSpanRows(int groups, const __m128i* const* q, const int* wr, const RowClassWeights& t, const int32_t* at,
+                   const int* cls, size_t k0, size_t k1, uint32_t* d)
+{
+    ByGroups<T>(groups, [&](auto r) { WholeSpanOf<T, decltype(r)::value, S>(q, wr, t, at, cls, k0, k1, d); });
+}
+
 #if G2D_SCALE_WIDE
 // The wide path takes the pixels of a whole run two at a time, one per half of a 256-bit
 // vector: pixel k and k + 1, their pair of column classes, and how B's entries lie to A's
@@ -855,18 +865,7 @@ void WholeSpanRowsWide(int groups, const __m128i* const* q, const int* wr, const
                        const int* cls, const std::vector<WidePair>& pairs, const std::vector<uint32_t>& singles,
                        uint32_t* d)
 {
-    switch (groups) {
-    case 1: WholeSpanWide<T, 1, S>(q, wr, t, at, cls, pairs, singles, d); break;
-    case 2: WholeSpanWide<T, 2, S>(q, wr, t, at, cls, pairs, singles, d); break;
-    case 3: WholeSpanWide<T, 3, S>(q, wr, t, at, cls, pairs, singles, d); break;
-    case 4: WholeSpanWide<T, 4, S>(q, wr, t, at, cls, pairs, singles, d); break;
-    default:
-        if constexpr (T == 6) {
-            if (groups == 5) WholeSpanWide<T, 5, S>(q, wr, t, at, cls, pairs, singles, d);
-            else WholeSpanWide<T, 6, S>(q, wr, t, at, cls, pairs, singles, d);
-        }
-        break;
-    }
+    ByGroups<T>(groups, [&](auto r) { WholeSpanWide<T, decltype(r)::value, S>(q, wr, t, at, cls, pairs, singles, d); });
 }
 
 // Pairs pixels [k0, k1) for the wide path, preferring pairs that read the same entries; the
