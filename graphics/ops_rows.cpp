@@ -1,3 +1,4 @@
+#include "graphics/ops_cpu.h"
 #include "graphics/ops_rows.h"
 
 #include <atomic>
@@ -335,20 +336,7 @@ std::atomic<int32_t> s_alphaPath{-1};
 
 }  // namespace
 
-bool G2D_CanRunAvx2()
-{
-#if defined(__GNUC__) && defined(__x86_64__)
-    // The answer also needs the system to save the wide registers, which the compiler's
-    // processor query checks (OSXSAVE and XCR0) before it reports AVX2.
-    static const bool can = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return can;
-#else
-    return false;
-#endif
-}
+bool G2D_CanRunAvx2() { return G2D_CpuHasAvx2(); }
 
 G2D_ALPHA_PATH G2D_GetAlphaPath()
 {

@@ -1,10 +1,12 @@
 // Scaled copies: nearest and bilinear golden pixels, identities, the radial filters' weights,
-// the stretch dispatcher's choice of filter, and the fast radial path against the reference.
+// the stretch dispatcher's choice of filter, and the fast forms against their reference walks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "graphics/g2d.h"
+#include "graphics/ops_cpu.h"
 #include "graphics/ops_scale.h"
 #include "tests/graphics/g2d_fixture.h"
 
@@ -203,34 +205,110 @@ TEST(G2dOpsScale, StretchChoosesTheFilterByItsBits)
     }
 }
 
-TEST(G2dOpsScale, RadialFastPathMatchesReference)
+// The shapes every fast scaled copy is held against its reference walk on: both directions,
+// odd ratios, scales just off 1, rectangles inside the source and at its edges, targets
+// clipped by the destination, and tiny and thin sources.
+struct Shape { int sw, sh, sx, sy, w, h, tw, th, dx, dy, dw, dh; };
+const Shape kShapes[] = {
+    {16, 12, 0, 0, 16, 12, 32, 24, 0, 0, 32, 24},      // 2x up
+    {16, 12, 0, 0, 16, 12, 8, 6, 0, 0, 8, 6},          // 0.5x down
+    {17, 13, 0, 0, 17, 13, 23, 29, 0, 0, 23, 29},      // odd ratios
+    {33, 21, 0, 0, 33, 21, 11, 5, 0, 0, 11, 5},        // odd shrink
+    {40, 30, 0, 0, 40, 30, 41, 29, 0, 0, 41, 29},      // just above and just below 1
+    {41, 29, 0, 0, 41, 29, 40, 30, 0, 0, 40, 30},      // the other way round
+    {20, 20, 3, 5, 9, 7, 31, 11, 2, 1, 40, 15},        // a rectangle inside the source
+    {20, 20, 11, 13, 9, 7, 14, 17, 0, 0, 14, 17},      // a rectangle that ends at the edges
+    {20, 20, 11, 0, 9, 20, 5, 9, 0, 0, 5, 9},          // shrunk against the right edge only
+    {10, 10, 0, 0, 10, 10, 25, 25, -7, -3, 20, 20},    // target clipped left and top
+    {10, 10, 0, 0, 10, 10, 25, 25, 6, 9, 20, 20},      // target clipped right and bottom
+    {1, 1, 0, 0, 1, 1, 5, 3, 0, 0, 5, 3},              // one source pixel
+    {1, 9, 0, 0, 1, 9, 7, 4, 0, 0, 7, 4},              // one column
+    {30, 2, 0, 0, 30, 2, 7, 9, 0, 0, 7, 9},            // thin source
+    {2, 30, 0, 0, 2, 30, 9, 1, 0, 0, 9, 1},            // one target row
+    {160, 90, 0, 0, 160, 90, 321, 179, 0, 0, 321, 179},  // large, odd target
+    {250, 140, 0, 0, 250, 140, 125, 70, 0, 0, 125, 70},  // large, 0.5x
+};
+
+using ScaleFn = void (*)(G2D_SURFACE*, G2D_SURFACE*, const G2D_BLTPARAM*);
+
+struct FastForm {
+    const char* name;
+    int32_t op;
+    ScaleFn form;  // null: the kernel of op, through the dispatcher
+    ScaleFn ref;
+    bool avx2;     // runs only where the processor has AVX2
+};
+
+template <int F>
+void RadialRef(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialRef(d, s, bp, F); }
+template <int F>
+void RadialTable(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialTable(d, s, bp, F); }
+template <int F, bool Wide>
+void RadialPath(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialFastPath(d, s, bp, F, Wide); }
+
+// The kernels as the dispatcher runs them, and each path of the radial fast form by itself,
+// so that both are held to the reference whichever the processor would choose.
+const FastForm kForms[] = {
+    {"bilinear", G2D_OP_STRETCH_BILINEAR, nullptr, G2D_StretchBilinearRef, false},
+    {"bicubic", G2D_OP_STRETCH_BICUBIC, nullptr, RadialRef<G2D_RADIAL_BICUBIC>, false},
+    {"lanczos-2", G2D_OP_STRETCH_LANCZOS2, nullptr, RadialRef<G2D_RADIAL_LANCZOS2>, false},
+    {"lanczos-3", G2D_OP_STRETCH_LANCZOS3, nullptr, RadialRef<G2D_RADIAL_LANCZOS3>, false},
+    {"bicubic sse2", 0, RadialPath<G2D_RADIAL_BICUBIC, false>, RadialRef<G2D_RADIAL_BICUBIC>, false},
+    {"lanczos-2 sse2", 0, RadialPath<G2D_RADIAL_LANCZOS2, false>, RadialRef<G2D_RADIAL_LANCZOS2>, false},
+    {"lanczos-3 sse2", 0, RadialPath<G2D_RADIAL_LANCZOS3, false>, RadialRef<G2D_RADIAL_LANCZOS3>, false},
+    {"bicubic avx2", 0, RadialPath<G2D_RADIAL_BICUBIC, true>, RadialRef<G2D_RADIAL_BICUBIC>, true},
+    {"lanczos-2 avx2", 0, RadialPath<G2D_RADIAL_LANCZOS2, true>, RadialRef<G2D_RADIAL_LANCZOS2>, true},
+    {"lanczos-3 avx2", 0, RadialPath<G2D_RADIAL_LANCZOS3, true>, RadialRef<G2D_RADIAL_LANCZOS3>, true},
+    {"bicubic table form", 0, RadialTable<G2D_RADIAL_BICUBIC>, RadialRef<G2D_RADIAL_BICUBIC>, false},
+    {"lanczos-3 table form", 0, RadialTable<G2D_RADIAL_LANCZOS3>, RadialRef<G2D_RADIAL_LANCZOS3>, false},
+};
+
+// The form's output and the reference walk's, from the same source, over kUntouched.
+void ExpectSameAsReference(CG2D& g, const FastForm& f, const Shape& s, const char* what)
 {
+    if (f.avx2 && !G2D_CpuHasAvx2()) return;
+    Make(g, 1, s.dw, s.dh, kUntouched);
+    Make(g, 3, s.dw, s.dh, kUntouched);
+    const G2D_BLTPARAM bp = {s.dx, s.dy, s.sx, s.sy, s.w, s.h, f.op, s.tw, s.th, 0, 0};
+    if (f.form) f.form(g.FindSurface(1), g.FindSurface(2), &bp);
+    else g.Blt(1, 2, s.dx, s.dy, s.sx, s.sy, s.w, s.h, f.op, s.tw, s.th, 0, 0);
+    f.ref(g.FindSurface(3), g.FindSurface(2), &bp);
+    EXPECT_EQ(All(g, 1), All(g, 3)) << f.name << " " << what << ": " << s.sw << "x" << s.sh << " (" << s.sx << ","
+                                    << s.sy << " " << s.w << "x" << s.h << ") -> " << s.tw << "x" << s.th << " at "
+                                    << s.dx << "," << s.dy;
+}
+
+TEST(G2dOpsScale, FastFormsMatchTheReferenceWalk)
+{
+    if (!G2D_CpuHasAvx2()) std::printf("note: no AVX2 here, the wide radial path is not run\n");
     std::mt19937 rng(2027);
     CG2D g(64, 64, 32);
-    struct Shape { int sw, sh, sx, sy, w, h, tw, th, dx, dy, dw, dh; };
-    const Shape shapes[] = {
-        {16, 12, 0, 0, 16, 12, 32, 24, 0, 0, 32, 24},   // 2x up
-        {16, 12, 0, 0, 16, 12, 8, 6, 0, 0, 8, 6},       // 0.5x down
-        {17, 13, 0, 0, 17, 13, 23, 29, 0, 0, 23, 29},   // odd ratios
-        {20, 20, 3, 5, 9, 7, 31, 11, 2, 1, 40, 15},     // a rectangle inside the source
-        {20, 20, 11, 13, 9, 7, 14, 17, 0, 0, 14, 17},   // a rectangle that ends at the edges
-        {10, 10, 0, 0, 10, 10, 25, 25, -7, -3, 20, 20}, // target partly outside the destination
-        {1, 1, 0, 0, 1, 1, 5, 3, 0, 0, 5, 3},           // one source pixel
-        {30, 2, 0, 0, 30, 2, 7, 9, 0, 0, 7, 9},         // thin source
-    };
-    const int32_t ops[] = {G2D_OP_STRETCH_BICUBIC, G2D_OP_STRETCH_LANCZOS2, G2D_OP_STRETCH_LANCZOS3};
-    const int filters[] = {G2D_RADIAL_BICUBIC, G2D_RADIAL_LANCZOS2, G2D_RADIAL_LANCZOS3};
-    for (const Shape& s : shapes) {
+    for (const Shape& s : kShapes) {
         MakeRandom(g, 2, s.sw, s.sh, rng);
-        for (int f = 0; f < 3; ++f) {
-            Make(g, 1, s.dw, s.dh, kUntouched);
-            Make(g, 3, s.dw, s.dh, kUntouched);
-            g.Blt(1, 2, s.dx, s.dy, s.sx, s.sy, s.w, s.h, ops[f], s.tw, s.th, 0, 0);
-            const G2D_BLTPARAM bp = {s.dx, s.dy, s.sx, s.sy, s.w, s.h, ops[f], s.tw, s.th, 0, 0};
-            G2D_StretchRadialRef(g.FindSurface(3), g.FindSurface(2), &bp, filters[f]);
-            EXPECT_EQ(All(g, 1), All(g, 3)) << "filter " << f << " shape " << s.sw << "x" << s.sh << " -> " << s.tw
-                                            << "x" << s.th;
-        }
+        for (const FastForm& f : kForms) ExpectSameAsReference(g, f, s, "shape");
+    }
+    // Extremes of the channel sums: all 255 and all 0 around sharp edges.
+    std::vector<uint32_t> px(12 * 9);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = (i / 3) % 2 ? 0xFFFFFFFFu : 0u;
+    MakeFrom(g, 2, 12, 9, px);
+    for (const FastForm& f : kForms) ExpectSameAsReference(g, f, {12, 9, 0, 0, 12, 9, 31, 20, 0, 0, 31, 20}, "edges");
+    // Random placements and sizes.
+    for (int round = 0; round < 40; ++round) {
+        Shape s;
+        s.sw = 1 + static_cast<int>(rng() % 30);
+        s.sh = 1 + static_cast<int>(rng() % 30);
+        s.sx = static_cast<int>(rng() % s.sw);
+        s.sy = static_cast<int>(rng() % s.sh);
+        s.w = 1 + static_cast<int>(rng() % (s.sw - s.sx));
+        s.h = 1 + static_cast<int>(rng() % (s.sh - s.sy));
+        s.tw = 1 + static_cast<int>(rng() % 50);
+        s.th = 1 + static_cast<int>(rng() % 50);
+        s.dw = 1 + static_cast<int>(rng() % 50);
+        s.dh = 1 + static_cast<int>(rng() % 50);
+        s.dx = static_cast<int>(rng() % 40) - 20;
+        s.dy = static_cast<int>(rng() % 40) - 20;
+        MakeRandom(g, 2, s.sw, s.sh, rng);
+        for (const FastForm& f : kForms) ExpectSameAsReference(g, f, s, "random");
     }
 }
 
