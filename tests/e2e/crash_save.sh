@@ -13,7 +13,7 @@ set -u
 tools="$ENGINE_HOST_BUILD/bin"
 demo="$ENGINE_HOST_BUILD/demo/base"
 for f in "$bin/engine.exe" "$bin/termproc.exe" "$bin/closewin.exe" "$tools/cfgwrite" \
-         "$tools/sasm" "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat"; do
+         "$tools/sasm" "$tools/demopics" "$demo/graphic.dat" "$demo/font.dat" "$demo/sound.dat"; do
   [ -f "$f" ] || { echo "crash_save: $f is missing"; exit 1; }
 done
 seed=${ENGINE_CRASH_SEED:-22}
@@ -68,6 +68,8 @@ stay:
     jmp stay
 S
 "$tools/sasm" pack "$game/base/script.dat" "$work/00_crash.s" || { echo "crash_save: sasm failed"; exit 1; }
+# The title as the title path leaves it: its seven entries unlocked.
+"$tools/demopics" title "$game/base" 800 600 0x1FC -1 "$work/title.bmp" || { echo "crash_save: demopics failed"; exit 1; }
 
 # "ok COUNTER" for a whole save file (size, head, sum), else "torn WHY".
 check() { # file kind(0 system, 1 game)
@@ -106,20 +108,22 @@ start() {
   main=$!
   pids+=("$main")
 }
-# The seeded delays, one a line: 300 to 3000 ms.
-awk -v s="$seed" -v n="$rounds" 'BEGIN { srand(s); for (i = 0; i < n; i++) print 300 + int(rand() * 2700) }' \
+# The seeded delays, one pair a line: 300 to 3000 ms after the window shows, and 0 to 20 ms
+# after a temporary file is seen, short ones more often.
+awk -v s="$seed" -v n="$rounds" \
+  'BEGIN { srand(s); for (i = 0; i < n; i++) print 300 + int(rand() * 2700), int(rand() * rand() * 20000) }' \
   >"$work/delays"
 temps=(system.sav.new~ game_001.sav.new~ game_000.sav.new~)
 
 last_sys=0 torn=0 left=0 seen=0 ended=0
 for round in $(seq 1 "$rounds"); do
-  delay=$(sed -n "${round}p" "$work/delays")
+  read -r delay after <<<"$(sed -n "${round}p" "$work/delays")"
   dir=$(store)
   watch=()
   # Every other end waits for a temporary file, once the folder exists.
   if [ -n "$dir" ] && [ $((round % 2)) = 0 ]; then
     t=${temps[$(((round / 2) % 3))]}
-    watch=("Z:$(echo "$dir/$t" | tr / '\\')")
+    watch=("Z:$(echo "$dir/$t" | tr / '\\')" "$after")
     delay=$((delay / 3))
   fi
   start
@@ -142,7 +146,7 @@ for round in $(seq 1 "$rounds"); do
     fi
     printf -v "$var" '%s' "$value"
   done
-  echo "round $round: $out; counters system $s, slot 1 $g1, quick $g0"
+  echo "round $round: $out${watch[1]:+ (+${watch[1]} us)}; counters system $s, slot 1 $g1, quick $g0"
   if [ "$s" != none ]; then
     [ "$s" -ge "$last_sys" ] || fail "round $round: the system counter went back from $last_sys to $s"
     last_sys=$s
@@ -151,9 +155,9 @@ for round in $(seq 1 "$rounds"); do
       || fail "round $round: the quick slot holds $g0 beside $g1"
   fi
 done
-[ "$torn" = 0 ] && pass "$ended ends by TerminateProcess ($seen inside a save's write, $left left a temporary file): no file torn" \
+[ "$torn" = 0 ] && pass "$ended ends by TerminateProcess ($seen timed from a save's temporary file, $left left one behind): no file torn" \
   || fail "$torn torn file(s)"
-[ "$seen" -gt 0 ] || fail "no end fell inside a save's write"
+[ "$seen" -gt 0 ] || fail "no end was timed from a save's temporary file"
 [ "$last_sys" -gt 0 ] || fail "no save was ever made"
 
 # The next start loads the system data and goes on saving, whatever temporary file was left.
@@ -185,9 +189,10 @@ if win=$(wait_window "^$title \\(64-bit\\)\$" 30); then
     [ "$state" = ok ] && [ "$value" = 1000000 ] && break
   done
   [ "$value" = 1000000 ] || fail "the title path did not run (system counter $state $value)"
-  sleep 2   # the title's fade in
+  wait_same "$win" "$work/title.bmp" 30 || fail "the title did not show ($diff pixels differ)"
   click 400 384                                    # load
-  sleep 1.5
+  wait_pixel 790 5 "20 60 40" 20 || fail "the load screen did not open"
+  sleep 0.6                                        # its page slides in
   click 76 86                                      # slot 1
   for _ in $(seq 1 60); do
     sleep 0.25
@@ -205,8 +210,7 @@ fi
 grep -qi 'unhandled\|backtrace' "$work/engine.log" && fail "Wine reported a crash: $(grep -i -m1 'unhandled' "$work/engine.log")"
 
 if [ "$fails" != 0 ]; then
-  mkdir -p "$ENGINE_WIN_BUILD/e2e-crash_save" && cp "$work/engine.log" "$ENGINE_WIN_BUILD/e2e-crash_save/" 2>/dev/null
-  shot crash 2>/dev/null && cp "$work/crash.png" "$ENGINE_WIN_BUILD/e2e-crash_save/" 2>/dev/null
+  mkdir -p "$ENGINE_WIN_BUILD/e2e-crash_save" && cp "$work/engine.log" "$work"/*.png "$ENGINE_WIN_BUILD/e2e-crash_save/" 2>/dev/null
 fi
 echo "$fails failure(s)"
 [ "$fails" = 0 ]

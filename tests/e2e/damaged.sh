@@ -134,12 +134,23 @@ for i in range(offset + size // 4, offset + size):
 open(sys.argv[1], 'wb').write(b)
 PY
 }
+# The index of script.dat gives its last entry a size past the end of the file.
+overlong_script() {
+  python3 - "$game/base/script.dat" <<'PY'
+import struct, sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+index, count = struct.unpack_from('<II', b, 8)
+struct.pack_into('<I', b, index + 16 * (count - 1) + 4, len(b))
+open(sys.argv[1], 'wb').write(b)
+PY
+}
 remove_sound() { rm "$game/base/sound.dat"; }
 shorten_system() { truncate -s 1048000 "$(store)/system.sav"; }
 lengthen_system() { printf '\0' >>"$(store)/system.sav"; }
 cases=(
   "truncated graphic.dat|truncate_graphic|runs"
   "damaged script.dat entry|damage_script|runs"
+  "script.dat entry past the file's end|overlong_script|ends"
   "missing sound.dat|remove_sound|story"
   "system.sav too short|shorten_system|story"
   "system.sav one byte too long|lengthen_system|story"
@@ -150,8 +161,10 @@ for row in "${cases[@]}"; do
   "$damage"
   code=unset
   start
-  win=$(wait_window "^$title \\(64-bit\\)\$" 30) || win=""
-  [ -n "$win" ] || fail "$label: no window"
+  win=""
+  if [ "$expect" != ends ]; then
+    win=$(wait_window "^$title \\(64-bit\\)\$" 30) || fail "$label: no window"
+  fi
   case "$expect" in
     story)
       if [ -n "$win" ] && wait_same "$win" "$work/story.bmp" 30; then pass "$label: the opening shows"
