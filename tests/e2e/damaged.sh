@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Damaged content at run time, through the real engine.exe and the whole demo under Wine: the
 # game folder laid out as a player gets it (tools/layout_game.sh), then one part of it broken
-# per run. Each run must end with 0 by itself or keep running without the broken part (the
-# opening's first page equals the native composition, or the window goes on answering); none
+# per run. Each run must end by itself (with 1: the start-up could not load its content) or keep
+# running without the broken part (the opening's first page equals the native composition, or
+# the window goes on answering), and be closed with 0; none
 # may show a crash box, leave a Wine crash report, or change a save: slot 1 and the quick slot
 # keep their bytes, system.sav keeps its record (bytes 40 on) unless it was the broken part,
 # and then it is made anew, whole.
@@ -177,7 +178,9 @@ for row in "${cases[@]}"; do
   esac
   crashed && fail "$label: Wine reported a crash: $(grep -i -m1 'unhandled' "$work/engine.log")"
   if kill -0 "$main" 2>/dev/null; then close; elif [ "$code" = unset ]; then wait_exit "$main" 5; fi
-  [ "$code" = 0 ] && pass "$label: ended with 0" || fail "$label: ended with '$code'"
+  want=0
+  [ "$expect" = ends ] && want=1   # a failed loading job ends the process with 1
+  [ "$code" = "$want" ] && pass "$label: ended with $want" || fail "$label: ended with '$code'"
   snapshot "$work/after"
   if [ "${damage%_system}" != "$damage" ]; then
     result=$(compare_saves "$work/before" "$work/after" new)
