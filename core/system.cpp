@@ -224,9 +224,18 @@ int System_ConfirmQuit()
     return 1;
 }
 
+namespace {
+uint32_t s_ExitCode = 0;
+}
+
+uint32_t System_ExitCode() { return s_ExitCode; }
+
 int Window_OnClose()
 {
     if (g_Env.running == 1 && System_ConfirmQuit() == 0) return 0;
+    // The process ends with the quit code: 1 after a failed loading job, so a start that
+    // could not read its content is not reported as a clean end.
+    s_ExitCode = g_ModeManager ? g_ModeManager->GetQuitCode() : 0;
     System_Shutdown();
     g_Env.running = 0;
     return 1;

@@ -57,6 +57,8 @@ int System_JobLeftRunning();
 void Window_OnActivate(uintptr_t wParam);
 // WM_CLOSE: 1 when the window is to be destroyed (the shutdown has then run), 0 to keep it.
 int Window_OnClose();
+// The exit code of the process, taken from the mode manager's quit code when the window closed.
+uint32_t System_ExitCode();
 // Pauses (0) or resumes (1) what runs while the application is active.
 void Window_Activate(int active);
 

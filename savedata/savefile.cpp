@@ -10,9 +10,10 @@
 namespace {
 
 int DefWrite(CFILE* file, const void* data, uint32_t size) { return file->WriteAt(data, 0, size); }
+int DefFlush(CFILE* file) { return file->Flush(); }
 int DefClose(CFILE* file) { return file->CloseChecked(); }
 
-const SAVE_FILE_OS kDefaults = {DefWrite, DefClose, File_Replace};
+const SAVE_FILE_OS kDefaults = {DefWrite, DefFlush, DefClose, File_Replace};
 
 }  // namespace
 
@@ -36,6 +37,9 @@ int Save_WriteFileAtomic(const char* path, const uint8_t* image, uint32_t size)
     int bad = g_SaveFileOs.write(&file, image, size);
     // A stale temporary file that could not be removed would still be longer than the image.
     if (bad == 0 && file.GetSize() != size) bad = 1;
+    // The bytes reach the disk before the new file takes the old one's name; otherwise a power
+    // cut after the replace could leave the name on an empty or partial file.
+    if (bad == 0 && g_SaveFileOs.flush(&file) != 0) bad = 1;
     if (g_SaveFileOs.close(&file) != 0) bad = 1;
     file.Close();
     if (bad == 0 && g_SaveFileOs.replace(temp, path) != 0) bad = 1;

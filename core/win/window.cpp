@@ -28,7 +28,7 @@ LRESULT CALLBACK Window_Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_DESTROY:
         if (wnd == static_cast<HWND>(g_hWnd)) g_hWnd = nullptr;
-        PostQuitMessage(0);
+        PostQuitMessage(static_cast<int>(System_ExitCode()));
         return 0;
     case WM_ACTIVATE:
         Window_OnActivate(static_cast<uintptr_t>(wParam));

@@ -25,6 +25,8 @@ public:
     int ReadAt(void* buffer, uint32_t offset, uint32_t size, uint32_t* bytesRead = nullptr);
     int WriteAt(const void* buffer, uint32_t offset, uint32_t size);
     uint32_t GetSize();
+    // 0 when the bytes written so far have reached the disk (not only the system's cache).
+    int Flush();
     void Close();
     int CloseChecked();
     bool IsOpen() const;

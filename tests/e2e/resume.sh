@@ -35,15 +35,6 @@ sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myG
 # 0 when shots (or pictures, with their extension) $1 and $2 are equal.
 same() { [ "$(compare -metric AE "$work/$1" "$work/$2" null: 2>&1)" = 0 ]; }
 whole() { same "$1.png" "$2.png"; }
-# Waits up to $4 seconds until the pixel ($1, $2) has the colour $3 ("r g b").
-wait_pixel() {
-  local i
-  for i in $(seq 1 $(($4 * 4))); do
-    sleep 0.25
-    shot px && [ "$(pixel px "$1" "$2")" = "$3" ] && return 0
-  done
-  return 1
-}
 # Clicks through the opening story (pages and the choice's first item) until the title shows.
 to_title() {
   local i

@@ -1,12 +1,14 @@
 // Save files are replaced whole or not at all: a save over a longer file leaves exactly the new
-// file, and a save whose write, close or replace fails, or whose folder cannot take a file,
-// reports the failure and leaves the old file byte for byte with no temporary file beside it.
-// Values read from system.sav are brought into their ranges.
+// file, and a save whose write, flush, close or replace fails, or whose folder cannot take a file,
+// reports the failure and leaves the old file byte for byte with no temporary file beside it;
+// the bytes are flushed to the disk before the new file takes the name. Values read from
+// system.sav are brought into their ranges.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/util/file.h"
 #include "savedata/savefile.h"
@@ -35,6 +37,31 @@ int FailClose(CFILE* f)
     return 1;
 }
 int FailReplace(const char*, const char*) { return 1; }
+// A disk that takes the bytes into its cache but cannot make them stay.
+int FailFlush(CFILE*) { return 1; }
+
+// The order of the file steps of one save, each passed on to the real one.
+std::string s_steps;
+int StepWrite(CFILE* f, const void* data, uint32_t size)
+{
+    s_steps += "write ";
+    return f->WriteAt(data, 0, size);
+}
+int StepFlush(CFILE* f)
+{
+    s_steps += "flush ";
+    return f->Flush();
+}
+int StepClose(CFILE* f)
+{
+    s_steps += "close ";
+    return f->CloseChecked();
+}
+int StepReplace(const char* from, const char* to)
+{
+    s_steps += "replace";
+    return File_Replace(from, to);
+}
 
 struct Target {
     const char* name;     // the file in the storage folder
@@ -85,6 +112,7 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheOldFileByteForByte)
         std::function<void()> install;
     } faults[] = {
         {"write", [] { g_SaveFileOs.write = FailWrite; }},
+        {"flush", [] { g_SaveFileOs.flush = FailFlush; }},
         {"close", [] { g_SaveFileOs.close = FailClose; }},
         {"replace", [] { g_SaveFileOs.replace = FailReplace; }},
     };
@@ -99,6 +127,19 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheOldFileByteForByte)
             EXPECT_EQ(folder.Read(t.name), old);
             EXPECT_FALSE(std::filesystem::exists(folder.Host(std::string(t.name) + SAVE_TEMP_SUFFIX)));
         }
+    }
+}
+
+TEST_F(SaveFileTest, BytesReachTheDiskBeforeTheNewFileTakesTheName)
+{
+    g_SaveFileOs = {StepWrite, StepFlush, StepClose, StepReplace};
+    for (const Target& t : kTargets) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(folder.Write(t.name, LongerOldFile(t)));
+        s_steps.clear();
+        EXPECT_EQ(t.save(), 0);
+        EXPECT_EQ(s_steps, "write flush close replace");
+        EXPECT_EQ(folder.Read(t.name).size(), t.size);
     }
 }
 

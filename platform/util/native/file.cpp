@@ -124,6 +124,11 @@ uint32_t CFILE::GetSize()
     return static_cast<uint32_t>(st.st_size);
 }
 
+int CFILE::Flush()
+{
+    return IsOpen() && ::fsync(Fd(handle)) == 0 ? 0 : 1;
+}
+
 void CFILE::Close()
 {
     if (IsOpen() && ::close(Fd(handle)) == 0)

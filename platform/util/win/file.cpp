@@ -74,6 +74,11 @@ uint32_t CFILE::GetSize()
     return (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) ? 0 : size;
 }
 
+int CFILE::Flush()
+{
+    return IsOpen() && FlushFileBuffers(handle) ? 0 : 1;
+}
+
 void CFILE::Close()
 {
     if (IsOpen() && CloseHandle(handle))

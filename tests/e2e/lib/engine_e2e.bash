@@ -101,6 +101,16 @@ click() {
   xdotool mouseup 1; sleep 0.2
 }
 key() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+# Waits up to $4 seconds until the pixel ($1, $2) of the window has the colour $3 ("r g b"); the
+# last shot is px.
+wait_pixel() {
+  local i
+  for i in $(seq 1 $(($4 * 4))); do
+    sleep 0.25
+    shot px && [ "$(pixel px "$1" "$2")" = "$3" ] && return 0
+  done
+  return 1
+}
 # Waits until three shots 0.7 seconds apart (longer than the pause after a full stop) agree by
 # the function $3 (given two shot names), trying $2 times; the last shot is $1.
 settle() {
