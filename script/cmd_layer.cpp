@@ -16,6 +16,7 @@
 #include "graphics/picture_load.h"
 #include "graphics/surf.h"
 #include "platform/cursor.h"
+#include "platform/util/satcast.h"
 #include "savedata/gamedata.h"
 #include "screens/album.h"
 #include "script/cmd_message_types.h"
@@ -635,13 +636,7 @@ int Cmd_gScreenCenter(S* s, T* t)
 }
 
 // Truncated toward zero and held to the 32-bit range; NaN gives 0.
-int32_t SatToInt(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483648.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
+int32_t SatToInt(float v) { return Sat_FloatToInt<int32_t>(v); }
 
 int Cmd_gScreenGetCenter(S* s, T* t)
 {
