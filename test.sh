@@ -60,15 +60,13 @@ if [ "$what" = all ] || [ "$what" = windows ]; then
   fi
 fi
 
-# ThreadSanitizer over the tests that run real threads: the worker, the streaming rings and
-# their refill threads, the surface list, the screens' loading jobs and the install job. It
-# needs a tree of its own (it cannot share one with AddressSanitizer), and only these programs
-# are built. The programs run directly (not through ctest) with one filter of their suites.
+# ThreadSanitizer over the test programs that run real threads: the worker and the boot job,
+# the streaming rings and their refill threads, the surface list, every screen's loading job
+# on the real worker and the install job. It needs a tree of its own (it cannot share one with
+# AddressSanitizer), and only these programs are built; they run whole, directly.
 if [ "$what" = all ] || [ "$what" = tsan ]; then
   tsan_dir="$build/tsan"
   tsan_programs=(test_core test_sound test_graphics test_screens test_installer test_platform)
-  tsan_filter='Worker.*:BootModeTest.*:BootTest.*:StepOrderTest.*:RealStartTest.*:StreamRing.*:SoundDevice.*'
-  tsan_filter+=':SoundChannels.*:G2dSurfaces.*:LoadingJobsOnTheWorker.*:InstallJob.*:Mutex.*'
   echo "=== build: tsan"
   if ! cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=THREAD \
        >"$build/cmake-tsan.log" 2>&1; then
@@ -88,7 +86,7 @@ if [ "$what" = all ] || [ "$what" = tsan ]; then
     for p in "${tsan_programs[@]}"; do
       log="$build/tsan-$p.log"
       (cd "$tsan_dir/tests" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
-        "${tsan_run[@]}" "./$p" --gtest_filter="$tsan_filter" --gtest_brief=1) >"$log" 2>&1
+        "${tsan_run[@]}" "./$p" --gtest_brief=1) >"$log" 2>&1
       rc=$?
       passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log" | tail -n 1)
       failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)

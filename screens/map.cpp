@@ -431,7 +431,11 @@ int Map_LoadConfig(const uint8_t* entry, uint32_t)
     return 0;
 }
 
-uint32_t Map_LoadJob(void*)
+namespace {
+
+// The map asked for and its area rows, set by the init on the main thread before the job
+// starts: the main reads them in every frame of the loading phase, so the job only reads them.
+void PrepareMap()
 {
     g_MapState.chosen = GameVar_Get(GVAR_MODE_ARG0);
     const int32_t m = GameVar_Get(GVAR_MODE_ARG1);
@@ -455,7 +459,13 @@ uint32_t Map_LoadJob(void*)
         if (!(area.holdTime >= 0.0f && area.holdTime < 65536.0f)) area.holdTime = 0;
         if (area.animState > 1) area.animState = 0;
     }
+}
 
+}  // namespace
+
+uint32_t Map_LoadJob(void*)
+{
+    const MAP_RECORD* rec = Map_Record();
     LoadEntries(TITLE_ENTRY, 1, SURF_MAP_TITLE);
     if (rec) LoadEntries(rec->background, 1, SURF_MAP_BACKGROUND);
     for (int32_t a = 0; a < Map_AreaCount(); a++) {
@@ -474,7 +484,7 @@ uint32_t Map_LoadJob(void*)
 int Map_Init(CMODE_MANAGER* manager, int32_t)
 {
     g_Manager = manager;
-    return Screen_Init(Desc(), manager, nullptr);
+    return Screen_Init(Desc(), manager, PrepareMap);
 }
 
 int Map_Main(CMODE_MANAGER* manager, int32_t)
