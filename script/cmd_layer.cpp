@@ -1,6 +1,7 @@
 // Picture, layer, screen-effect, particle, screen-transform, cursor and no-effect commands.
 #include "script/cmd_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -551,7 +552,8 @@ int Cmd_gVfxT(S* s, T* t)
     p.spawnW = sw;
     p.spawnH = 1;
     p.targetX = 0;
-    p.targetY = sh - band;
+    // The band comes from the script: the target's top is held in 32 bits.
+    p.targetY = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, static_cast<int64_t>(sh) - band));
     p.targetW = sw;
     p.targetH = band;
     p.fadeMode = 1;
