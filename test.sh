@@ -5,6 +5,7 @@
 #   ./test.sh            everything
 #   ./test.sh native     only the native build and its tests
 #   ./test.sh windows    only the Windows build and its tests (builds the native tools too)
+#   ./test.sh tsan       only the ThreadSanitizer build and its thread tests
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$root"
@@ -56,6 +57,45 @@ if [ "$what" = all ] || [ "$what" = windows ]; then
     tools/wine/session.sh start "$build/win" || broken=1
     run_ctest windows "$build/win"
     tools/wine/session.sh stop "$build/win"
+  fi
+fi
+
+# ThreadSanitizer over the test programs that run real threads: the worker and the boot job,
+# the streaming rings and their refill threads, the surface list, every screen's loading job
+# on the real worker and the install job. It needs a tree of its own (it cannot share one with
+# AddressSanitizer), and only these programs are built; they run whole, directly.
+if [ "$what" = all ] || [ "$what" = tsan ]; then
+  tsan_dir="$build/tsan"
+  tsan_programs=(test_core test_sound test_graphics test_screens test_installer test_platform)
+  echo "=== build: tsan"
+  if ! cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=THREAD \
+       >"$build/cmake-tsan.log" 2>&1; then
+    cat "$build/cmake-tsan.log"; echo "test.sh: configuring tsan failed"; broken=1
+  elif ! cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_programs[@]}" >"$build/build-tsan.log" 2>&1; then
+    tail -n 40 "$build/build-tsan.log" | grep -v '^\['; echo "test.sh: building tsan failed"; broken=1
+  else
+    echo "=== tests: tsan"
+    # Some kernels map memory where this sanitizer cannot work (high mmap entropy): it then
+    # dies at start with a message of its own, and the programs run without address randomness.
+    tsan_run=()
+    probe=$("$tsan_dir/tests/test_core" --gtest_list_tests 2>&1 >/dev/null)
+    if [ $? != 0 ] && echo "$probe" | grep -q ThreadSanitizer; then
+      tsan_run=(setarch "$(uname -m)" -R)
+      "${tsan_run[@]}" true || { echo "test.sh: tsan cannot run here"; broken=1; tsan_run=(false); }
+    fi
+    for p in "${tsan_programs[@]}"; do
+      log="$build/tsan-$p.log"
+      (cd "$tsan_dir/tests" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
+        "${tsan_run[@]}" "./$p" --gtest_brief=1) >"$log" 2>&1
+      rc=$?
+      passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log" | tail -n 1)
+      failed=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
+      passed=${passed:-0}; failed=${failed:-0}
+      if [ "$rc" != 0 ] && [ "$failed" = 0 ]; then failed=1; fi   # a race report or a crash
+      [ "$failed" = 0 ] || { cat "$log"; echo "test.sh: tsan: $p failed"; }
+      echo "tsan: $p: $passed passed, $failed failed"
+      total_pass=$((total_pass + passed)); total_fail=$((total_fail + failed))
+    done
   fi
 fi
 

@@ -20,11 +20,17 @@ if(ENGINE_WINDOWS)
   add_compile_options(-Wa,-muse-unaligned-vector-move)
   add_link_options(-static -static-libgcc -static-libstdc++)
 elseif(ENGINE_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+elseif(ENGINE_SANITIZE STREQUAL "THREAD")
+  # ThreadSanitizer cannot share a tree with AddressSanitizer: test.sh builds it in its own.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 elseif(ENGINE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined": an out-of-range float-to-integer cast fails.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # zlib for both builds. Windows takes the static archive, so that no program imports a

@@ -5,18 +5,13 @@
 #include <cmath>
 
 #include "core/util/debug.h"
+#include "platform/util/satcast.h"
 
 namespace {
 
-// Records come from save files: a damaged one may hold any float. Truncation toward zero,
-// saturated to the 32-bit range, so no out-of-range conversion happens.
-int32_t TruncToI32(float v)
-{
-    if (!(v == v)) return 0;  // NaN
-    if (v >= 2147483647.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+// Records come from save files: a damaged one may hold any float, so every conversion to an
+// integer saturates.
+int32_t TruncToI32(float v) { return Sat_FloatToInt<int32_t>(v); }
 
 const float kDegToRad = static_cast<float>(3.14159265358979323846 / 180.0);
 

@@ -13,6 +13,11 @@ namespace {
 
 CG2D* s_Renderer = nullptr;
 
+int32_t Sum32(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, a + b)));
+}
+
 int16_t ToI16(int32_t v)
 {
     return static_cast<int16_t>(std::min<int32_t>(32767, std::max<int32_t>(-32768, v)));
@@ -349,8 +354,9 @@ int CG2DL::Draw(int32_t targetOverride, const SCREEN_SRT* transform, int32_t dx,
     g->SetClipRect(static_cast<int32_t>(x0), static_cast<int32_t>(y0),
                    static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
 
-    const int32_t px = steps[LSTEP_X].GetDataI() + dx;
-    const int32_t py = steps[LSTEP_Y].GetDataI() + dy;
+    // Positions from scripts and saved states may lie anywhere: the sums are held in 32 bits.
+    const int32_t px = Sum32(steps[LSTEP_X].GetDataI(), dx);
+    const int32_t py = Sum32(steps[LSTEP_Y].GetDataI(), dy);
     const int32_t p0 = steps[LSTEP_PARAM0].GetDataI();
     const int32_t p1 = steps[LSTEP_PARAM1].GetDataI();
     const int32_t p2 = steps[LSTEP_PARAM2].GetDataI();
@@ -360,7 +366,7 @@ int CG2DL::Draw(int32_t targetOverride, const SCREEN_SRT* transform, int32_t dx,
            state.src[0], state.src[1], state.src[2], state.src[3], op, p0, p1, p2, p3);
     if (state.overlaySurface != -1)
         g->Blt(static_cast<uint32_t>(target), static_cast<uint32_t>(state.overlaySurface),
-               px + state.overlayX, py + state.overlayY, state.src[0], state.src[1],
+               Sum32(px, state.overlayX), Sum32(py, state.overlayY), state.src[0], state.src[1],
                state.src[2], state.src[3], op, p0, p1, p2, p3);
     return 0;
 }

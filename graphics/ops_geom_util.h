@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/g2d.h"
+#include "platform/util/satcast.h"
 
 namespace g2dgeom {
 
@@ -79,12 +80,6 @@ inline uint32_t LerpHorizontal(uint32_t l, uint32_t r, uint32_t f)
 inline float DegToRad() { return static_cast<float>(3.14159265358979323846 / 180.0); }
 
 // Float to int truncated toward zero, held inside the int32 range (a NaN gives 0).
-inline int32_t TruncI32(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+inline int32_t TruncI32(float v) { return Sat_FloatToInt<int32_t>(v); }
 
 }  // namespace g2dgeom

@@ -5,18 +5,13 @@
 
 #include "graphics/g2d.h"
 #include "graphics/random.h"
+#include "platform/util/satcast.h"
 
 namespace {
 
 // Values of a set may come from a save file: truncation toward zero saturated to 32 bits, NaN
 // giving 0, so no float-to-integer conversion is out of range.
-int32_t Trunc(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+int32_t Trunc(float v) { return Sat_FloatToInt<int32_t>(v); }
 
 int32_t Clamp32(int64_t v)
 {

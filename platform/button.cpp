@@ -5,6 +5,7 @@
 
 #include "core/util/debug.h"
 #include "platform/input.h"
+#include "platform/util/satcast.h"
 
 CBUTTON_SET g_ButtonSet;
 CBUTTON_SET g_DlgButtonSet;
@@ -16,9 +17,7 @@ namespace {
 int32_t Truncate(float v)
 {
     if (std::isnan(v)) return INT32_MIN;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
+    return Sat_FloatToInt<int32_t>(v);
 }
 
 bool Inside(int64_t p, int32_t start, int32_t size)

@@ -7,6 +7,7 @@
 
 #include "core/util/debug.h"
 #include "platform/util/list.h"
+#include "platform/util/satcast.h"
 
 CDISPLAY g_Display;
 
@@ -23,7 +24,7 @@ const uint32_t kModeSettleMs = 30;
 int32_t Trunc(float v)
 {
     if (!(v > -2147483648.0f && v < 2147483647.0f)) return 0;
-    return static_cast<int32_t>(v);
+    return Sat_FloatToInt<int32_t>(v);
 }
 
 }  // namespace

@@ -138,9 +138,11 @@ int GameData_GetSlotPath(int32_t slot, char* out)
 void GameData_CaptureState()
 {
     // Play time in whole seconds since it was last counted; the rest of a second is dropped.
+    // The difference is taken modulo 2^32, so a count across the clock's wrap (every 49.7 days)
+    // is kept; one of 2^31 ms or more is a clock behind the start, which adds nothing.
     const uint32_t start = Save_GetGameStartTime();
     uint32_t now = Save_Milliseconds();
-    if (now < start) now = start;
+    if (now - start >= 0x80000000u) now = start;
     g_GameData.playTime += (now - start) / 1000;
     Save_SetGameStartTime(now);
 

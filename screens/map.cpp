@@ -10,6 +10,7 @@
 #include "graphics/g2d.h"
 #include "graphics/surf.h"
 #include "platform/input.h"
+#include "platform/util/satcast.h"
 #include "savedata/flags.h"
 #include "screens/game.h"
 #include "screens/game_screens.h"
@@ -217,7 +218,7 @@ void DrawMapScreen(uint32_t target, int32_t hovered, int capture)
         if (frames > 0 && s.surfaceSize(base + 2, &sw, &sh) == 0) {
             const MAP_LABEL_KIND& k = *LabelKind(area);
             const int32_t cell = sh / frames;
-            const int32_t frame = static_cast<int32_t>(area.frame);
+            const int32_t frame = Sat_FloatToInt<int32_t>(area.frame);
             s.blit(target, base + 2, area.x + k.stripX, area.y + k.stripY, 0, frame * cell, sw, cell, G2D_OP_ALPHA,
                    0, 0, 0, 0);
         }
@@ -316,7 +317,7 @@ void AnimateStrips(float frames)
         const int32_t hold = LabelKind(area)->hold;
         if (area.animState != 1) {
             area.frame += frames / 2;
-            if (static_cast<int32_t>(area.frame) > count - 1) {
+            if (Sat_FloatToInt<int32_t>(area.frame) > count - 1) {
                 if (hold != 0) {
                     area.animState = 1;
                     area.frame = static_cast<float>(count - 1);
@@ -326,7 +327,7 @@ void AnimateStrips(float frames)
             }
         } else {
             area.holdTime += frames;
-            if (static_cast<int32_t>(area.holdTime) > hold - 1) {
+            if (Sat_FloatToInt<int32_t>(area.holdTime) > hold - 1) {
                 area.animState = 0;
                 area.frame = 0;
                 area.holdTime = 0;
@@ -430,7 +431,11 @@ int Map_LoadConfig(const uint8_t* entry, uint32_t)
     return 0;
 }
 
-uint32_t Map_LoadJob(void*)
+namespace {
+
+// The map asked for and its area rows, set by the init on the main thread before the job
+// starts: the main reads them in every frame of the loading phase, so the job only reads them.
+void PrepareMap()
 {
     g_MapState.chosen = GameVar_Get(GVAR_MODE_ARG0);
     const int32_t m = GameVar_Get(GVAR_MODE_ARG1);
@@ -454,7 +459,13 @@ uint32_t Map_LoadJob(void*)
         if (!(area.holdTime >= 0.0f && area.holdTime < 65536.0f)) area.holdTime = 0;
         if (area.animState > 1) area.animState = 0;
     }
+}
 
+}  // namespace
+
+uint32_t Map_LoadJob(void*)
+{
+    const MAP_RECORD* rec = Map_Record();
     LoadEntries(TITLE_ENTRY, 1, SURF_MAP_TITLE);
     if (rec) LoadEntries(rec->background, 1, SURF_MAP_BACKGROUND);
     for (int32_t a = 0; a < Map_AreaCount(); a++) {
@@ -473,7 +484,7 @@ uint32_t Map_LoadJob(void*)
 int Map_Init(CMODE_MANAGER* manager, int32_t)
 {
     g_Manager = manager;
-    return Screen_Init(Desc(), manager, nullptr);
+    return Screen_Init(Desc(), manager, PrepareMap);
 }
 
 int Map_Main(CMODE_MANAGER* manager, int32_t)

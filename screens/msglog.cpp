@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/util/path.h"
+#include "platform/util/satcast.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
 #include "screens/skeleton.h"
@@ -298,7 +299,7 @@ void MsgLog_UpdateDrag()
     const int32_t span = Row(MSGLOG_ROW_DOWN).y - (up.y + up.h) - Row(MSGLOG_ROW_KNOB).h;
     if (span <= 0) return;
     const float rate = static_cast<float>(y - (up.y + up.h)) / static_cast<float>(span);
-    int32_t top = static_cast<int32_t>(rate * static_cast<float>(MsgLog_GetMaxTop()));
+    int32_t top = Sat_FloatToInt<int32_t>(rate * static_cast<float>(MsgLog_GetMaxTop()));
     if (top < 0) top = 0;
     if (top > MsgLog_GetMaxTop()) top = MsgLog_GetMaxTop();
     if (top != g_MsgLogTop) {

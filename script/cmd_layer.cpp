@@ -1,6 +1,7 @@
 // Picture, layer, screen-effect, particle, screen-transform, cursor and no-effect commands.
 #include "script/cmd_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "graphics/picture_load.h"
 #include "graphics/surf.h"
 #include "platform/cursor.h"
+#include "platform/util/satcast.h"
 #include "savedata/gamedata.h"
 #include "screens/album.h"
 #include "script/cmd_message_types.h"
@@ -31,6 +33,12 @@ typedef CSCRIPT S;
 typedef CSCRIPT_TASK T;
 
 int32_t I(uint32_t v) { return static_cast<int32_t>(v); }
+
+// a - b for script values, held at the ends of the 32-bit range.
+int32_t Diff32(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, a - b)));
+}
 uint32_t LayerSurfaceOf(int32_t n) { return SURF_LAYER + static_cast<uint32_t>(n); }
 
 // Commands with a duration run it at once while the message engine skips.
@@ -258,10 +266,10 @@ int Cmd_gFade(S* s, T* t)
     const int32_t from = I(a[1]), to = I(a[2]);
     if (info->hasAlpha) {
         L->SetBlendMode(G2D_OP_ALPHA);
-        L->SetBlendParam(0, from - 255, to - 255, frames, curve);
+        L->SetBlendParam(0, Diff32(from, 255), Diff32(to, 255), frames, curve);
     } else {
         // Weight 256 lets nothing of the picture through; 255 would leave a trace of it.
-        int32_t p = 255 - from, q = 255 - to;
+        int32_t p = Diff32(255, from), q = Diff32(255, to);
         if (p == 255) p = 256;
         if (q == 255) q = 256;
         L->SetBlendMode(G2D_OP_BLEND_RGB);
@@ -550,7 +558,7 @@ int Cmd_gVfxT(S* s, T* t)
     p.spawnW = sw;
     p.spawnH = 1;
     p.targetX = 0;
-    p.targetY = sh - band;
+    p.targetY = Diff32(sh, band);
     p.targetW = sw;
     p.targetH = band;
     p.fadeMode = 1;
@@ -635,13 +643,7 @@ int Cmd_gScreenCenter(S* s, T* t)
 }
 
 // Truncated toward zero and held to the 32-bit range; NaN gives 0.
-int32_t SatToInt(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483648.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
+int32_t SatToInt(float v) { return Sat_FloatToInt<int32_t>(v); }
 
 int Cmd_gScreenGetCenter(S* s, T* t)
 {

@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/movie.h"
 #include "platform/util/file.h"
+#include "platform/util/satcast.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
 #include "script/cmd_system.h"
@@ -64,8 +65,8 @@ int Cmd_movie(CSCRIPT* s, CSCRIPT_TASK* t)
     if (g_ModeManager && g_ModeManager->GetMode() == MODE_GAME) Game_MainToMovie();
     int32_t w = g_ScreenW, h = g_ScreenH;
     if (g_SystemData.settings.displayMode == DISPLAY_MODE_SCALING) {
-        w = static_cast<int32_t>(static_cast<float>(w) * g_Env.gdiScaleX);
-        h = static_cast<int32_t>(static_cast<float>(h) * g_Env.gdiScaleY);
+        w = Sat_FloatToInt<int32_t>(static_cast<float>(w) * g_Env.gdiScaleX);
+        h = Sat_FloatToInt<int32_t>(static_cast<float>(h) * g_Env.gdiScaleY);
     }
     g_Movie->SetRect(g_Env.gdiOffsetX, g_Env.gdiOffsetY, w, h);
     const ENV_SETTINGS& settings = g_SystemData.settings;

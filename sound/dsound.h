@@ -74,9 +74,10 @@ public:
     static uint32_t BlockSizeFor(const PCM_FORMAT& format);
     uint32_t GetBlockSize() const { return blockSize; }
     uint32_t GetRingSize() const { return ringSize; }
-    int32_t GetBlocksQueued() const { return blocksQueued; }
-    int32_t GetBlocksPlayed() const { return blocksPlayed; }
-    uint32_t GetSourcePosition() const { return sourcePos; }
+    // Under the lock: the refill thread changes them.
+    int32_t GetBlocksQueued() const { std::lock_guard<std::mutex> g(lock); return blocksQueued; }
+    int32_t GetBlocksPlayed() const { std::lock_guard<std::mutex> g(lock); return blocksPlayed; }
+    uint32_t GetSourcePosition() const { std::lock_guard<std::mutex> g(lock); return sourcePos; }
 
 private:
     static uint32_t ThreadProc(void* stream);
@@ -84,7 +85,7 @@ private:
     void FillBlock();
     void Destroy();
 
-    std::mutex lock;
+    mutable std::mutex lock;
     CSOUND_LOADER* loader;
     ISOUND_BUFFER* buffer;
     uint32_t ringSize;
@@ -101,7 +102,8 @@ private:
     int32_t loopFlag;
     int32_t blocksQueued;
     int32_t blocksPlayed;
-    uint32_t playedBytes;
+    // 64 bits: at 44100 Hz 16-bit stereo a 32-bit count would wrap after 6.8 hours of play.
+    uint64_t playedBytes;
 };
 
 struct DSOUND_SLOT {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include "core/util/debug.h"
+#include "platform/util/satcast.h"
 #include "sound/loader.h"
 #include "sound/output.h"
 #include "sound/sync.h"
@@ -143,12 +144,12 @@ float CDSOUND_BUFFER_STREAM::GetLengthMs() {
 float CDSOUND_BUFFER_STREAM::GetPositionMs() {
     std::lock_guard<std::mutex> g(lock);
     if (!format.avgBytesPerSec) return 0.0f;
-    return (float)playedBytes / (float)format.avgBytesPerSec * 1000.0f;
+    return (float)((double)playedBytes / (double)format.avgBytesPerSec * 1000.0);
 }
 
 void CDSOUND_BUFFER_STREAM::SetPositionMs(float ms) {
     std::lock_guard<std::mutex> g(lock);
-    sourcePos = (uint32_t)((float)format.avgBytesPerSec * ms / 1000.0f);
+    sourcePos = Sat_FloatToInt<uint32_t>((float)format.avgBytesPerSec * ms / 1000.0f);
 }
 
 int32_t CDSOUND_BUFFER_STREAM::GetVolume() {
@@ -242,7 +243,7 @@ bool CDSOUND_BUFFER_STREAM::OnNotify() {
         blocksQueued--;
         uint32_t p = play, w = 0;
         buffer->GetCurrentPosition(&p, &w);
-        playedBytes = p + (uint32_t)(blocksPlayed / (int32_t)STREAM_BLOCK_COUNT) * ringSize;
+        playedBytes = p + (uint64_t)(blocksPlayed / (int32_t)STREAM_BLOCK_COUNT) * ringSize;
     }
     if (blocksQueued == 0 && !loopFlag && sourcePos == total) {
         // Played out.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config.h"
@@ -193,6 +195,12 @@ TEST_F(BootTest, InitialisesAndShutsDownTwice)
     EXPECT_EQ(g_ModeManager->GetMode(), MODE_BOOT);
     EXPECT_EQ(g_SpeedStep.GetRecord(), &g_GameData.speedStep);
     EXPECT_EQ(g_FrameTimer->GetSpeed(), 1.0f);
+    // The boot mode's job reads the archive table on the worker: only after it the test may
+    // change that table, as only the main thread after the job does in the program.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (g_Worker->GetState() == THREAD_RUN && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(g_Worker->GetState(), static_cast<uint32_t>(THREAD_RUN));
     g_Archives[3] = new CDAT;
     ASSERT_EQ(g_Archives[3]->Open((folder + "base\\config.dat").c_str()), 0);
     EXPECT_EQ(Dat_FindOpen((folder + "base\\config.dat").c_str()), g_Archives[3]);

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CMSG m(&measure);
         std::vector<uint8_t> block(MSG_SAVE_BLOCK_SIZE, 0);
         m.SaveState(block.data());
-        memcpy(block.data(), input.data(), std::min<size_t>(input.size(), block.size()));
+        if (!input.empty()) memcpy(block.data(), input.data(), std::min<size_t>(input.size(), block.size()));
         if (m.LoadState(block.data()) == 0) {
             m.LayoutGlyphs(nullptr, (mode & 1) ? -1 : 16);
             Run(m);

@@ -181,24 +181,36 @@ protected:
     }
 };
 
+// Each from an ordinary clock and from one that wraps to 0 half a second into the load.
+const uint32_t kLoadStarts[] = {5000u, 0xFFFFFE00u};
+
 TEST_F(LoadingTest, ShortLoadNeverShowsTheIcon)
 {
-    Loading_Begin();
-    for (int red : Run(53)) EXPECT_EQ(red, 40);  // about 900 ms
+    for (uint32_t start : kLoadStarts) {
+        SCOPED_TRACE(start);
+        g_FakeNow = start;
+        Loading_Begin();
+        for (int red : Run(53)) EXPECT_EQ(red, 40);  // about 900 ms
+    }
 }
 
 TEST_F(LoadingTest, LongLoadShowsTheIconFromTheFirstSecondFadingOutAndIn)
 {
-    Loading_Begin();
-    const std::vector<int> reds = Run(180);  // 3 s
-    size_t first = 0;
-    while (first < reds.size() && reds[first] == 40) ++first;
-    ASSERT_EQ(first, 59u);                   // the frame at 1000 ms
-    EXPECT_GE(reds[first], 250);             // fully shown at the start
-    EXPECT_EQ(reds[first + 59], 40);         // faded out after 60 frames
-    EXPECT_GT(reds[first + 90], 100);        // coming back
-    EXPECT_EQ(reds[first + 119], 255);       // back after 60 more frames
-    EXPECT_EQ(Red(Pixel(0, 23, 20)), 40);    // nothing drawn beside the icon
+    for (uint32_t start : kLoadStarts) {
+        SCOPED_TRACE(start);
+        g.FillSurface(0, 40, 40, 40, 255);
+        g_FakeNow = start;
+        Loading_Begin();
+        const std::vector<int> reds = Run(180);  // 3 s
+        size_t first = 0;
+        while (first < reds.size() && reds[first] == 40) ++first;
+        ASSERT_EQ(first, 59u);                   // the frame at 1000 ms
+        EXPECT_GE(reds[first], 250);             // fully shown at the start
+        EXPECT_EQ(reds[first + 59], 40);         // faded out after 60 frames
+        EXPECT_GT(reds[first + 90], 100);        // coming back
+        EXPECT_EQ(reds[first + 119], 255);       // back after 60 more frames
+        EXPECT_EQ(Red(Pixel(0, 23, 20)), 40);    // nothing drawn beside the icon
+    }
 }
 
 TEST_F(EffectsTest, ResetAllEmptiesTheLayersAndTheEffects)

@@ -219,6 +219,28 @@ TEST_F(LayerTest, OverlayIsDrawnAtItsOffsetWithTheSameRectangle)
     EXPECT_EQ(Pixel(0, 12, 0), 0u);
 }
 
+TEST_F(LayerTest, PositionsAtTheIntegerEndsDrawNothingAndDoNotOverflow)
+{
+    // A saved state may put the layer at the very ends of the 32-bit range, with the overlay
+    // and the draw offset beyond them: the sums stop at the ends, off the screen.
+    Picture(0, 8, 8, Px(1, 1, 1));
+    g.CreateSurface(SURF_TEXT_OVERLAY, 8, 8);
+    g.FillSurface(SURF_TEXT_OVERLAY, 250, 250, 250, 255);
+    LAYER_STATE* s = g_Layers[0]->GetState();
+    s->overlaySurface = SURF_TEXT_OVERLAY;
+    const struct {
+        int32_t x, overlayX, dx;
+    } cases[] = {{INT32_MIN, -9000, 0}, {INT32_MAX, 9000, 0}, {INT32_MIN + 4, 0, -100}, {INT32_MAX - 4, 0, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        g.FillSurface(0, 0, 0, 0, 0);
+        g_Layers[0]->Step(LSTEP_X).Set(c.x, c.x, 0, STEP_LINEAR, 0);
+        s->overlayX = c.overlayX;
+        g_Layers[0]->Draw(-1, nullptr, c.dx, 0);
+        for (int x = 0; x < 64; x += 7) EXPECT_EQ(Pixel(0, x, 3), 0u) << x;
+    }
+}
+
 TEST_F(LayerTest, HitTestReadsThePictureUnderTheShownRectangle)
 {
     // Rows 0-31 opaque, rows 32 and below transparent; shown from row 32 on.

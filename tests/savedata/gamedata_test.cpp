@@ -168,6 +168,19 @@ TEST_F(GameDataTest, PlayTimeCountsWholeSecondsOnce)
     EXPECT_STREQ(g_GameData.captionLines[2], "Play Time: 100:59");
 }
 
+TEST_F(GameDataTest, PlayTimeCountsAcrossTheClockWrap)
+{
+    s_now = 0xFFFFF000u;   // 4096 ms before the millisecond clock wraps to 0
+    GameData_Clear();
+    s_now += (3 * 3600 + 7 * 60) * 1000;
+    GameData_CaptureState();
+    EXPECT_EQ(g_GameData.playTime, 3u * 3600 + 7 * 60);
+    EXPECT_STREQ(g_GameData.captionLines[2], "Play Time: 3:07");
+    s_now += 2000;
+    GameData_CaptureState();
+    EXPECT_EQ(g_GameData.playTime, 3u * 3600 + 7 * 60 + 2);
+}
+
 TEST_F(GameDataTest, ThumbnailIsABmpImageWithTheRestZero)
 {
     g_Config.system.engineKind = ENGINE_G2D;

@@ -478,19 +478,25 @@ TEST_F(GameWindow, ChoosingSetsTheResultAndHidesTheOtherItems)
 
 TEST_F(GameWindow, TimeLimitAtAShownChoiceAndDuringTheReveal)
 {
-    // Shown: the limit runs out, r15 = -1, the items are disabled.
-    Show("はい@S@Lいいえ@S@I@P", 0);
-    Frame();
-    g_GameData.choiceTimeLimit = 1000;
-    g_GameData.choiceStartTime = fakes.now;
-    fakes.now += 999;
-    Frame();
-    EXPECT_TRUE(fakes.regs.empty());
-    fakes.now += 1;
-    Frame();
-    EXPECT_EQ(fakes.regs, std::vector<uint32_t>({0xFFFFFFFFu}));
-    EXPECT_EQ(g_GameData.choiceTimeLimit, 0u);
-    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM].enabled, 0);
+    // Shown: the limit runs out, r15 = -1, the items are disabled; also when the millisecond
+    // clock wraps to 0 while the limit runs.
+    for (uint32_t start : {100000u, 0xFFFFFC00u}) {
+        SCOPED_TRACE(start);
+        fakes.regs.clear();
+        fakes.now = start;
+        Show("はい@S@Lいいえ@S@I@P", 0);
+        Frame();
+        g_GameData.choiceTimeLimit = 1000;
+        g_GameData.choiceStartTime = fakes.now;
+        fakes.now += 999;
+        Frame();
+        EXPECT_TRUE(fakes.regs.empty());
+        fakes.now += 1;
+        Frame();
+        EXPECT_EQ(fakes.regs, std::vector<uint32_t>({0xFFFFFFFFu}));
+        EXPECT_EQ(g_GameData.choiceTimeLimit, 0u);
+        EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM].enabled, 0);
+    }
 
     // Running out during the reveal only completes it; the choice then waits without a limit.
     fakes.regs.clear();

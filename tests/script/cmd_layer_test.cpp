@@ -227,6 +227,15 @@ TEST_F(CmdLayerTest, FadeAnimatesTheBlendByTheKindOfPicture)
     EXPECT_EQ(Layer(1).GetStep(LSTEP_PARAM0), -255);
     EXPECT_EQ(Layer(1).GetStepEnd(LSTEP_PARAM0), 0);
 
+    // Levels at the ends of the 32-bit range: the weights stop there instead of overflowing.
+    r = Run("push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\n"
+            "push3 0, -2147483648, 2147483647\npush2 0, 0\ngFade\n"
+            "push3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
+            "push3 1, -2147483648, 2147483647\npush2 0, 0\ngFade\n");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(Layer(0).GetStepEnd(LSTEP_PARAM0), 255 - 2147483647);
+    EXPECT_EQ(Layer(1).GetStepEnd(LSTEP_PARAM0), 2147483647 - 255);
+
     // An empty layer is left as it is.
     const uint32_t before = Layer(7).GetBlendMode();
     r = Run("push3 7, 0, 255\npush2 30, 0\ngFade\n");

@@ -89,10 +89,14 @@ std::vector<uint32_t> FAKE_BUFFER::Advance(uint32_t bytes) {
     {
         std::lock_guard<std::mutex> g(m);
         const uint32_t size = (uint32_t)memory.size();
+        // Up to the next notification position or the buffer's end at a time.
         while (bytes > 0 && playing) {
-            played.push_back(memory[playCursor]);
-            playCursor++;
-            bytes--;
+            uint32_t step = std::min(bytes, size - playCursor);
+            for (uint32_t n : notify)
+                if (n > playCursor && n - playCursor < step) step = n - playCursor;
+            if (record) played.insert(played.end(), memory.begin() + playCursor, memory.begin() + playCursor + step);
+            playCursor += step;
+            bytes -= step;
             if (playCursor == size) {
                 playCursor = 0;
                 if (!looping) playing = false;

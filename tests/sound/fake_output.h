@@ -40,6 +40,7 @@ public:
     std::vector<uint32_t> notify;
     SOUND_EVENT* event = nullptr;
     bool signal = true;
+    bool record = true;       // keep what was played (long runs turn it off)
     uint32_t playCursor = 0;
     uint32_t writeLead = 0;   // bytes the write cursor runs ahead of the play cursor
     bool playing = false;

@@ -2,8 +2,12 @@
 // to notification and checks which sample frames went out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include "fake_output.h"
 #include "sound/dsound.h"
@@ -50,6 +54,22 @@ public:
 };
 
 const uint32_t kBlockFrames = 2500;
+
+// 44100 Hz 16-bit stereo that reads without writing: for runs of hours, where only the counts
+// matter.
+class SILENT_LOADER : public RAMP_LOADER {
+public:
+    explicit SILENT_LOADER(uint32_t frames) : RAMP_LOADER(frames) {}
+    bool Read(void*, uint32_t bytes, uint32_t* got) override {
+        const uint32_t n = std::min(bytes / 4, frames - pos);
+        pos += n;
+        if (got) *got = n * 4;
+        return true;
+    }
+    PCM_FORMAT GetFormat() override { return PCM_FORMAT{1, 2, 44100, 176400, 4, 16}; }
+    PCM_FORMAT GetPcmFormat() override { return GetFormat(); }
+    uint32_t GetDataSize() override { return frames * 4; }
+};
 
 struct Ring {
     FAKE_OUTPUT out;
@@ -248,4 +268,102 @@ TEST(StreamRing, RefillThreadFollowsNotifications) {
     r.stream = nullptr;
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(r.out.Last(), nullptr);
+}
+
+TEST(StreamRing, PositionKeepsCountingPastFourGigabytes) {
+    // A looping one-second sound played for 7 hours: 4.4e9 bytes, past what 32 bits count
+    // (6.8 hours at this rate). Each notification inside the ring reads the exact position.
+    FAKE_OUTPUT out;
+    out.signalNotifications = false;
+    SILENT_LOADER loader(44100);
+    CDSOUND_BUFFER_STREAM stream;
+    ASSERT_EQ(stream.Create(&out, &loader), 0);
+    FAKE_BUFFER* buf = out.Last();
+    buf->record = false;
+    stream.Play(1, -1, -1, 0);
+    const uint64_t block = stream.GetBlockSize();
+    uint64_t n = 7ull * 3600 * 176400 / block;
+    if (n % STREAM_BLOCK_COUNT == 0) n++;  // the ring's last notification reads a ring ahead
+    ASSERT_GT(n * block, 0x100000000ull);
+    for (uint64_t i = 0; i < n; ++i) {
+        buf->AdvanceToNextNotify();
+        ASSERT_TRUE(stream.OnNotify());
+    }
+    EXPECT_EQ(stream.IsPlaying(), 1);
+    EXPECT_NEAR(stream.GetPositionMs(), (double)(n * block) / 176400.0 * 1000.0, 4.0);
+}
+
+TEST(StreamRing, SetPositionHoldsAnyMillisecondValueInRange) {
+    // 16000 bytes a second; the source position is a byte count of 32 bits.
+    const struct {
+        float ms;
+        uint32_t bytes;
+    } cases[] = {
+        {1000.0f, 16000u},
+        {0.5f, 8u},
+        {-5.0f, 0u},
+        {1e30f, 0xFFFFFFFFu},
+        {std::numeric_limits<float>::infinity(), 0xFFFFFFFFu},
+        {-std::numeric_limits<float>::infinity(), 0u},
+        {std::numeric_limits<float>::quiet_NaN(), 0u},
+    };
+    Ring r(100000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        r.stream->SetPositionMs(c.ms);
+        EXPECT_EQ(r.stream->GetSourcePosition(), c.bytes);
+    }
+}
+
+TEST(StreamRing, DestroyWaitsForARefillInProgress) {
+    // The refill thread is held inside a loader read (under the stream's lock) when the stream
+    // is deleted: the deletion waits for that refill, then the thread ends on the end event.
+    struct GATED_LOADER : RAMP_LOADER {
+        explicit GATED_LOADER(uint32_t frames) : RAMP_LOADER(frames) {}
+        bool Read(void* dst, uint32_t bytes, uint32_t* got) override {
+            {
+                std::unique_lock<std::mutex> g(m);
+                if (armed) {
+                    inRead = true;
+                    cv.notify_all();
+                    cv.wait(g, [&] { return released; });
+                }
+            }
+            return RAMP_LOADER::Read(dst, bytes, got);
+        }
+        std::mutex m;
+        std::condition_variable cv;
+        bool armed = false, inRead = false, released = false;
+    };
+    FAKE_OUTPUT out;
+    GATED_LOADER loader(60000);
+    auto* stream = new CDSOUND_BUFFER_STREAM;
+    ASSERT_EQ(stream->Create(&out, &loader), 0);
+    FAKE_BUFFER* buf = out.Last();
+    stream->Play(1, -1, -1, 0);
+    {
+        std::lock_guard<std::mutex> g(loader.m);
+        loader.armed = true;
+    }
+    buf->AdvanceToNextNotify();   // wakes the thread, which blocks in its refill
+    {
+        std::unique_lock<std::mutex> g(loader.m);
+        ASSERT_TRUE(loader.cv.wait_for(g, std::chrono::seconds(10), [&] { return loader.inRead; }));
+    }
+    std::atomic<bool> deleted{false};
+    std::thread destroyer([&] {
+        delete stream;
+        deleted = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(deleted);   // held by the refill
+    {
+        std::lock_guard<std::mutex> g(loader.m);
+        loader.released = true;
+        loader.armed = false;
+    }
+    loader.cv.notify_all();
+    destroyer.join();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(out.Last(), nullptr);   // the buffer went with the stream
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/util/bytes.h"
+#include "platform/util/satcast.h"
 
 namespace {
 const uint32_t kRangeCounts[6] = {95, 63, 895, 4052, 1886, 2661};
@@ -25,7 +26,7 @@ FONT_ATLAS_IMAGE FontAtlas_MakeImage(uint32_t rangeMask, uint32_t cellWidth, uin
     image.cellHeight = cellHeight;
     if (glyphs == 0) glyphs = 1;
     if (columns == 0) {
-        columns = static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(glyphs) * cellHeight / cellWidth)));
+        columns = Sat_FloatToInt<uint32_t>(std::ceil(std::sqrt(static_cast<double>(glyphs) * cellHeight / cellWidth)));
         if (columns < 1) columns = 1;
         while (columns > 1 && columns * cellWidth > 32767) --columns;
     }
