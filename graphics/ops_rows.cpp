@@ -1,5 +1,6 @@
-#include "graphics/ops_cpu.h"
 #include "graphics/ops_rows.h"
+
+#include "graphics/ops_cpu.h"
 
 #include <atomic>
 
