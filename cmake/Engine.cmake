@@ -5,7 +5,7 @@
 #   <module>/native/*.cpp   stand-ins for OS calls: native build only
 # platform/util and core/util form the utility library `util` that both programs link.
 
-set(ENGINE_MODULES platform core graphics sound savedata script screens)
+set(ENGINE_MODULES platform core graphics sound savedata script screens app)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Sources are UTF-8; the program's narrow texts are Shift-JIS.

@@ -8,7 +8,6 @@
 
 #include "core/config.h"
 #include "core/env.h"
-#include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"

@@ -6,7 +6,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "platform/dat.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

@@ -6,7 +6,6 @@
 
 #include "core/config.h"
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

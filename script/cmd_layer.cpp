@@ -7,7 +7,6 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/step.h"
-#include "core/system.h"
 #include "core/util/debug.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"

@@ -6,7 +6,6 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "platform/display.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "core/system.h"
 #include "core/system_os.h"
 #include "graphics/effects_fonts.h"
 #include "graphics/font_cache.h"

@@ -9,7 +9,7 @@
 
 #include "core/config.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/front.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"

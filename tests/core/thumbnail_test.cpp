@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
-#include "core/system_graphics.h"
+#include "app/system_graphics.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

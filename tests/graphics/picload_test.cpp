@@ -11,7 +11,7 @@
 
 #include "core/config.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/layer_frame.h"
 #include "graphics/picture_load.h"
 #include "platform/dat.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system_links.h"
+#include "app/system_links.h"
 #include "core/config.h"
 #include "core/env.h"
 #include "core/frametimer.h"

@@ -12,7 +12,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system_links.h"
+#include "app/system_links.h"
 #include "graphics/surf.h"
 #include "platform/button.h"
 #include "platform/input.h"

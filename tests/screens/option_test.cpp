@@ -11,7 +11,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/surf.h"
 #include "savedata/gamedata.h"
 #include "platform/input.h"

@@ -12,7 +12,7 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

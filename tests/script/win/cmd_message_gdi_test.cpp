@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/config.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/system_os.h"
 #include "graphics/font_cache.h"
 #include "graphics/front.h"

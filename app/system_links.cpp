@@ -1,5 +1,10 @@
 // Every link between modules, one line per entry.
-#include "core/system_links.h"
+#include "app/system_links.h"
+
+#include "app/system.h"
+#include "app/system_graphics.h"
+#include "app/system_movie.h"
+#include "app/system_script.h"
 
 #include "core/config.h"
 #include "core/device_display.h"
@@ -9,6 +14,7 @@
 #include "screens/game.h"
 #include "screens/game_screens.h"
 #include "screens/game_window.h"
+#include "screens/links.h"
 #include "screens/option_settings.h"
 #include "script/backlog.h"
 #include "script/cmd_layer.h"
@@ -61,4 +67,11 @@ void System_LinkModules()
     DEVICE_DISPLAY_HOOKS& display = g_DeviceDisplayHooks;
     display.resizePresenter = ResizePresenter;
     display.setButtonGeometry = Button_SetGeometry;
+
+    SCREEN_LINKS& screen = g_ScreenLinks;
+    screen.runScript = System_RunScript;
+    screen.unload = System_Unload;
+    screen.confirmQuit = System_ConfirmQuit;
+    screen.stopMovie = System_StopMovie;
+    screen.captureThumbnail = System_CaptureThumbnail;
 }

@@ -1,10 +1,11 @@
 // The boot mode and its loading job.
-#include "core/boot_mode.h"
+#include "app/boot_mode.h"
 #include "screens/game.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "app/system.h"
 #include "core/config.h"
 #include "core/env.h"
 #include "core/frametimer.h"

@@ -1,4 +1,4 @@
-#include "core/system_graphics.h"
+#include "app/system_graphics.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "core/config.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
