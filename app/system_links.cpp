@@ -11,6 +11,8 @@
 #include "graphics/front.h"
 #include "platform/button.h"
 #include "savedata/links.h"
+#include "screens/album.h"
+#include "screens/commands.h"
 #include "screens/game.h"
 #include "screens/game_screens.h"
 #include "screens/game_window.h"
@@ -19,6 +21,7 @@
 #include "script/backlog.h"
 #include "script/cmd_layer.h"
 #include "script/cmd_message.h"
+#include "script/command.h"
 #include "script/msg.h"
 #include "core/util/debug.h"
 
@@ -60,6 +63,12 @@ void System_LinkModules()
     CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
     message.layoutChoices = LayoutChoices;
     message.voiceChannel = Game_VoiceChannel;
+    message.handWaitIcon = Game_HandWaitIcon;
+
+    CMD_LINKS& command = g_CmdLinks;
+    command.registerScreenCommands = Screen_RegisterCommands;
+    command.requestThumbnail = Game_RequestThumbnail;
+    command.recordPicture = Album_SetCgFlag;
 
     CMD_BUTTON_LINKS& button = g_CmdButtonLinks;
     button.setButtonMode = Game_SetButtonMode;

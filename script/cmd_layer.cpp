@@ -1,5 +1,6 @@
 // Picture, layer, screen-effect, particle, screen-transform, cursor and no-effect commands.
 #include "script/cmd_layer.h"
+#include "script/command.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,6 @@
 #include "graphics/surf.h"
 #include "platform/cursor.h"
 #include "savedata/gamedata.h"
-#include "screens/album.h"
 #include "script/cmd_message_types.h"
 #include "script/msg.h"
 #include "script/command_table.h"
@@ -119,7 +119,7 @@ int Cmd_gLoad(S* s, T* t)
     rec.raw = static_cast<int16_t>(a[3] ? 1 : 0);
     rec.group = static_cast<int16_t>(g_GameData.nextLayerGroup);
     const int r = gLoad(rec.group, layer, rec.name, fid, rec.raw, I(a[4]), I(a[5]));
-    Album_SetCgFlag(fid);
+    if (g_CmdLinks.recordPicture) g_CmdLinks.recordPicture(fid);
     return r ? SCRIPT_STOP : SCRIPT_OK;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/system_links.h"
 #include "core/config.h"
 #include "core/env.h"
 #include "graphics/effects.h"
@@ -101,6 +102,7 @@ protected:
     RunResult Run(const std::string& source, int frames = 1)
     {
         vm.reset(new CSCRIPT(script_test::BaseDir()));
+        System_LinkModules();   // the picture command records into the album through its link
         Cmd_RegisterLayerCommands(vm.get());
         const std::string name = "cmd_layer_" + std::to_string(++counter) + ".bin";
         // The marker after the program tells a run to its end from a stop in its last command.

@@ -1,5 +1,6 @@
 // The flag, variable, save, sound, timing and timer commands, each group run as a small
 // assembled script on the machine, with the sound manager over the fake output.
+#include "app/system_links.h"
 #include "script_test_util.h"
 
 #include <climits>
@@ -95,6 +96,7 @@ protected:
     std::unique_ptr<CSCRIPT> Machine(const std::string& name, const std::string& source)
     {
         auto vm = Start("cmds_" + name + ".bin", source);
+        System_LinkModules();   // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(vm.get());
         return vm;
     }

@@ -12,6 +12,7 @@
 #include "platform/movie.h"
 #include "platform/util/file.h"
 #include "savedata/systemdata.h"
+#include "screens/commands.h"
 #include "screens/game.h"
 #include "script/cmd_system.h"
 #include "script/cmd_system_os.h"
@@ -115,4 +116,10 @@ int Cmd_sysMenuButton(CSCRIPT* s, CSCRIPT_TASK* t)
 void Cmd_RegisterGameCommands(CSCRIPT* script)
 {
     SCRIPT_GAME_COMMANDS(SCRIPT_REGISTER_COMMAND)
+}
+
+void Screen_RegisterCommands(CSCRIPT* script)
+{
+    Cmd_RegisterGameCommands(script);
+    Cmd_RegisterDialogCommand(script);
 }
