@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/system_links.h"
 #include "core/config.h"
 #include "core/modemanager.h"
 #include "platform/dat.h"
@@ -52,6 +53,7 @@ TEST(GameScript, OpeningEntriesRunInTurnAndTheDialogAnswerReachesR15)
     const CONFIG_DATA savedConfig = g_Config;
     g_CfgSystem.flags &= ~static_cast<uint32_t>(CFG_DEMO);
     GameData_SetJustLoaded(0);
+    System_LinkModules();   // the game's script runs reach the start-up through its links
 
     // The real machine with the system around it faked.
     g_GameServices.unload = [] { g_Script->FreeAllTasks(); };
