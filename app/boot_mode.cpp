@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/system.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

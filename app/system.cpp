@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "app/system.h"
 #include "core/util/debug.h"

@@ -6,7 +6,7 @@
 #include "app/system_movie.h"
 #include "app/system_script.h"
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "graphics/front.h"
 #include "platform/button.h"

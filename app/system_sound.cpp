@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "app/system.h"
 #include "core/system_os.h"

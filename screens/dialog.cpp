@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "platform/dat.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/modemanager.h"
 #include "core/system_os.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"

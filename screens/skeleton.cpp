@@ -2,7 +2,7 @@
 // the screen services.
 #include "screens/skeleton.h"
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "app/system.h"
 #include "app/system_movie.h"

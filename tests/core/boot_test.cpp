@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/boot_mode.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"

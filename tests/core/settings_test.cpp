@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "app/system.h"
 #include "graphics/front.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"

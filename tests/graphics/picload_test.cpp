@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "app/system.h"
 #include "graphics/layer_frame.h"

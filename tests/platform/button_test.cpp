@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "app/system.h"
 #include "app/system_links.h"

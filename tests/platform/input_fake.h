@@ -3,7 +3,7 @@
 #pragma once
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "platform/input.h"
 
 struct FakeInputOs : CINPUT_OS {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system_links.h"

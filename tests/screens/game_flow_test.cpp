@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/system_links.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

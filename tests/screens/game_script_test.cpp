@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/system_links.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "platform/dat.h"
 #include "savedata/flags.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/boot_mode.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "app/system.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/system_links.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "graphics/particle.h"

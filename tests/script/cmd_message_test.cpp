@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "app/system_links.h"
 #include "graphics/front.h"
 #include "graphics/surf.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "core/system_os.h"

@@ -24,7 +24,7 @@
 #include <string>
 
 #include "app/boot_mode.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "app/system.h"
 #include "core/system_os.h"
 #include "graphics/font_cache.h"
