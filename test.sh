@@ -32,10 +32,10 @@ run_ctest() { # name dir [ctest args]
   all=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
   total_pass=$((total_pass + all - failed)); total_fail=$((total_fail + failed))
 }
-build_tree() { # name dir [cmake args]
+build_tree() { # name dir [cmake args]; configures with CMakePresets.json's preset `name`
   local name=$1 dir=$2; shift 2
   echo "=== build: $name"
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >"$build/cmake-$name.log" 2>&1 \
+  cmake -S "$root" --preset "$name" -B "$dir" "$@" >"$build/cmake-$name.log" 2>&1 \
     || { cat "$build/cmake-$name.log"; echo "test.sh: configuring $name failed"; broken=1; return 1; }
   cmake --build "$dir" -j "$jobs" 2>&1 | tail -n 40 | grep -v '^\[' ; local rc=${PIPESTATUS[0]}
   [ "$rc" = 0 ] || { echo "test.sh: building $name failed"; broken=1; return 1; }
@@ -43,7 +43,7 @@ build_tree() { # name dir [cmake args]
 mkdir -p "$build"
 
 if [ "$what" = all ] || [ "$what" = native ] || [ "$what" = windows ]; then
-  if build_tree native "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=ON; then
+  if build_tree native "$build/native"; then
     if [ "$what" != windows ]; then
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest native "$build/native"
@@ -52,8 +52,7 @@ if [ "$what" = all ] || [ "$what" = native ] || [ "$what" = windows ]; then
 fi
 
 if [ "$what" = all ] || [ "$what" = windows ]; then
-  if build_tree windows "$build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_HOST_BUILD="$build/native"; then
+  if build_tree windows "$build/win" -DENGINE_HOST_BUILD="$build/native"; then
     tools/wine/session.sh start "$build/win" || broken=1
     run_ctest windows "$build/win"
     tools/wine/session.sh stop "$build/win"
@@ -100,7 +99,7 @@ if [ "$what" = all ] || [ "$what" = tsan ]; then
 fi
 
 if [ "$what" = all ]; then
-  if CC=clang CXX=clang++ build_tree fuzz "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON; then
+  if build_tree fuzz "$build/fuzz"; then
     run_ctest fuzz "$build/fuzz"
   fi
 fi

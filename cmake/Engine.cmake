@@ -3,9 +3,25 @@
 #   <module>/*.cpp          pure code: no Windows header, built in both builds
 #   <module>/win/*.cpp      OS shells: Windows build only
 #   <module>/native/*.cpp   stand-ins for OS calls: native build only
-# platform/util and core/util form the utility library `util` that both programs link.
-
-set(ENGINE_MODULES platform core graphics sound savedata script screens)
+#
+# One library per layer, lowest first. A layer may include its own folders and those of the
+# layers before it, nothing above: each library compiles against an include view (a folder of
+# symbolic links made at configure time) that holds only those folders, so a wrong-way include
+# does not compile. Tests, tools and the program entries see the whole tree.
+set(ENGINE_LAYERS util platform core sound graphics savedata script screens app)
+set(ENGINE_LAYER_DIRS_util platform/util core/util)
+foreach(_l IN ITEMS platform core sound graphics savedata script screens app)
+  set(ENGINE_LAYER_DIRS_${_l} ${_l})
+endforeach()
+# Headers a layer still reaches above itself, one by one (and every layer above it with it).
+# Each is a back-edge to cut; add none.
+set(ENGINE_LAYER_EXCEPTIONS_sound savedata/systemdata.h script/backlog.h)
+set(ENGINE_LAYER_EXCEPTIONS_graphics savedata/gamedata.h script/cmd_message_types.h script/msg.h
+  script/opcodes.h script/script.h script/timer.h)
+set(ENGINE_LAYER_EXCEPTIONS_savedata screens/config_data.h
+  screens/title_config.h screens/game_config.h screens/savescreen_config.h screens/option_config.h
+  screens/album_config.h screens/music_config.h screens/replay_config.h screens/theatre_config.h
+  screens/home_config.h screens/nameentry_config.h screens/chapter_config.h screens/map_config.h)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Sources are UTF-8; the program's narrow texts are Shift-JIS.
@@ -68,8 +84,44 @@ function(_engine_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-function(_engine_library name)
-  # ARGN: glob patterns relative to the tree root.
+# The include view of a layer: links to the folders of that layer and the layers below, and to
+# the single headers their exceptions name. Made afresh at every configure (rm does not follow
+# the links).
+function(_engine_view layer out)
+  set(view "${CMAKE_BINARY_DIR}/include_views/${layer}")
+  execute_process(COMMAND rm -rf "${view}")
+  file(MAKE_DIRECTORY "${view}")
+  set(dirs)
+  set(files)
+  foreach(l IN LISTS ENGINE_LAYERS)
+    list(APPEND dirs ${ENGINE_LAYER_DIRS_${l}})
+    list(APPEND files ${ENGINE_LAYER_EXCEPTIONS_${l}})
+    if(l STREQUAL layer)
+      break()
+    endif()
+  endforeach()
+  # A folder replaces the links made for its subfolders (platform after platform/util).
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY "${view}/${d}" AND NOT IS_SYMLINK "${view}/${d}")
+      execute_process(COMMAND rm -rf "${view}/${d}")
+    endif()
+    get_filename_component(parent "${view}/${d}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${d}" "${view}/${d}" SYMBOLIC)
+  endforeach()
+  foreach(f IN LISTS files)
+    get_filename_component(parent "${view}/${f}" DIRECTORY)
+    if(IS_SYMLINK "${parent}" OR EXISTS "${view}/${f}")
+      continue()
+    endif()
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${f}" "${view}/${f}" SYMBOLIC)
+  endforeach()
+  set(${out} "${view}" PARENT_SCOPE)
+endfunction()
+
+function(_engine_library name view)
+  # ARGN: folders relative to the tree root; view: the include view it compiles against.
   set(pure)
   set(win)
   set(native)
@@ -93,25 +145,38 @@ function(_engine_library name)
     set(srcs "${stub}")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_include_directories(${name} PRIVATE "${view}")
 endfunction()
 
 function(engine_add_modules)
-  _engine_library(util platform/util core/util)
-  target_link_libraries(util PUBLIC Threads::Threads)
-
-  set(dirs)
-  foreach(m IN LISTS ENGINE_MODULES)
-    list(APPEND dirs ${m})
+  set(libs)
+  foreach(l IN LISTS ENGINE_LAYERS)
+    _engine_view(${l} view)
+    if(l STREQUAL "util")
+      set(name util)
+    else()
+      set(name engine_${l})
+    endif()
+    _engine_library(${name} "${view}" ${ENGINE_LAYER_DIRS_${l}})
+    list(APPEND libs ${name})
   endforeach()
-  _engine_library(engine_lib ${dirs})
-  target_link_libraries(engine_lib PUBLIC util engine_zlib engine_vorbis)
+  target_link_libraries(util PUBLIC Threads::Threads)
+  target_link_libraries(engine_platform PUBLIC engine_zlib)
+  target_link_libraries(engine_sound PUBLIC engine_vorbis)
 
-  _engine_library(installer_lib installer)
-  target_link_libraries(installer_lib PUBLIC util)
+  # The install tool sees itself and the utility layer.
+  set(ENGINE_LAYER_DIRS_installer installer)
+  set(ENGINE_LAYERS util installer)
+  _engine_view(installer view)
+  _engine_library(installer_lib "${view}" installer)
+
+  # The engine's layers, top first: the order a static link wants.
+  list(REMOVE_ITEM libs util)
+  list(REVERSE libs)
+  set(ENGINE_MODULE_LIBS ${libs} PARENT_SCOPE)
 
   if(ENGINE_WINDOWS)
-    target_link_libraries(engine_lib PUBLIC
+    target_link_libraries(engine_app PUBLIC
       dinput8 dsound dxguid strmiids ole32 oleaut32 uuid winmm gdi32 user32 shell32 comctl32 advapi32 version)
     target_link_libraries(installer_lib PUBLIC shell32 ole32 comctl32 advapi32 user32 gdi32)
     target_link_libraries(util PUBLIC shell32 ole32 user32 kernel32 winmm)
@@ -122,10 +187,20 @@ set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
 # engine_link(target lib...): links libraries that may call each other (pure code calling
-# OS shells and back) as one group.
+# OS shells and back, a layer calling through a link table that a higher one fills) as one
+# group; `engine_lib` stands for the engine's layers. The target sees the whole tree.
 function(engine_link target)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${ARGN}>")
+  set(libs)
   foreach(lib IN LISTS ARGN)
+    if(lib STREQUAL "engine_lib")
+      list(APPEND libs ${ENGINE_MODULE_LIBS})
+    else()
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
+  foreach(lib IN LISTS libs)
     get_target_property(_deps ${lib} INTERFACE_LINK_LIBRARIES)
     if(_deps)
       target_link_libraries(${target} PRIVATE ${_deps})

@@ -9,45 +9,14 @@
 #include "core/util/debug.h"
 #include "platform/dat.h"
 
-const uint32_t g_ConfigBlockSize[CONFIG_BLOCK_COUNT] = {
-    sizeof(SYSTEM_CONFIG),   sizeof(TITLE_CONFIG),    sizeof(GAME_CONFIG),
-    sizeof(SAVEDATA_CONFIG), sizeof(OPTION_CONFIG),   sizeof(ALBUM_CONFIG),
-    sizeof(MUSIC_CONFIG),    sizeof(REPLAY_CONFIG),   sizeof(THEATRE_CONFIG),
-    sizeof(HOME_CONFIG),     sizeof(NAMEENTRY_CONFIG), sizeof(CHAPTER_CONFIG),
-    sizeof(MAP_CONFIG),
-};
-
-CONFIG_DATA g_Config;
-SYSTEM_CONFIG& g_CfgSystem = g_Config.system;
-TITLE_CONFIG& g_CfgTitle = g_Config.title;
-GAME_CONFIG& g_CfgGame = g_Config.game;
-SAVEDATA_CONFIG& g_CfgSaveData = g_Config.saveData;
-OPTION_CONFIG& g_CfgOption = g_Config.option;
-ALBUM_CONFIG& g_CfgAlbum = g_Config.album;
-MUSIC_CONFIG& g_CfgMusic = g_Config.music;
-REPLAY_CONFIG& g_CfgReplay = g_Config.replay;
-THEATRE_CONFIG& g_CfgTheatre = g_Config.theatre;
-HOME_CONFIG& g_CfgHome = g_Config.home;
-NAMEENTRY_CONFIG& g_CfgNameEntry = g_Config.nameEntry;
-CHAPTER_CONFIG& g_CfgChapter = g_Config.chapter;
-MAP_CONFIG& g_CfgMap = g_Config.map;
-
 int32_t g_ScreenW = 0;
 int32_t g_ScreenH = 0;
 uint8_t g_HelpBarConfig[28];
 
-static uint8_t* BlockAddress(uint32_t id)
-{
-    uint8_t* base = reinterpret_cast<uint8_t*>(&g_Config);
-    uint32_t offset = 0;
-    for (uint32_t i = 0; i < id; i++) offset += g_ConfigBlockSize[i];
-    return base + offset;
-}
-
 void Config_CopyBlock(uint32_t id, const uint8_t* entry)
 {
     if (id >= CONFIG_BLOCK_COUNT) return;
-    memcpy(BlockAddress(id), entry + CONFIG_ENTRY_HEAD, g_ConfigBlockSize[id]);
+    memcpy(g_ConfigBlockPlace[id], entry + CONFIG_ENTRY_HEAD, g_ConfigBlockSize[id]);
 }
 
 int32_t Config_FieldLength(const char* field, uint32_t n)
@@ -97,7 +66,7 @@ int System_LoadConfig(const uint8_t* entry, uint32_t entrySize)
 
 int Config_Load()
 {
-    memset(&g_Config, 0, sizeof g_Config);
+    for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; id++) memset(g_ConfigBlockPlace[id], 0, g_ConfigBlockSize[id]);
 
     char path[ENV_PATH_BYTES];
     int n = snprintf(path, sizeof path, "%sconfig.dat", g_Env.rootPath);

@@ -25,9 +25,6 @@ enum CONFIG_BLOCK_ID : uint32_t {
 
 enum { CONFIG_ENTRY_HEAD = 32 };
 
-// Size in bytes of each block, in block order.
-extern const uint32_t g_ConfigBlockSize[CONFIG_BLOCK_COUNT];
-
 enum SYSTEM_CONFIG_FLAG : uint32_t {
     CFG_DEMO = 0x1,
     CFG_HELPBAR = 0x10,
@@ -101,55 +98,13 @@ static_assert(offsetof(SYSTEM_CONFIG, systemSound) == 0x43C, "SYSTEM_CONFIG layo
 static_assert(offsetof(SYSTEM_CONFIG, gamePad) == 0x450, "SYSTEM_CONFIG layout");
 static_assert(sizeof(SYSTEM_CONFIG) == 1108, "SYSTEM_CONFIG layout");
 
-// The per-mode blocks, each typed by its screen.
-#include "screens/title_config.h"   // TITLE_CONFIG
-#include "screens/game_config.h"   // GAME_CONFIG
-#include "screens/savescreen_config.h"   // SAVEDATA_CONFIG
-#include "screens/option_config.h" // OPTION_CONFIG
-#include "screens/album_config.h"   // ALBUM_CONFIG
-#include "screens/music_config.h"   // MUSIC_CONFIG
-#include "screens/replay_config.h"   // REPLAY_CONFIG
-#include "screens/theatre_config.h"   // THEATRE_CONFIG
-#include "screens/home_config.h"   // HOME_CONFIG
-#include "screens/nameentry_config.h"   // NAMEENTRY_CONFIG
-#include "screens/chapter_config.h"     // CHAPTER_CONFIG
-#include "screens/map_config.h"         // MAP_CONFIG
-
-#pragma pack(push, 1)
-struct CONFIG_DATA {
-    SYSTEM_CONFIG system;
-    TITLE_CONFIG title;
-    GAME_CONFIG game;
-    SAVEDATA_CONFIG saveData;
-    OPTION_CONFIG option;
-    ALBUM_CONFIG album;
-    MUSIC_CONFIG music;
-    REPLAY_CONFIG replay;
-    THEATRE_CONFIG theatre;
-    HOME_CONFIG home;
-    NAMEENTRY_CONFIG nameEntry;
-    CHAPTER_CONFIG chapter;
-    MAP_CONFIG map;
-};
-#pragma pack(pop)
-static_assert(sizeof(CONFIG_DATA) == 127092, "CONFIG_DATA layout");
-static_assert(offsetof(CONFIG_DATA, title) == 1108, "CONFIG_DATA layout");
-static_assert(offsetof(CONFIG_DATA, map) == 127092 - 18404, "CONFIG_DATA layout");
-
-extern CONFIG_DATA g_Config;
+// The system block, inside the configuration record that holds every block
+// (screens/config_data.h), defined with that record.
 extern SYSTEM_CONFIG& g_CfgSystem;
-extern TITLE_CONFIG& g_CfgTitle;
-extern GAME_CONFIG& g_CfgGame;
-extern SAVEDATA_CONFIG& g_CfgSaveData;
-extern OPTION_CONFIG& g_CfgOption;
-extern ALBUM_CONFIG& g_CfgAlbum;
-extern MUSIC_CONFIG& g_CfgMusic;
-extern REPLAY_CONFIG& g_CfgReplay;
-extern THEATRE_CONFIG& g_CfgTheatre;
-extern HOME_CONFIG& g_CfgHome;
-extern NAMEENTRY_CONFIG& g_CfgNameEntry;
-extern CHAPTER_CONFIG& g_CfgChapter;
-extern MAP_CONFIG& g_CfgMap;
+
+// Size in bytes and place of each block, in block order; defined with the record.
+extern const uint32_t g_ConfigBlockSize[CONFIG_BLOCK_COUNT];
+extern uint8_t* const g_ConfigBlockPlace[CONFIG_BLOCK_COUNT];
 
 // Derived from the system block: the logical screen size and the help bar's layout.
 extern int32_t g_ScreenW;

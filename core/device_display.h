@@ -18,7 +18,7 @@ void Speed_Update();
 
 // Receivers of the new letterbox geometry after a switch: the presenter's (rebuilds the back
 // buffer: resize flag, size, margins; 0 done) and the button sets' (offset and scale for the
-// hit test), set by the start-up's wiring (core/system_links.cpp). Unset receivers are skipped.
+// hit test), set by the start-up's wiring (app/system_links.cpp). Unset receivers are skipped.
 struct DEVICE_DISPLAY_HOOKS {
     int (*resizePresenter)(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY);
     void (*setButtonGeometry)(int32_t offsetX, int32_t offsetY, float scaleX, float scaleY);

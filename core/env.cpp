@@ -5,6 +5,8 @@
 #include <cstdio>
 
 ENV_INFO g_Env;
+void* g_hInstance = nullptr;
+void* g_hWnd = nullptr;
 
 const char* Env_GetExecPath() { return g_Env.execPath; }
 const char* Env_GetRootPath() { return g_Env.rootPath; }

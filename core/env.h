@@ -45,6 +45,11 @@ static_assert(sizeof(ENV_INFO) == 1856, "ENV_INFO layout");
 
 extern ENV_INFO g_Env;
 
+// Handles of the module and of the one main window (HINSTANCE, HWND), null until made. Kept
+// beside the record, whose layout is fixed.
+extern void* g_hInstance;
+extern void* g_hWnd;
+
 const char* Env_GetExecPath();
 const char* Env_GetRootPath();
 const char* Env_GetStoragePath();

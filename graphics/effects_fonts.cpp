@@ -5,7 +5,7 @@
 
 #include "core/config.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "platform/dat.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/font_cache.h"

@@ -6,7 +6,6 @@
 
 #include "core/config.h"
 #include "core/env.h"
-#include "core/system.h"
 #include "core/util/debug.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"

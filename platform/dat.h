@@ -68,3 +68,17 @@ uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uin
 
 // The unpacked size a blob's header declares (0 when the blob is shorter than its header).
 uint32_t Dat_GetUnpackedSize(const uint8_t* blob, uint32_t storedSize);
+
+// The archive registry: the archives the boot opens, shared by every module that reads one.
+enum { ARCHIVE_SLOTS = 8 };
+enum ARCHIVE_SLOT : int32_t {
+    ARCHIVE_FONT = 0,
+    ARCHIVE_GRAPHIC = 1,
+    ARCHIVE_SOUND = 3,
+};
+// Made with new by the boot, deleted by the shutdown (each pointer is then null).
+extern CDAT* g_Archives[ARCHIVE_SLOTS];
+extern CDAT* g_ScriptArchive;
+
+// The open archive among g_Archives whose path equals path (exact, case-sensitive), else null.
+CDAT* Dat_FindOpen(const char* path);

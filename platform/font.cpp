@@ -9,3 +9,5 @@ int32_t Font_PointsToPixels(int32_t points, int32_t dpi)
     int64_t half = 36;
     return static_cast<int32_t>(n >= 0 ? (n + half) / 72 : -((-n + half) / 72));
 }
+
+CFONT* g_Fonts[FONT_SLOTS] = {};

@@ -32,3 +32,7 @@ int32_t Font_PointsToPixels(int32_t points, int32_t dpi);
 // The face and pitch the engine's GDI fonts use.
 #define FONT_FACE_GOTHIC "ＭＳ ゴシック"
 enum { FONT_PITCH_FIXED_MODERN = 0x31 };
+
+// The system fonts, made by the start-up and the boot, deleted by the shutdown.
+enum { FONT_SLOTS = 10 };
+extern CFONT* g_Fonts[FONT_SLOTS];

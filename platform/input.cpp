@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/config.h"
 #include "core/util/debug.h"
 
 CINPUT* g_Input = nullptr;
@@ -502,7 +501,13 @@ void ForRows(const REPEAT_ROW (&rows)[N], int32_t device, bool repeat)
     }
 }
 
+// Whether the defaults cover a game pad; the start-up sets it from the configuration.
+int s_padEnabled = 0;
+
 }  // namespace
+
+void Input_SetPadEnabled(int on) { s_padEnabled = on ? 1 : 0; }
+int Input_PadEnabled() { return s_padEnabled; }
 
 void Input_SetDefaultRepeat()
 {
@@ -510,7 +515,7 @@ void Input_SetDefaultRepeat()
     Debug_Printf("    input: key-wait = default.\n");
     ForRows(kKeyboardDefaults, INPUT_KEYBOARD, true);
     ForRows(kMouseDefaults, INPUT_MOUSE, true);
-    if (g_CfgSystem.gamePad) ForRows(kPadDefaults, INPUT_PAD, true);
+    if (s_padEnabled) ForRows(kPadDefaults, INPUT_PAD, true);
 }
 
 void Input_SetDefaultActions()
@@ -518,7 +523,7 @@ void Input_SetDefaultActions()
     if (!g_Input) return;
     ForRows(kKeyboardDefaults, INPUT_KEYBOARD, false);
     ForRows(kMouseDefaults, INPUT_MOUSE, false);
-    if (g_CfgSystem.gamePad) ForRows(kPadDefaults, INPUT_PAD, false);
+    if (s_padEnabled) ForRows(kPadDefaults, INPUT_PAD, false);
 }
 
 void Input_SetDefaultMap()
@@ -526,7 +531,7 @@ void Input_SetDefaultMap()
     if (!g_Input) return;
     for (int32_t b = 0; b < KEY_COUNT; b++) g_Input->MapButton(INPUT_KEYBOARD, b, g_InputKeyCodes[b]);
     g_Input->SetButtonCount(INPUT_KEYBOARD, KEY_COUNT);
-    if (g_CfgSystem.gamePad) {
+    if (s_padEnabled) {
         for (int32_t b = 0; b < PAD_BIT_COUNT; b++) g_Input->MapButton(INPUT_PAD, b, static_cast<uint32_t>(b));
         g_Input->SetButtonCount(INPUT_PAD, PAD_BIT_COUNT);
     }

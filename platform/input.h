@@ -249,9 +249,12 @@ private:
 
 extern CINPUT* g_Input;
 
-// The default repeat timings and actions of the keyboard, mouse and (when the system
-// configuration enables it) the game pad. Screens that change single timings call the first
-// again to restore them.
+// Whether the default maps, repeats and actions include the game pad (off until set; the
+// start-up sets it from the system configuration).
+void Input_SetPadEnabled(int on);
+int Input_PadEnabled();
+// The default repeat timings and actions of the keyboard, mouse and (when enabled) the game
+// pad. Screens that change single timings call the first again to restore them.
 void Input_SetDefaultRepeat();
 void Input_SetDefaultActions();
 // The default keyboard map (31 bits) and, with the pad enabled, the pad map (14 bits).

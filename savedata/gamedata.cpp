@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"

@@ -1,6 +1,6 @@
 // What the save data reaches in other subsystems that hold working state of their own: the
 // message engine, the text overlay, the backlog, the option settings and the game mode's
-// play-time clock. The start-up's wiring (core/system_links.cpp) fills every entry; an entry
+// play-time clock. The start-up's wiring (app/system_links.cpp) fills every entry; an entry
 // left null is skipped (the clock entries fall back to the OS clock and a start time kept here).
 #pragma once
 #include <cstdint>

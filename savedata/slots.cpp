@@ -6,9 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"

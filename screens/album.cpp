@@ -8,7 +8,7 @@
 #include "screens/album.h"
 #include "screens/mode_args.h"
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"

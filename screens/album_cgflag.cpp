@@ -1,6 +1,6 @@
 // The album's picture flags: the first flag of each table row, fixed by the parser, and the
 // record of a shown picture.
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/util/debug.h"
 #include "savedata/flags.h"
 #include "screens/album.h"

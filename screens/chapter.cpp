@@ -1,6 +1,6 @@
 #include "screens/chapter.h"
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "graphics/g2d.h"

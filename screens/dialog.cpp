@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "screens/game_config.h"
 
 class CMODE_MANAGER;

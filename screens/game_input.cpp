@@ -2,7 +2,7 @@
 // rows, the clicks and keys on the message, Ctrl skip, the choices and the script buttons.
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"

@@ -3,7 +3,7 @@
 // the save, load, option and title screens, quick save and quick load.
 #include <cstdio>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"

@@ -3,8 +3,7 @@
 // and the choice time limit, and the draw of frames, glyphs, ruby and the wait icon.
 #include <cstring>
 
-#include "core/config.h"
-#include "core/system.h"
+#include "screens/config_data.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/effects_fonts.h"

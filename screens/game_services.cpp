@@ -1,10 +1,7 @@
 // The game mode's ties to the other subsystems, as the running program has them.
 #include "core/device_display.h"
 #include "core/frametimer.h"
-#include "core/system_graphics.h"
-#include "core/system_movie.h"
 #include "core/system_os.h"
-#include "core/system_script.h"
 #include "graphics/effects.h"
 #include "graphics/front.h"
 #include "graphics/layer.h"
@@ -16,6 +13,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
+#include "screens/links.h"
 #include "screens/game_screens.h"
 #include "screens/msglog.h"
 #include "screens/game_window.h"
@@ -27,7 +25,6 @@
 #include "script/msg.h"
 #include "script/script.h"
 #include "script/timer.h"
-#include "core/system.h"
 #include "sound/sound.h"
 
 
@@ -118,15 +115,15 @@ void SoundRelease(int32_t channel) { Sound_Release(channel); }
 void EventSound(int32_t channel, int32_t entry) { MsgEvent_PlaySound(channel, entry); }
 
 const GAME_SERVICES kDefaults = {
-    System_RunScript, ScriptRun,          SetResultReg,         System_Unload,        SystemData_Save,
+    Screen_RunScript, ScriptRun,          SetResultReg,         Screen_Unload,        SystemData_Save,
     SystemData_Load, GameData_Load,     Milliseconds,         PauseGameSounds,      ResumeGameSounds,
-    Timers,         MovieActive,        MoviePoll,            System_StopMovie,     FrameDelta,           HitTest,
+    Timers,         MovieActive,        MoviePoll,            Screen_StopMovie,     FrameDelta,           HitTest,
     Replay_GetStateWords, Dlg_GetJustClosed, Dlg_GetResult,   Dlg_ClearJustClosed,  MsgLog_GetJustClosed,
     MsgLog_ClearJustClosed, FrameMove,  DrawGame,             DrawScene,            DrawFade,
     GameData_CheckSlot,
     KeyHeld,        KeyPressed,         KeyClicked,           ScriptJump,           ScriptCall,
     SetMainPaused,  SetTaskPaused,      SoundPlaying,         SoundRelease,         EventSound,
-    GameData_Save,  System_CaptureThumbnail, File_IsMissing, MsgLog_Open,
+    GameData_Save,  Screen_CaptureThumbnail, File_IsMissing, MsgLog_Open,
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

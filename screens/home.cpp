@@ -5,7 +5,7 @@
 // are turned off at load.
 #include "screens/home.h"
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "graphics/effects.h"

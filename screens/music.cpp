@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"

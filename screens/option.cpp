@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/util/debug.h"
 #include "savedata/systemdata.h"
 #include "script/msg.h"

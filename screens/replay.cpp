@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"

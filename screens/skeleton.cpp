@@ -2,12 +2,11 @@
 // the screen services.
 #include "screens/skeleton.h"
 
-#include "core/boot_mode.h"
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "core/util/thread.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/effects.h"

@@ -6,7 +6,7 @@
 #include "screens/theatre.h"
 #include "screens/mode_args.h"
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"

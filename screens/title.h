@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/step.h"
 #include "screens/mode_args.h"
 #include "screens/title_config.h"

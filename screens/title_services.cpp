@@ -1,7 +1,5 @@
 // The title's ties to the other subsystems, as the running program has them.
 #include "core/device_display.h"
-#include "core/system.h"
-#include "core/system_script.h"
 #include "graphics/effects.h"
 #include "graphics/front.h"
 #include "graphics/layer.h"
@@ -9,6 +7,7 @@
 #include "graphics/random.h"
 #include "graphics/surf.h"
 #include "screens/game.h"
+#include "screens/links.h"
 #include "screens/title.h"
 #include "script/script.h"
 #include "sound/channel.h"
@@ -51,7 +50,7 @@ void ScriptDraw()
 }
 
 const TITLE_SERVICES kDefaults = {
-    System_RunScript, ScriptRun,       JumpMainTask,    System_Unload,    System_ConfirmQuit,
+    Screen_RunScript, ScriptRun,       JumpMainTask,    Screen_Unload,    Screen_ConfirmQuit,
     ReleaseGameSounds, Se_Start,       G2D_Random,      AlphaIsZero,      SetLayerVisible,
     ScriptFrameMove,  ScriptDraw,      SaveData_SetMode, Game_SetStartMode,
 };

@@ -1,14 +1,14 @@
 // Picture, layer, screen-effect, particle, screen-transform, cursor and no-effect commands.
 #include "script/cmd_layer.h"
+#include "script/command.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/step.h"
-#include "core/system.h"
 #include "core/util/debug.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
@@ -19,7 +19,6 @@
 #include "platform/cursor.h"
 #include "platform/util/satcast.h"
 #include "savedata/gamedata.h"
-#include "screens/album.h"
 #include "script/cmd_message_types.h"
 #include "script/msg.h"
 #include "script/command_table.h"
@@ -128,7 +127,7 @@ int Cmd_gLoad(S* s, T* t)
     rec.raw = static_cast<int16_t>(a[3] ? 1 : 0);
     rec.group = static_cast<int16_t>(g_GameData.nextLayerGroup);
     const int r = gLoad(rec.group, layer, rec.name, fid, rec.raw, I(a[4]), I(a[5]));
-    Album_SetCgFlag(fid);
+    if (g_CmdLinks.recordPicture) g_CmdLinks.recordPicture(fid);
     return r ? SCRIPT_STOP : SCRIPT_OK;
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/effects_fonts.h"

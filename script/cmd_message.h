@@ -20,6 +20,8 @@ struct CMD_MESSAGE_LINKS {
     void (*layoutChoices)();
     // The game's voice channel (0 to 15 of the script's channels), -1 none.
     int32_t (*voiceChannel)();
+    // Hands the click-wait icon to the game's message window once the engine is made.
+    void (*handWaitIcon)();
 };
 extern CMD_MESSAGE_LINKS g_CmdMessageLinks;
 

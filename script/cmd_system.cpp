@@ -1,9 +1,10 @@
 // Flag, variable, save, sound, timing, query, work-memory and timer commands.
 #include "script/cmd_system.h"
+#include "script/command.h"
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
@@ -15,7 +16,6 @@
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
-#include "screens/game.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
 #include "script/command_table.h"
@@ -162,7 +162,7 @@ int Cmd_gameSave(CSCRIPT* s, CSCRIPT_TASK* t)
     uint32_t a[1];
     if (s->PopArgs(t, a, 1)) return SCRIPT_STOP;
     // The frame captures a new thumbnail at its end; this save takes the one captured before.
-    Game_RequestThumbnail();
+    if (g_CmdLinks.requestThumbnail) g_CmdLinks.requestThumbnail();
     const int32_t slot = I(a[0]);
     // Script slot 0 is the quick save, 1 to 100 the save slots; others are refused by the save.
     if (slot >= 0 && slot <= SAVE_SLOT_COUNT) GameData_Save(slot - 1);
@@ -460,6 +460,4 @@ void MsgEvent_PlaySound(int32_t channel, int32_t id)
 void Cmd_RegisterSystemCommands(CSCRIPT* script)
 {
     SCRIPT_SYSTEM_COMMANDS(SCRIPT_REGISTER_COMMAND)
-    Cmd_RegisterGameCommands(script);
-    Cmd_RegisterDialogCommand(script);
 }

@@ -8,10 +8,6 @@ class CSCRIPT;
 
 // Enters the commands of this module into the machine's handler table.
 void Cmd_RegisterSystemCommands(CSCRIPT* script);
-// The movie, mode-call and system-menu commands; called by Cmd_RegisterSystemCommands.
-void Cmd_RegisterGameCommands(CSCRIPT* script);
-// The dialog command; called by Cmd_RegisterSystemCommands.
-void Cmd_RegisterDialogCommand(CSCRIPT* script);
 
 // Plays "sound.dat" entry id once on script channel channel (0 to 15) as a whole sound at
 // volume 100 in the sound-effect group; the game mode's message events use it.

@@ -6,9 +6,12 @@
 #include "script/cmd_system.h"
 #include "script/script.h"
 
+CMD_LINKS g_CmdLinks = {};
+
 void Cmd_RegisterAll(CSCRIPT* script)
 {
     Cmd_RegisterLayerCommands(script);
     Cmd_RegisterMessageCommands(script);
     Cmd_RegisterSystemCommands(script);
+    if (g_CmdLinks.registerScreenCommands) g_CmdLinks.registerScreenCommands(script);
 }

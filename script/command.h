@@ -13,8 +13,23 @@
 // from a registration function of its own, which Cmd_RegisterAll calls.
 #pragma once
 
+#include <cstdint>
+
 class CSCRIPT;
 
 // Enters every engine command into the machine's handler table; called once, right after the
 // machine is made.
 void Cmd_RegisterAll(CSCRIPT* script);
+
+// What the engine commands reach in the screens; the start-up's wiring (app/system_links.cpp)
+// fills every entry. An entry left null is skipped.
+struct CMD_LINKS {
+    // Enters the commands that hand over to the game mode (movie, mode calls, system-menu
+    // buttons, the dialog); Cmd_RegisterAll calls it last.
+    void (*registerScreenCommands)(CSCRIPT* script);
+    // The game captures a save thumbnail at the end of the frame.
+    void (*requestThumbnail)();
+    // The album records a picture the script showed.
+    void (*recordPicture)(int32_t fid);
+};
+extern CMD_LINKS g_CmdLinks;

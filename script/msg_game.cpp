@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "core/system.h"
 #include "core/system_os.h"
 #include "graphics/effects_fonts.h"
 #include "graphics/font_cache.h"
@@ -12,8 +11,8 @@
 #include "platform/font.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
+#include "script/cmd_message.h"
 #include "script/msg.h"
-#include "screens/game.h"
 
 static_assert(sizeof(g_GameData.messageBlock) == sizeof(MSG_SAVE_BLOCK), "the game data holds one save block");
 static_assert(offsetof(GAME_DATA, intVars) == offsetof(GAME_DATA, stringVars) + sizeof(MSG_VARIABLES::strings),
@@ -57,7 +56,7 @@ int Msg_InitStep()
 {
     if (!g_Msg) g_Msg = new (std::nothrow) CMSG();
     if (!g_Msg) return 1;
-    Game_HandWaitIcon();
+    if (g_CmdMessageLinks.handWaitIcon) g_CmdMessageLinks.handWaitIcon();
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include "core/config.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "platform/dat.h"
 #include "savedata/systemdata.h"
 #include "sound/manager.h"

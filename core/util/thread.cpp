@@ -1,5 +1,6 @@
 #include "core/util/thread.h"
 
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -8,6 +9,8 @@
 
 #include "core/util/debug.h"
 #include "core/util/thread_os.h"
+
+CTHREAD* g_Worker = nullptr;
 
 // Everything the worker touches lives here, owned jointly by the CTHREAD and the worker, so a
 // worker left running after a stop never reads freed memory of its own.

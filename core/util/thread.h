@@ -54,3 +54,6 @@ public:
 private:
     std::shared_ptr<THREAD_CORE> core;   // shared with the thread, which may outlive this object
 };
+
+// The program's one worker thread, made by the start-up and deleted by the shutdown.
+extern CTHREAD* g_Worker;

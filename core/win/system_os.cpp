@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "core/system.h"
+#include "core/env.h"
 #include "platform/dxinfo.h"
 #include "platform/util/file.h"
 #include "platform/util/process.h"

@@ -1,7 +1,7 @@
 // The exec and movie commands' window and process calls on Windows.
 #include <windows.h>
 
-#include "core/system.h"
+#include "core/env.h"
 #include "platform/util/process.h"
 #include "script/cmd_system_os.h"
 

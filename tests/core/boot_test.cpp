@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/boot_mode.h"
-#include "core/config.h"
+#include "app/boot_mode.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
-#include "core/system.h"
-#include "core/system_sound.h"
+#include "app/system.h"
+#include "app/system_sound.h"
 #include "core/util/thread.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

@@ -1,6 +1,6 @@
 // The configuration reader over good and hostile "config.dat" files, and the desktop-size
 // question.
-#include "core/config.h"
+#include "screens/config_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Mode manager transitions: switches during main, immediate switches, push and pop, the
 // previous mode, the phase words and the quit request, as one table of scenarios.
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/system_os.h"
 #include "core/util/thread.h"
 #include "graphics/front.h"
@@ -28,6 +28,7 @@
 #include "platform/workmem.h"
 #include "savedata/links.h"
 #include "savedata/savefile.h"
+#include "screens/links.h"
 #include "savedata/systemdata.h"
 #include "screens/game.h"
 #include "screens/msglog.h"
@@ -108,6 +109,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
     g_CmdMessageLinks = CMD_MESSAGE_LINKS{};
     g_DeviceDisplayHooks = DEVICE_DISPLAY_HOOKS{};
     g_CmdButtonLinks = CMD_BUTTON_LINKS{};
+    g_ScreenLinks = SCREEN_LINKS{};
     Start();
 
     const struct {
@@ -118,6 +120,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         {"g_CmdMessageLinks", NullEntries(g_CmdMessageLinks)},
         {"g_DeviceDisplayHooks", NullEntries(g_DeviceDisplayHooks)},
         {"g_CmdButtonLinks", NullEntries(g_CmdButtonLinks)},
+        {"g_ScreenLinks", NullEntries(g_ScreenLinks)},
         {"g_MsgLogServices", NullEntries(g_MsgLogServices)},
         {"g_MusicServices", NullEntries(g_MusicServices)},
         {"g_NameEntryServices", NullEntries(g_NameEntryServices)},

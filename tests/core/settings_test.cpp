@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/front.h"
 #include "platform/workmem.h"
 #include "savedata/flags.h"

@@ -1,7 +1,7 @@
 // Start-up and shutdown: the order of the steps against recording stand-ins, a failed step and
 // a second shutdown; the boot's paths, window position and DirectX check; the quit
 // confirmation; the activation flags; and the window-position rules of the shutdown.
-#include "core/system.h"
+#include "app/system.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"

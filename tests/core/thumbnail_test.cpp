@@ -2,8 +2,8 @@
 // height chooses, and surface 5 left alone when the capture cannot be made.
 #include <gtest/gtest.h>
 
-#include "core/config.h"
-#include "core/system_graphics.h"
+#include "screens/config_data.h"
+#include "app/system_graphics.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "graphics/effects_fonts.h"
 #include "graphics/font_cache.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "graphics/font_cache.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/layer_frame.h"

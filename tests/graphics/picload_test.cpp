@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/layer_frame.h"
 #include "graphics/picture_load.h"
 #include "platform/dat.h"

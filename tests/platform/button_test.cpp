@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
-#include "core/system.h"
-#include "core/system_links.h"
+#include "app/system.h"
+#include "app/system_links.h"
 #include "platform/button.h"
 #include "platform/input.h"
 #include "tests/platform/input_fake.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "platform/input.h"
 
 struct FakeInputOs : CINPUT_OS {
@@ -69,6 +69,7 @@ inline FakeInputOs* MakeFakeInput(uint32_t gamePad)
     g_Input = new CINPUT(INPUT_ENGINE_DINPUT);
     g_Input->Init(nullptr, nullptr);
     g_CfgSystem.gamePad = gamePad;
+    Input_SetPadEnabled(gamePad != 0);
     g_Input->CreateDevice(INPUT_KEYBOARD, INPUT_KIND_KEYBOARD, 0);
     g_Input->CreateDevice(INPUT_MOUSE, INPUT_KIND_MOUSE, 0);
     if (gamePad) g_Input->CreateDevice(INPUT_PAD, INPUT_KIND_PAD, 0);
@@ -84,4 +85,5 @@ inline void DropFakeInput()
     g_Input = nullptr;
     g_InputOsFactory = Input_CreateOs;
     g_CfgSystem.gamePad = 0;
+    Input_SetPadEnabled(0);
 }

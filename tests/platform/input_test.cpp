@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "platform/button.h"
 #include "platform/input.h"
 #include "tests/platform/input_fake.h"

@@ -8,8 +8,8 @@
 
 #include "core/env.h"
 #include "core/frametimer.h"
-#include "core/system.h"
-#include "core/system_movie.h"
+#include "app/system.h"
+#include "app/system_movie.h"
 #include "platform/movie.h"
 #include "tests/platform/movie_fake.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/system_os.h"
 #include "platform/workmem.h"

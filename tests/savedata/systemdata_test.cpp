@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "platform/display.h"
 #include "savedata/flags.h"
 #include "tests/savedata/save_fixture.h"

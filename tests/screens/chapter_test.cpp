@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "graphics/g2d.h"
 #include "platform/input.h"
 #include "savedata/flags.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "graphics/g2d.h"

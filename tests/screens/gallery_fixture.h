@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "platform/button.h"
 #include "tests/screens/skeleton_fakes.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system_links.h"
-#include "core/system_script.h"
+#include "app/system_links.h"
+#include "app/system_script.h"
 #include "platform/button.h"
 #include "savedata/gamedata.h"
 #include "savedata/flags.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/system_links.h"
-#include "core/config.h"
+#include "app/system_links.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

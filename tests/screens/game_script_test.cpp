@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "app/system_links.h"
+#include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "platform/dat.h"
 #include "savedata/flags.h"
@@ -52,6 +53,7 @@ TEST(GameScript, OpeningEntriesRunInTurnAndTheDialogAnswerReachesR15)
     const CONFIG_DATA savedConfig = g_Config;
     g_CfgSystem.flags &= ~static_cast<uint32_t>(CFG_DEMO);
     GameData_SetJustLoaded(0);
+    System_LinkModules();   // the game's script runs reach the start-up through its links
 
     // The real machine with the system around it faked.
     g_GameServices.unload = [] { g_Script->FreeAllTasks(); };

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system_links.h"
+#include "app/system_links.h"
 #include "graphics/surf.h"
 #include "platform/button.h"
 #include "platform/input.h"

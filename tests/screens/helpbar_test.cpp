@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"
 #include "screens/helpbar.h"

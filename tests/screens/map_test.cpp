@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"
 #include "platform/input.h"

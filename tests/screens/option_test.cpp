@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/surf.h"
 #include "savedata/gamedata.h"
 #include "platform/input.h"

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "savedata/gamedata.h"

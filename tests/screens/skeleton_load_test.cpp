@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/boot_mode.h"
-#include "core/config.h"
-#include "core/system.h"
+#include "app/boot_mode.h"
+#include "screens/config_data.h"
+#include "app/system.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "app/system_links.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "graphics/particle.h"
@@ -101,6 +102,7 @@ protected:
     RunResult Run(const std::string& source, int frames = 1)
     {
         vm.reset(new CSCRIPT(script_test::BaseDir()));
+        System_LinkModules();   // the picture command records into the album through its link
         Cmd_RegisterLayerCommands(vm.get());
         const std::string name = "cmd_layer_" + std::to_string(++counter) + ".bin";
         // The marker after the program tells a run to its end from a stop in its last command.

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
-#include "core/system_links.h"
+#include "screens/config_data.h"
+#include "app/system_links.h"
 #include "graphics/front.h"
 #include "graphics/surf.h"
 #include "platform/button.h"

@@ -1,12 +1,13 @@
 // The movie, mode-call, dialog and system-menu commands, over a movie front that opens
 // without a player, a recording message box and a mode manager with recording modes.
+#include "app/system_links.h"
 #include "script_test_util.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "core/system_os.h"
@@ -85,6 +86,7 @@ protected:
     int RunOnce(const std::string& name, const std::string& source, uint32_t* after)
     {
         vm = Start("cmdg_" + name + ".bin", source + "mov r14, 1\n");
+        System_LinkModules();   // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(vm.get());
         const int r = vm->Run(1.0f, 0);
         *after = vm->GetTask(0)->regs[14];

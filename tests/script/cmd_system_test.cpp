@@ -1,12 +1,13 @@
 // The flag, variable, save, sound, timing and timer commands, each group run as a small
 // assembled script on the machine, with the sound manager over the fake output.
+#include "app/system_links.h"
 #include "script_test_util.h"
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
@@ -95,6 +96,7 @@ protected:
     std::unique_ptr<CSCRIPT> Machine(const std::string& name, const std::string& source)
     {
         auto vm = Start("cmds_" + name + ".bin", source);
+        System_LinkModules();   // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(vm.get());
         return vm;
     }

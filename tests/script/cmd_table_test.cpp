@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/system_links.h"
 #include "core/env.h"
 #include "core/system_os.h"
 #include "script/command.h"
@@ -61,6 +62,7 @@ protected:
             "cmd_table_" + std::to_string(id) + "_" + std::to_string(values) + (sentinel ? "s" : "") + ".bin";
         script_test::WriteScript(name, source);
         CSCRIPT vm(".\\");
+        System_LinkModules();   // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(&vm);
         EXPECT_EQ(vm.Load(0, name.c_str(), -1, 1), 0);
         *result = vm.Run(1.0f, 0);

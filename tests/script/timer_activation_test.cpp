@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "script/timer.h"
 
 namespace {

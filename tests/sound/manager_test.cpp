@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <map>
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "fake_output.h"

@@ -24,11 +24,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/boot_mode.h"
-#include "core/config.h"
+#include "app/boot_mode.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/effects_fonts.h"
 #include "graphics/front.h"
 #include "platform/dat.h"
@@ -37,7 +37,7 @@
 #include "screens/skeleton.h"
 #include "savedata/flags.h"
 #include "screens/title.h"
-#include "core/system_links.h"
+#include "app/system_links.h"
 #include "screens/game.h"
 #include "screens/game_window.h"
 #include "savedata/links.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "tools/lib/text_frame.h"
 
 int main(int argc, char** argv)

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "platform/font.h"
 #include "tools/lib/text_frame.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/config.h"
-#include "core/system.h"
+#include "screens/config_data.h"
+#include "app/system.h"
 #include "core/system_os.h"
 #include "graphics/font_cache.h"
 #include "graphics/front.h"

@@ -1,8 +1,8 @@
 // The table of the 15 modes. A mode whose screen is not built yet has an empty row, into which the
 // mode manager refuses to switch or push; each screen puts its own three functions in its row.
-#include "core/boot_mode.h"
+#include "app/boot_mode.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "screens/album.h"
 #include "screens/chapter.h"
 #include "screens/dialog.h"

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
-#include "core/system.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "platform/display.h"
@@ -14,6 +13,7 @@
 #include "platform/util/file.h"
 #include "platform/util/satcast.h"
 #include "savedata/systemdata.h"
+#include "screens/commands.h"
 #include "screens/game.h"
 #include "script/cmd_system.h"
 #include "script/cmd_system_os.h"
@@ -117,4 +117,10 @@ int Cmd_sysMenuButton(CSCRIPT* s, CSCRIPT_TASK* t)
 void Cmd_RegisterGameCommands(CSCRIPT* script)
 {
     SCRIPT_GAME_COMMANDS(SCRIPT_REGISTER_COMMAND)
+}
+
+void Screen_RegisterCommands(CSCRIPT* script)
+{
+    Cmd_RegisterGameCommands(script);
+    Cmd_RegisterDialogCommand(script);
 }

@@ -1,5 +1,5 @@
 // The parser table: the system block's parser, then each screen's parser of its own block.
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "screens/album.h"
 #include "screens/chapter.h"
 #include "screens/game.h"

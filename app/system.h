@@ -1,14 +1,17 @@
 // The spine of the game program: the two start-up stages (System_Boot before the window exists,
 // System_InitDevices after it), the per-frame tick, the quit confirmation, the activation
 // handling and the shutdown. The OS-facing half (entry, window class, window procedure, message
-// loop) lives in core/win/; what is decided here reaches the OS only through g_SystemOs.
+// loop) lives in app/win/; what is decided here reaches the OS only through g_SystemOs.
 #pragma once
 #include <cstdint>
 
-class CDAT;
-class CTHREAD;
-class CDX_INFO;
-class CFONT;
+// The shared objects the start-up makes: the window handles, the worker, the archives, the
+// fonts and the DirectX probe.
+#include "core/env.h"
+#include "core/util/thread.h"
+#include "platform/dat.h"
+#include "platform/dxinfo.h"
+#include "platform/font.h"
 
 // Model and version shown by "/i".
 #define SYSTEM_MODEL_NAME "QEV_ADV_TWL"
@@ -17,22 +20,6 @@ class CFONT;
 #define SYSTEM_GAME_TITLE "Corvasse"
 // The window class.
 #define SYSTEM_WINDOW_CLASS "QEV_ADV_TWL"
-
-enum { ARCHIVE_SLOTS = 8, FONT_SLOTS = 10 };
-
-// Handles of the module and of the one main window (HINSTANCE, HWND), null until made.
-extern void* g_hInstance;
-extern void* g_hWnd;
-
-// Engine objects made with new, deleted by the shutdown (each pointer is then null).
-extern CTHREAD* g_Worker;
-extern CDX_INFO* g_DxInfo;
-extern CDAT* g_Archives[ARCHIVE_SLOTS];
-extern CDAT* g_ScriptArchive;
-extern CFONT* g_Fonts[FONT_SLOTS];
-
-// The open archive among g_Archives whose path equals path (exact, case-sensitive), else null.
-CDAT* Dat_FindOpen(const char* path);
 
 // 0, or 1 with the failure text in g_Env.message (empty: end without a box).
 int System_Boot();

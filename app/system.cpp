@@ -1,15 +1,15 @@
 // Start-up, frame tick, quit confirmation, activation and shutdown: the decisions and their
 // order. Every OS call goes through g_SystemOs; every subsystem step through the step tables.
-#include "core/system.h"
+#include "app/system.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
-#include "core/system_links.h"
+#include "app/system_links.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "platform/dat.h"
@@ -19,21 +19,6 @@
 #include "platform/util/file.h"
 #include "platform/util/list.h"
 
-void* g_hInstance = nullptr;
-void* g_hWnd = nullptr;
-CTHREAD* g_Worker = nullptr;
-CDX_INFO* g_DxInfo = nullptr;
-CDAT* g_Archives[ARCHIVE_SLOTS] = {};
-CDAT* g_ScriptArchive = nullptr;
-CFONT* g_Fonts[FONT_SLOTS] = {};
-
-CDAT* Dat_FindOpen(const char* path)
-{
-    if (!path) return nullptr;
-    for (CDAT* dat : g_Archives)
-        if (dat && strcmp(dat->GetPath(), path) == 0) return dat;
-    return nullptr;
-}
 
 namespace {
 

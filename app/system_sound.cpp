@@ -1,11 +1,11 @@
 // The sound manager's steps in the start-up, the frame tick, the activation and the shutdown.
-#include "core/system_sound.h"
+#include "app/system_sound.h"
 
 #include <cstdio>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/system_os.h"
 #include "savedata/gamedata.h"
 #include "sound/manager.h"

@@ -1,5 +1,6 @@
 // The dialog command: a question box over the game, answered into r15 of the main task by the
 // game mode once the box has closed.
+#include "screens/commands.h"
 #include "screens/dialog.h"
 #include "screens/game.h"
 #include "script/cmd_system.h"

@@ -1,8 +1,8 @@
 // Entry point of the game program.
 #include <windows.h>
 
-#include "core/system.h"
-#include "core/win/window.h"
+#include "app/system.h"
+#include "app/win/window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
 {

@@ -5,16 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/system.h"
+#include "platform/dat.h"
 
 class CMODE_MANAGER;
-
-// The slots of g_Archives.
-enum ARCHIVE_SLOT : int32_t {
-    ARCHIVE_FONT = 0,
-    ARCHIVE_GRAPHIC = 1,
-    ARCHIVE_SOUND = 3,
-};
 
 enum { BOOT_SYSTEM_PICTURES = 50 };
 

@@ -1,15 +1,15 @@
 // The entry function's body, the window class and window, the window procedure and the message
 // loop.
-#include "core/win/window.h"
+#include "app/win/window.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
-#include "core/system_movie.h"
+#include "app/system.h"
+#include "app/system_movie.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"

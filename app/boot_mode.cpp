@@ -1,11 +1,12 @@
 // The boot mode and its loading job.
-#include "core/boot_mode.h"
+#include "app/boot_mode.h"
 #include "screens/game.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "app/system.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"

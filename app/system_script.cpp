@@ -1,4 +1,4 @@
-#include "core/system_script.h"
+#include "app/system_script.h"
 
 #include "core/env.h"
 #include "script/command.h"

@@ -1,12 +1,12 @@
-#include "core/system_graphics.h"
+#include "app/system_graphics.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/env.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/util/debug.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"

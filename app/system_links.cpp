@@ -1,18 +1,27 @@
 // Every link between modules, one line per entry.
-#include "core/system_links.h"
+#include "app/system_links.h"
 
-#include "core/config.h"
+#include "app/system.h"
+#include "app/system_graphics.h"
+#include "app/system_movie.h"
+#include "app/system_script.h"
+
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "graphics/front.h"
 #include "platform/button.h"
 #include "savedata/links.h"
+#include "screens/album.h"
+#include "screens/commands.h"
 #include "screens/game.h"
 #include "screens/game_screens.h"
 #include "screens/game_window.h"
+#include "screens/links.h"
 #include "screens/option_settings.h"
 #include "script/backlog.h"
 #include "script/cmd_layer.h"
 #include "script/cmd_message.h"
+#include "script/command.h"
 #include "script/msg.h"
 #include "core/util/debug.h"
 
@@ -54,6 +63,12 @@ void System_LinkModules()
     CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
     message.layoutChoices = LayoutChoices;
     message.voiceChannel = Game_VoiceChannel;
+    message.handWaitIcon = Game_HandWaitIcon;
+
+    CMD_LINKS& command = g_CmdLinks;
+    command.registerScreenCommands = Screen_RegisterCommands;
+    command.requestThumbnail = Game_RequestThumbnail;
+    command.recordPicture = Album_SetCgFlag;
 
     CMD_BUTTON_LINKS& button = g_CmdButtonLinks;
     button.setButtonMode = Game_SetButtonMode;
@@ -61,4 +76,11 @@ void System_LinkModules()
     DEVICE_DISPLAY_HOOKS& display = g_DeviceDisplayHooks;
     display.resizePresenter = ResizePresenter;
     display.setButtonGeometry = Button_SetGeometry;
+
+    SCREEN_LINKS& screen = g_ScreenLinks;
+    screen.runScript = System_RunScript;
+    screen.unload = System_Unload;
+    screen.confirmQuit = System_ConfirmQuit;
+    screen.stopMovie = System_StopMovie;
+    screen.captureThumbnail = System_CaptureThumbnail;
 }

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
+#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/system_os.h"
-#include "core/system_graphics.h"
-#include "core/system_sound.h"
-#include "core/system_movie.h"
-#include "core/system_script.h"
+#include "app/system_graphics.h"
+#include "app/system_sound.h"
+#include "app/system_movie.h"
+#include "app/system_script.h"
 #include "core/util/debug.h"
 #include "core/util/thread.h"
 #include "graphics/effects.h"
@@ -166,6 +166,7 @@ int InitInput()
         Debug_Printf("[error] input device (mouse) → create failed.\n");
     if (g_CfgSystem.gamePad && g_Input->CreateDevice(INPUT_PAD, INPUT_KIND_PAD, 0) != 0)
         g_CfgSystem.gamePad = 0;   // everything later behaves as without a pad
+    Input_SetPadEnabled(g_CfgSystem.gamePad != 0);
     Input_SetDefaultMap();
     Input_SetDefaultRepeat();
     Input_SetDefaultActions();

@@ -1,7 +1,7 @@
-#include "core/system_movie.h"
+#include "app/system_movie.h"
 
 #include "core/frametimer.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "graphics/front.h"
 #include "platform/movie.h"
 
