@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/boot_mode.h"
-#include "core/config.h"
+#include "app/boot_mode.h"
+#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "graphics/front.h"

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/boot_mode.h"
+#include "app/boot_mode.h"
 #include "core/config.h"
 #include "core/modemanager.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/util/thread.h"
 #include "graphics/effects.h"
 #include "graphics/front.h"
