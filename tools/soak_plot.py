@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Plots and sums up a soak run (tools/soak.sh): memory and handles against time, one SVG.
+
+    soak_plot.py SOAK_CSV LOOPS_CSV OUT_SVG OUT_SUMMARY RESULT
+
+The verdict compares the samples after the first loop with themselves: the level is the
+highest value of the first sample after the first loop and the one after it; growth is the
+highest value of the last third of the run above that level, and the slope a least-squares
+line through every sample after the first loop. A series grows when its growth is above 5 %
+of its level (memory) or above 5 handles, and its slope points the same way.
+"""
+import csv
+import sys
+
+SERIES = [
+    # column, label, scale, unit, colour, panel
+    ("private_bytes", "private bytes (probe)", 1 / 1048576, "MiB", "#1f77b4", 0),
+    ("rss_anon_kb", "anonymous resident (/proc)", 1 / 1024, "MiB", "#d62728", 0),
+    ("vm_data_kb", "private data size (/proc)", 1 / 1024, "MiB", "#2ca02c", 0),
+    ("handles", "handles (probe)", 1, "", "#9467bd", 1),
+]
+
+
+def read(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def num(row, col):
+    try:
+        return float(row[col])
+    except (KeyError, TypeError, ValueError):
+        return None
+
+
+def slope(xs, ys):
+    n = len(xs)
+    if n < 2:
+        return 0.0
+    mx, my = sum(xs) / n, sum(ys) / n
+    sxx = sum((x - mx) ** 2 for x in xs)
+    return 0.0 if sxx == 0 else sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx
+
+
+def analyse(rows, col, scale):
+    pts = [(num(r, "elapsed_s") / 60, num(r, col) * scale, int(r["loop"])) for r in rows
+           if num(r, col) is not None and num(r, "elapsed_s") is not None]
+    if not pts or all(p[1] == 0 for p in pts):
+        return None
+    after = [p for p in pts if p[2] >= 2]
+    if len(after) < 3:
+        return {"points": pts, "enough": False}
+    level = max(p[1] for p in after[:2])
+    tail = after[len(after) * 2 // 3:]
+    top = max(p[1] for p in tail)
+    s = slope([p[0] for p in after], [p[1] for p in after]) * 60  # per hour
+    first = pts[0][1]
+    return {"points": pts, "enough": True, "first": first, "level": level, "top": top,
+            "last": pts[-1][1], "growth": top - level, "slope": s}
+
+
+def svg(rows, loops, out, stats):
+    W, H, L, R, T, gap = 900, 620, 80, 30, 40, 60
+    ph = (H - T - 50 - gap) // 2
+    minutes = [num(r, "elapsed_s") / 60 for r in rows if num(r, "elapsed_s") is not None]
+    xmax = max(minutes + [1.0])
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" '
+             'font-size="12">' % (W, H), '<rect width="100%" height="100%" fill="white"/>',
+             '<text x="%d" y="22" font-size="15">Soak run: %d samples over %.0f minutes, %d loops</text>'
+             % (L, len(rows), xmax, len(loops))]
+    for panel in (0, 1):
+        top = T + panel * (ph + gap)
+        series = [(s, stats[s[0]]) for s in SERIES if s[5] == panel and stats.get(s[0])]
+        vals = [p[1] for _, st in series for p in st["points"]]
+        if not vals:
+            continue
+        lo, hi = min(vals), max(vals)
+        pad = max((hi - lo) * 0.15, abs(hi) * 0.02, 1.0)
+        lo, hi = max(0.0, lo - pad), hi + pad
+
+        def X(m):
+            return L + (W - L - R) * m / xmax
+
+        def Y(v):
+            return top + ph - ph * (v - lo) / (hi - lo)
+
+        parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="none" stroke="#888"/>' % (L, top, W - L - R, ph))
+        for i in range(6):
+            v = lo + (hi - lo) * i / 5
+            parts.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#eee"/>' % (L, W - R, Y(v), Y(v)))
+            parts.append('<text x="%d" y="%.1f" text-anchor="end">%.1f</text>' % (L - 6, Y(v) + 4, v))
+        for i in range(0, int(xmax) + 1, max(1, int(xmax) // 12 or 1)):
+            parts.append('<text x="%.1f" y="%d" text-anchor="middle">%d</text>' % (X(i), top + ph + 16, i))
+        for lp in loops:
+            m = num(lp, "start_s") / 60
+            parts.append('<line x1="%.1f" x2="%.1f" y1="%d" y2="%d" stroke="#ccc" stroke-dasharray="3,3"/>'
+                         % (X(m), X(m), top, top + ph))
+        unit = series[0][0][3]
+        parts.append('<text x="%d" y="%d">%s</text>' % (L, top - 6, unit or "count"))
+        for n, ((col, label, _, _, colour, _), st) in enumerate(series):
+            pts = " ".join("%.1f,%.1f" % (X(p[0]), Y(p[1])) for p in st["points"])
+            parts.append('<polyline fill="none" stroke="%s" stroke-width="1.8" points="%s"/>' % (colour, pts))
+            parts.append('<text x="%d" y="%d" fill="%s">%s</text>' % (L + 10 + 260 * n, top + 16, colour, label))
+    parts.append('<text x="%d" y="%d" text-anchor="middle">minutes (dashed lines: start of each loop)</text>'
+                 % ((L + W - R) // 2, H - 12))
+    parts.append("</svg>")
+    with open(out, "w") as f:
+        f.write("\n".join(parts) + "\n")
+
+
+def main():
+    if len(sys.argv) != 6:
+        sys.stderr.write(__doc__)
+        return 2
+    rows, loops = read(sys.argv[1]), read(sys.argv[2])
+    stats = {s[0]: analyse(rows, s[0], s[2]) for s in SERIES}
+    svg(rows, loops, sys.argv[3], stats)
+    lines = ["soak: %d samples, %d loops, run %s" % (len(rows), len(loops),
+                                                     "completed" if sys.argv[5] == "0" else "FAILED")]
+    grows = False
+    for col, label, _, unit, _, _ in SERIES:
+        st = stats[col]
+        if st is None:
+            lines.append("%s: not reported" % label)
+            continue
+        if not st["enough"]:
+            lines.append("%s: too few samples after the first loop" % label)
+            continue
+        limit = 5.0 if col == "handles" else 0.05 * st["level"]
+        g = st["growth"] > limit and st["slope"] > 0
+        grows = grows or g
+        lines.append("%s: start %.1f, after the first loop %.1f, highest in the last third %.1f, end %.1f %s; "
+                     "slope after the first loop %+.2f %s/hour: %s"
+                     % (label, st["first"], st["level"], st["top"], st["last"], unit, st["slope"], unit,
+                        "GROWS" if g else "no growth"))
+    lines.append("verdict: %s" % ("growth after the first loop" if grows else "no growth after the first loop"))
+    with open(sys.argv[4], "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
