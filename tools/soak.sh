@@ -6,7 +6,7 @@
 # USER objects, and /proc gives the Wine process's anonymous resident memory and private data
 # size (Wine reports no private bytes and no GDI or USER counts for another process: those
 # columns stay 0 there, and the /proc columns stand for the private bytes). The samples go
-# to OUT/soak.csv, the plot to OUT/soak.svg (and soak.png when ImageMagick can convert it),
+# to OUT/soak.csv, the plot to OUT/soak.svg and OUT/soak.png (ImageMagick draws it from soak.mvg),
 # and a summary of the growth after the first loop to OUT/summary.txt and standard output.
 #   tools/soak.sh [MINUTES] [OUT]       defaults: 60 and docs/soak
 # Needs build/native and build/win built (ENGINE_BUILD_DIR overrides build/); runs in a Wine
@@ -116,6 +116,6 @@ cp "$work/engine.log" "$soak/engine.log" 2>/dev/null
 echo "soak: $loop loops, $chaos_steps actions, quit question answered No $chaos_boxes times, screens:$chaos_screens_seen"
 [ "$result" = 0 ] || echo "soak: FAILED: $chaos_problem"
 python3 "$root/tools/soak_plot.py" "$csv" "$out/loops.csv" "$out/soak.svg" "$out/summary.txt" "$result" &&
-  convert "$out/soak.svg" "$out/soak.png" 2>/dev/null
+  convert "mvg:$out/soak.mvg" "$out/soak.png" 2>/dev/null
 cat "$out/summary.txt" 2>/dev/null
 exit $result

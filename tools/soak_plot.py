@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Plots and sums up a soak run (tools/soak.sh): memory and handles against time, one SVG.
+"""Plots and sums up a soak run (tools/soak.sh): memory and handles against time, as SVG and
+as an ImageMagick drawing (OUT.mvg beside OUT_SVG, which `convert OUT.mvg OUT.png` renders).
 
     soak_plot.py SOAK_CSV LOOPS_CSV OUT_SVG OUT_SUMMARY RESULT
 
@@ -10,6 +11,7 @@ line through every sample after the first loop. A series grows when its growth i
 of its level (memory) or above 5 handles, and its slope points the same way.
 """
 import csv
+import os
 import sys
 
 SERIES = [
@@ -59,15 +61,14 @@ def analyse(rows, col, scale):
             "last": pts[-1][1], "growth": top - level, "slope": s}
 
 
-def svg(rows, loops, out, stats):
+def figure(rows, loops, stats):
+    """The plot as drawing primitives, written out as SVG and as ImageMagick's MVG."""
     W, H, L, R, T, gap = 900, 620, 80, 30, 40, 60
     ph = (H - T - 50 - gap) // 2
     minutes = [num(r, "elapsed_s") / 60 for r in rows if num(r, "elapsed_s") is not None]
     xmax = max(minutes + [1.0])
-    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" '
-             'font-size="12">' % (W, H), '<rect width="100%" height="100%" fill="white"/>',
-             '<text x="%d" y="22" font-size="15">Soak run: %d samples over %.0f minutes, %d loops</text>'
-             % (L, len(rows), xmax, len(loops))]
+    prims = [("text", L, 22, "Soak run: %d samples over %.0f minutes, %d loops" % (len(rows), xmax, len(loops)),
+              "start", "#000", 15)]
     for panel in (0, 1):
         top = T + panel * (ph + gap)
         series = [(s, stats[s[0]]) for s in SERIES if s[5] == panel and stats.get(s[0])]
@@ -84,28 +85,71 @@ def svg(rows, loops, out, stats):
         def Y(v):
             return top + ph - ph * (v - lo) / (hi - lo)
 
-        parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="none" stroke="#888"/>' % (L, top, W - L - R, ph))
         for i in range(6):
             v = lo + (hi - lo) * i / 5
-            parts.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#eee"/>' % (L, W - R, Y(v), Y(v)))
-            parts.append('<text x="%d" y="%.1f" text-anchor="end">%.1f</text>' % (L - 6, Y(v) + 4, v))
-        for i in range(0, int(xmax) + 1, max(1, int(xmax) // 12 or 1)):
-            parts.append('<text x="%.1f" y="%d" text-anchor="middle">%d</text>' % (X(i), top + ph + 16, i))
+            prims.append(("line", L, Y(v), W - R, Y(v), "#eeeeee", False))
+            prims.append(("text", L - 6, Y(v) + 4, "%.1f" % v, "end", "#000", 12))
+        step = max(1, int(xmax) // 12)
+        for i in range(0, int(xmax) + 1, step):
+            prims.append(("text", X(i), top + ph + 16, "%d" % i, "middle", "#000", 12))
         for lp in loops:
             m = num(lp, "start_s") / 60
-            parts.append('<line x1="%.1f" x2="%.1f" y1="%d" y2="%d" stroke="#ccc" stroke-dasharray="3,3"/>'
-                         % (X(m), X(m), top, top + ph))
+            prims.append(("line", X(m), top, X(m), top + ph, "#bbbbbb", True))
+        prims.append(("rect", L, top, W - L - R, ph, "#888888"))
         unit = series[0][0][3]
-        parts.append('<text x="%d" y="%d">%s</text>' % (L, top - 6, unit or "count"))
+        prims.append(("text", L, top - 6, unit or "count", "start", "#000", 12))
         for n, ((col, label, _, _, colour, _), st) in enumerate(series):
-            pts = " ".join("%.1f,%.1f" % (X(p[0]), Y(p[1])) for p in st["points"])
-            parts.append('<polyline fill="none" stroke="%s" stroke-width="1.8" points="%s"/>' % (colour, pts))
-            parts.append('<text x="%d" y="%d" fill="%s">%s</text>' % (L + 10 + 260 * n, top + 16, colour, label))
-    parts.append('<text x="%d" y="%d" text-anchor="middle">minutes (dashed lines: start of each loop)</text>'
-                 % ((L + W - R) // 2, H - 12))
-    parts.append("</svg>")
-    with open(out, "w") as f:
-        f.write("\n".join(parts) + "\n")
+            prims.append(("poly", [(X(p[0]), Y(p[1])) for p in st["points"]], colour))
+            prims.append(("text", L + 10 + 260 * n, top + 16, label, "start", colour, 12))
+    prims.append(("text", (L + W - R) // 2, H - 12, "minutes (dashed lines: start of each loop)", "middle", "#000", 12))
+    return W, H, prims
+
+
+def write_svg(path, W, H, prims):
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif">' % (W, H),
+           '<rect width="100%" height="100%" fill="white"/>']
+    for p in prims:
+        if p[0] == "text":
+            _, x, y, text, anchor, colour, size = p
+            out.append('<text x="%.1f" y="%.1f" text-anchor="%s" fill="%s" font-size="%d">%s</text>'
+                       % (x, y, anchor, colour, size, text))
+        elif p[0] == "line":
+            dash = ' stroke-dasharray="3,3"' if p[6] else ""
+            out.append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="%s"%s/>' % (p[1:6] + (dash,)))
+        elif p[0] == "rect":
+            out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="none" stroke="%s"/>' % p[1:])
+        elif p[0] == "poly":
+            pts = " ".join("%.1f,%.1f" % q for q in p[1])
+            out.append('<polyline fill="none" stroke="%s" stroke-width="1.8" points="%s"/>' % (p[2], pts))
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def write_mvg(path, W, H, prims, font):
+    out = ["viewbox 0 0 %d %d" % (W, H), "fill white", "rectangle 0,0 %d,%d" % (W, H)]
+    if font:
+        out.append("font '%s'" % font)
+    gravity = {"start": "", "middle": 0.5, "end": 1.0}
+    for p in prims:
+        if p[0] == "text":
+            _, x, y, text, anchor, colour, size = p
+            # MVG has no text anchor: shift by an estimate of the text's width.
+            shift = gravity[anchor] * len(text) * size * 0.55 if anchor != "start" else 0
+            out += ["stroke none", "fill '%s'" % colour, "font-size %d" % size,
+                    "text %.1f,%.1f '%s'" % (x - shift, y, text.replace("'", ""))]
+        elif p[0] == "line":
+            out += ["fill none", "stroke '%s'" % p[5], "stroke-width 1",
+                    "stroke-dasharray %s" % ("3 3" if p[6] else "none"),
+                    "line %.1f,%.1f %.1f,%.1f" % p[1:5], "stroke-dasharray none"]
+        elif p[0] == "rect":
+            out += ["fill none", "stroke '%s'" % p[5], "stroke-width 1",
+                    "rectangle %.1f,%.1f %.1f,%.1f" % (p[1], p[2], p[1] + p[3], p[2] + p[4])]
+        elif p[0] == "poly" and len(p[1]) >= 2:
+            out += ["fill none", "stroke '%s'" % p[2], "stroke-width 1.8",
+                    "polyline " + " ".join("%.1f,%.1f" % q for q in p[1])]
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
 
 
 def main():
@@ -114,7 +158,11 @@ def main():
         return 2
     rows, loops = read(sys.argv[1]), read(sys.argv[2])
     stats = {s[0]: analyse(rows, s[0], s[2]) for s in SERIES}
-    svg(rows, loops, sys.argv[3], stats)
+    W, H, prims = figure(rows, loops, stats)
+    write_svg(sys.argv[3], W, H, prims)
+    # The same plot for ImageMagick to make a PNG of (it has no SVG renderer of its own here).
+    fonts = [f for f in ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",) if os.path.exists(f)]
+    write_mvg(os.path.splitext(sys.argv[3])[0] + ".mvg", W, H, prims, fonts[0] if fonts else "")
     lines = ["soak: %d samples, %d loops, run %s" % (len(rows), len(loops),
                                                      "completed" if sys.argv[5] == "0" else "FAILED")]
     grows = False
