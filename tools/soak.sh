@@ -10,9 +10,9 @@
 # and a summary of the growth after the first loop to OUT/summary.txt and standard output.
 #   tools/soak.sh [MINUTES] [OUT]       defaults: 60 and docs/soak
 # Needs build/native and build/win built (ENGINE_BUILD_DIR overrides build/); runs in a Wine
-# session of its own (its own prefix, X display and audio sink under build/soak), so other
-# test runs can go on meanwhile. SOAK_SEED sets the first loop's seed (default 1), SOAK_STEPS
-# the actions of a loop (default 240).
+# session of its own (its own prefix, X display and audio sink under build/soak, or SOAK_DIR),
+# so other test runs can go on meanwhile. SOAK_SEED sets the first loop's seed (default 1),
+# SOAK_STEPS the actions of a loop (default 240).
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 minutes=${1:-60}
@@ -28,7 +28,7 @@ for f in "$build/win/bin/engine.exe" "$build/win/bin/procwatch.exe" "$build/win/
 done
 
 # The session of its own, with the probes beside it as the end-to-end tests have them.
-soak="$build/soak"
+soak=${SOAK_DIR:-$build/soak}
 mkdir -p "$soak/bin"
 cp "$build/win/bin/engine.exe" "$build/win/bin/procwatch.exe" "$build/win/bin/boxtext.exe" \
    "$build/win/bin/closewin.exe" "$soak/bin/"
@@ -46,14 +46,8 @@ cleanup_extra() {
   "$root/tools/wine/session.sh" stop "$soak"
 }
 
-demo="$build/native/demo/base"
 game="$work/game"
-mkdir -p "$game/base"
-cp "$soak/bin/engine.exe" "$game/"
-cp -r "$demo"/. "$game/base/"
-sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myGamesFolder = $folder/" \
-    "$root/demo/config/config.txt" >"$work/config.txt"
-"$build/native/bin/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "soak: cfgwrite failed" >&2; exit 1; }
+chaos_game "$game" "$build/native" "$root" "$title" "$folder" || { echo "soak: laying out the game failed" >&2; exit 1; }
 rm -rf "$prefix"/drive_c/users/*/Documents/"My Games/$folder"
 
 # The Wine process that runs engine.exe: the descendant of the started job named so.

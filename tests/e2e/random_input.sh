@@ -30,12 +30,7 @@ cleanup_extra() { chaos_keys_up; rm -rf "$prefix"/drive_c/users/*/Documents/"My 
 # The whole demo, with its sounds and the quit question, under a title and save folder of this
 # run's own.
 game="$work/game"
-mkdir -p "$game/base"
-cp "$bin/engine.exe" "$game/"
-cp -r "$demo"/. "$game/base/"
-sed -e "s/^windowTitle = .*/windowTitle = $title/" -e "s/^myGamesFolder = .*/myGamesFolder = $folder/" \
-    "$src/demo/config/config.txt" >"$work/config.txt"
-"$tools/cfgwrite" "$work/config.txt" "$game/base/config.dat" || { echo "random_input: cfgwrite failed"; exit 1; }
+chaos_game "$game" "$ENGINE_HOST_BUILD" "$src" "$title" "$folder" || { echo "random_input: laying out the game failed"; exit 1; }
 python3 "$(dirname "${BASH_SOURCE[0]}")/random_plan.py" "$seed" "$steps" "$work/config.txt" >"$work/plan.txt" ||
   { echo "random_input: random_plan.py failed"; exit 1; }
 # The title as the opening leaves it, to name it in the log of screens.

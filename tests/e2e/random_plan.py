@@ -6,8 +6,9 @@ Twister with an integer seed), so a failing run is replayed from its seed alone.
     random_plan.py SEED STEPS CONFIG_TXT
 
 CONFIG_TXT is the game's configuration source: its screen size and every button rectangle of
-every screen ("@OFFSET button K = X Y W H ..."), whose centres and insides the clicks and drags
-favour, so that the run leaves the title and reaches the screens behind its entries.
+every screen ("@OFFSET button K = X Y W H ..." in its "[screen]" section), whose insides the
+clicks and drags favour, each screen as often as any other however many buttons it has, so that
+the run leaves the title by its few entries and reaches the screens behind them.
 
 Actions (client pixels of the logical screen):
     key NAME MS          press a key and hold it MS milliseconds
@@ -37,10 +38,14 @@ BUTTON = re.compile(r"^@\d+\s+button\s+\d+\s*=\s*(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d
 
 
 def read_config(path):
-    width, height, rects = 800, 600, []
+    """The screen size and the button rectangles, a list for each screen that has any."""
+    width, height, screens, section = 800, 600, {}, ""
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.strip()
+            if line.startswith("["):
+                section = line
+                continue
             m = re.match(r"^screenWidth\s*=\s*(\d+)", line)
             if m:
                 width = int(m.group(1))
@@ -51,8 +56,8 @@ def read_config(path):
             if m:
                 x, y, w, h = (int(v) for v in m.groups())
                 if w > 0 and h > 0:
-                    rects.append((x, y, w, h))
-    return width, height, rects
+                    screens.setdefault(section, []).append((x, y, w, h))
+    return width, height, [screens[k] for k in sorted(screens)]
 
 
 def choose(rng, table):
@@ -65,7 +70,7 @@ def choose(rng, table):
     return table[-1][0]
 
 
-def plan(seed, steps, width, height, rects):
+def plan(seed, steps, width, height, screens):
     rng = random.Random(seed)
 
     def clamp(x, y):
@@ -75,9 +80,9 @@ def plan(seed, steps, width, height, rects):
         return rng.randrange(width), rng.randrange(height)
 
     def on_button():
-        if not rects:
+        if not screens:
             return anywhere()
-        x, y, w, h = rng.choice(rects)
+        x, y, w, h = rng.choice(rng.choice(screens))
         return clamp(x + rng.randrange(w), y + rng.randrange(h))
 
     kinds = [("button", 34), ("click", 12), ("right", 5), ("key", 30), ("ctrl", 2),
@@ -119,8 +124,8 @@ def main():
         sys.stderr.write(__doc__)
         return 2
     seed, steps = int(sys.argv[1]), int(sys.argv[2])
-    width, height, rects = read_config(sys.argv[3])
-    for line in plan(seed, steps, width, height, rects):
+    width, height, screens = read_config(sys.argv[3])
+    for line in plan(seed, steps, width, height, screens):
         print(line)
     return 0
 

@@ -18,6 +18,17 @@ chaos_log=${chaos_log:-/dev/null}
 # machine may stall a frame for a long time without anything being wrong.
 chaos_answer_ms=${chaos_answer_ms:-15000}
 
+# Lays out the whole demo in folder $1 (engine.exe from $bin, the content built into the
+# native tree $2) with the demo's configuration from source tree $3, under the window title
+# $4 and the save folder $5 of its own; the configuration's text stays in $work/config.txt.
+chaos_game() {
+  mkdir -p "$1/base"
+  cp "$bin/engine.exe" "$1/" && cp -r "$2/demo/base/." "$1/base/" || return 1
+  sed -e "s/^windowTitle = .*/windowTitle = $4/" -e "s/^myGamesFolder = .*/myGamesFolder = $5/" \
+      "$3/demo/config/config.txt" >"$work/config.txt" &&
+    "$2/bin/cfgwrite" "$work/config.txt" "$1/base/config.dat"
+}
+
 chaos_fault() {
   chaos_problems=$((chaos_problems + 1))
   chaos_problem="$*"
