@@ -2,7 +2,7 @@
 # The soak run (not part of the test runs): the whole demo in engine.exe under Wine, played
 # without a break by seeded random input (tests/e2e/random_plan.py, one list of actions a
 # loop, the seed one higher each loop) for MINUTES minutes. Once a minute a Windows probe
-# (procwatch.exe) reads the process's private bytes, working set, handle count and GDI and
+# (procwatch.exe) reads the process's private bytes, working set, open handles and GDI and
 # USER objects, and /proc gives the Wine process's anonymous resident memory and private data
 # size (Wine reports no private bytes and no GDI or USER counts for another process: those
 # columns stay 0 there, and the /proc columns stand for the private bytes). The samples go

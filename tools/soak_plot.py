@@ -4,11 +4,11 @@ as an ImageMagick drawing (OUT.mvg beside OUT_SVG, which `convert OUT.mvg OUT.pn
 
     soak_plot.py SOAK_CSV LOOPS_CSV OUT_SVG OUT_SUMMARY RESULT
 
-The verdict compares the samples after the first loop with themselves: the level is the
-highest value of the first sample after the first loop and the one after it; growth is the
-highest value of the last third of the run above that level, and the slope a least-squares
-line through every sample after the first loop. A series grows when its growth is above 5 %
-of its level (memory) or above 5 handles, and its slope points the same way.
+The verdict compares the samples after the first loop with themselves, by their highest
+values, as memory in use swings between the screens: the level is the highest value in the
+first third of them, the growth how far the highest value in the last third lies above it, and
+the slope a least-squares line through all of them. A series grows when its growth is above
+5 % of its level (memory) or above 5 handles, and its slope points the same way.
 """
 import csv
 import os
@@ -20,6 +20,9 @@ SERIES = [
     ("rss_anon_kb", "anonymous resident (/proc)", 1 / 1024, "MiB", "#d62728", 0),
     ("vm_data_kb", "private data size (/proc)", 1 / 1024, "MiB", "#2ca02c", 0),
     ("handles", "handles (probe)", 1, "", "#9467bd", 1),
+    # Only in a run whose probe read Wine's handle table size as "handles": the open handles
+    # counted by a second probe beside it.
+    ("handles_counted", "open handles (handle list)", 1, "", "#ff7f0e", 1),
 ]
 
 
@@ -52,8 +55,9 @@ def analyse(rows, col, scale):
     after = [p for p in pts if p[2] >= 2]
     if len(after) < 3:
         return {"points": pts, "enough": False}
-    level = max(p[1] for p in after[:2])
-    tail = after[len(after) * 2 // 3:]
+    third = max(1, len(after) // 3)
+    level = max(p[1] for p in after[:third])
+    tail = after[-third:]
     top = max(p[1] for p in tail)
     s = slope([p[0] for p in after], [p[1] for p in after]) * 60  # per hour
     first = pts[0][1]
@@ -168,16 +172,18 @@ def main():
     grows = False
     for col, label, _, unit, _, _ in SERIES:
         st = stats[col]
+        if rows and col not in rows[0]:
+            continue
         if st is None:
             lines.append("%s: not reported" % label)
             continue
         if not st["enough"]:
             lines.append("%s: too few samples after the first loop" % label)
             continue
-        limit = 5.0 if col == "handles" else 0.05 * st["level"]
+        limit = 5.0 if col.startswith("handles") else 0.05 * st["level"]
         g = st["growth"] > limit and st["slope"] > 0
         grows = grows or g
-        lines.append("%s: start %.1f, after the first loop %.1f, highest in the last third %.1f, end %.1f %s; "
+        lines.append("%s: start %.1f, highest in the first third after the first loop %.1f, in the last third %.1f, end %.1f %s; "
                      "slope after the first loop %+.2f %s/hour: %s"
                      % (label, st["first"], st["level"], st["top"], st["last"], unit, st["slope"], unit,
                         "GROWS" if g else "no growth"))

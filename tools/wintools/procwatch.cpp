@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -59,6 +60,45 @@ ListedProcess FromProcessList(DWORD pid)
     return r;
 }
 
+// The number of open handles of process pid in the system's handle list; -1 when the list
+// cannot be had.
+long CountHandles(DWORD pid)
+{
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT value;
+        PVOID object;
+        ULONG access;
+    };
+    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                       : nullptr;
+    if (!query) return -1;
+    const ULONG kSystemHandleInformation = 16;
+    std::vector<unsigned char> buf(1 << 18);
+    ULONG need = 0;
+    LONG st;
+    while ((st = query(kSystemHandleInformation, buf.data(), static_cast<ULONG>(buf.size()), &need)) ==
+               static_cast<LONG>(0xC0000004L) &&
+           buf.size() < (64u << 20))
+        buf.resize(need > buf.size() ? need + 65536 : buf.size() * 2);
+    if (st != 0 || buf.size() < sizeof(ULONG_PTR)) return -1;
+    ULONG count = 0;
+    std::memcpy(&count, buf.data(), sizeof count);
+    const size_t first = sizeof(ULONG_PTR);  // the count, padded to the entries' alignment
+    if (count > (buf.size() - first) / sizeof(Entry)) return -1;
+    long n = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        Entry e;
+        std::memcpy(&e, buf.data() + first + i * sizeof(Entry), sizeof e);
+        if (e.ownerPid == pid) ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -92,9 +132,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         CloseHandle(proc);
     }
     const ListedProcess listed = FromProcessList(pid);
-    if (listed.found) {
-        if (mem.PrivateUsage == 0) mem.PrivateUsage = listed.privateBytes;
-        if (handles == 0) handles = listed.handles;
+    if (listed.found && mem.PrivateUsage == 0) mem.PrivateUsage = listed.privateBytes;
+    if (handles == 0) {
+        // Wine's process list gives the size of the process's handle table, not the handles in
+        // it: the handle list counts them.
+        const long counted = CountHandles(pid);
+        handles = counted >= 0 ? static_cast<DWORD>(counted) : listed.found ? listed.handles : 0;
     }
     std::printf("pid %lu responding %d private %llu working %llu peak %llu handles %lu gdi %lu user %lu\n",
                 static_cast<unsigned long>(pid), responding ? 1 : 0,
