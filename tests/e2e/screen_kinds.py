@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Tells the screens of a run apart by small grey thumbnails (raw 8-bit, all of one size).
 
-    screen_kinds.py STORE THUMB
+    screen_kinds.py STORE THUMB [OTHER_THUMB]
 
 STORE holds the thumbnails seen so far as NAME.raw (a test puts its known screens there first,
 for instance title.raw). Prints "seen NAME" when THUMB is within a mean difference of 10 grey
-levels of one of them, else keeps it as screen-N.raw and prints "new screen-N".
+levels of one of them, else keeps it as screen-N.raw and prints "new screen-N". With a second
+thumbnail of the same window taken a moment apart, a screen that changes more than a blinking
+icon or a pulsing choice would between the two (a fade, a slide) is only "moving".
 """
 import os
 import sys
@@ -19,6 +21,11 @@ def main():
     if not data:
         print("none")
         return 0
+    if len(sys.argv) > 3:
+        later = open(sys.argv[3], "rb").read()
+        if len(later) != len(data) or sum(abs(a - b) for a, b in zip(data, later)) / len(data) > LIMIT / 4:
+            print("moving")
+            return 0
     best, best_name = None, None
     names = sorted(n for n in os.listdir(store) if n.endswith(".raw"))
     for n in names:

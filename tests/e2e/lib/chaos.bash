@@ -120,19 +120,22 @@ chaos_log_clean() { # log file
   return 0
 }
 
-# Notes the screen on show when it stands still, telling the screens apart by thumbnails.
+# Notes the screen on show when it stands (nearly) still, telling the screens apart by
+# thumbnails.
 chaos_screens_seen=""
 chaos_screen() {
   import -window "$win" "$work/scr-a.png" 2>/dev/null || return 0
   sleep 0.3
   import -window "$win" "$work/scr-b.png" 2>/dev/null || return 0
-  [ "$(compare -metric AE "$work/scr-a.png" "$work/scr-b.png" null: 2>&1)" = 0 ] || return 0
-  convert "$work/scr-b.png" -resize '32x24!' -colorspace Gray -depth 8 "gray:$work/scr.raw" 2>/dev/null || return 0
+  convert "$work/scr-a.png" -resize '32x24!' -colorspace Gray -depth 8 "gray:$work/scr-a.raw" 2>/dev/null &&
+    convert "$work/scr-b.png" -resize '32x24!' -colorspace Gray -depth 8 "gray:$work/scr.raw" 2>/dev/null || return 0
   local what kind
-  what=$(python3 "$chaos_here/../screen_kinds.py" "$work/screens" "$work/scr.raw")
+  what=$(python3 "$chaos_here/../screen_kinds.py" "$work/screens" "$work/scr.raw" "$work/scr-a.raw")
   kind=${what#* }
   case "$what" in
     new\ *) cp "$work/scr-b.png" "$work/screens/$kind.png" ;;
+    seen\ *) ;;
+    *) return 0 ;;
   esac
   case " $chaos_screens_seen " in
     *" $kind "*) ;;
