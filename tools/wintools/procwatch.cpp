@@ -27,24 +27,30 @@ struct ListedProcess {
     unsigned long handles = 0;
 };
 
-// The entry of process pid in the system's process list.
-ListedProcess FromProcessList(DWORD pid)
+// One of the system's lists from NtQuerySystemInformation into buf; false when it cannot be
+// had. The lists grow between calls: it retries with what the call asked for, up to limit bytes.
+bool QuerySystem(ULONG what, std::vector<unsigned char>& buf, size_t limit)
 {
-    ListedProcess r;
     using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
                        : nullptr;
-    if (!query) return r;
-    std::vector<unsigned char> buf(1 << 16);
+    if (!query) return false;
+    buf.assign(1 << 16, 0);
     ULONG need = 0;
     LONG st;
-    // The list grows between calls: retry with what it asked for, up to a few MiB.
-    while ((st = query(SystemProcessInformation, buf.data(), static_cast<ULONG>(buf.size()), &need)) ==
-               static_cast<LONG>(0xC0000004L) &&
-           buf.size() < (16u << 20))
-        buf.resize(need > buf.size() ? need + 4096 : buf.size() * 2);
-    if (st != 0) return r;
+    while ((st = query(what, buf.data(), static_cast<ULONG>(buf.size()), &need)) == static_cast<LONG>(0xC0000004L) &&
+           buf.size() < limit)
+        buf.resize(need > buf.size() ? need + 65536 : buf.size() * 2);
+    return st == 0;
+}
+
+// The entry of process pid in the system's process list.
+ListedProcess FromProcessList(DWORD pid)
+{
+    ListedProcess r;
+    std::vector<unsigned char> buf;
+    if (!QuerySystem(SystemProcessInformation, buf, 16u << 20)) return r;
     size_t at = 0;
     while (at + sizeof(SYSTEM_PROCESS_INFORMATION) <= buf.size()) {
         const auto* p = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buf.data() + at);
@@ -72,20 +78,9 @@ long CountHandles(DWORD pid)
         PVOID object;
         ULONG access;
     };
-    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
-                       : nullptr;
-    if (!query) return -1;
     const ULONG kSystemHandleInformation = 16;
-    std::vector<unsigned char> buf(1 << 18);
-    ULONG need = 0;
-    LONG st;
-    while ((st = query(kSystemHandleInformation, buf.data(), static_cast<ULONG>(buf.size()), &need)) ==
-               static_cast<LONG>(0xC0000004L) &&
-           buf.size() < (64u << 20))
-        buf.resize(need > buf.size() ? need + 65536 : buf.size() * 2);
-    if (st != 0 || buf.size() < sizeof(ULONG_PTR)) return -1;
+    std::vector<unsigned char> buf;
+    if (!QuerySystem(kSystemHandleInformation, buf, 64u << 20) || buf.size() < sizeof(ULONG_PTR)) return -1;
     ULONG count = 0;
     std::memcpy(&count, buf.data(), sizeof count);
     const size_t first = sizeof(ULONG_PTR);  // the count, padded to the entries' alignment
