@@ -100,8 +100,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
   chaos_deadline=$end
   chaos_run "$work/plan.txt" || { result=1; break; }
 done
-# The last sample at the end.
-[ "$result" = 0 ] && { sample || result=1; }
+# The last sample at the end, unless one was just taken.
+if [ "$result" = 0 ] && [ "$(date +%s)" -ge $((next_sample - 50)) ]; then sample || result=1; fi
 if [ "$result" = 0 ]; then
   chaos_quit || result=1
 fi

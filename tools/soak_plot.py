@@ -19,10 +19,11 @@ SERIES = [
     ("private_bytes", "private bytes (probe)", 1 / 1048576, "MiB", "#1f77b4", 0),
     ("rss_anon_kb", "anonymous resident (/proc)", 1 / 1024, "MiB", "#d62728", 0),
     ("vm_data_kb", "private data size (/proc)", 1 / 1024, "MiB", "#2ca02c", 0),
-    ("handles", "handles (probe)", 1, "", "#9467bd", 1),
-    # Only in a run whose probe read Wine's handle table size as "handles": the open handles
-    # counted by a second probe beside it.
-    ("handles_counted", "open handles (handle list)", 1, "", "#ff7f0e", 1),
+    ("handles", "open handles (probe)", 1, "", "#9467bd", 1),
+    # Only in the run of 2026-12-19, whose probe read Wine's handle table size: that size, and
+    # the open handles counted by the later probe beside it for the second half of the run.
+    ("handle_table", "handle table size (first probe)", 1, "", "#8c564b", 1),
+    ("handles_counted", "open handles (later probe)", 1, "", "#ff7f0e", 1),
 ]
 
 
