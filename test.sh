@@ -31,7 +31,7 @@ run_ctest() { # name dir [ctest args]
   all=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
   total_pass=$((total_pass + all - failed)); total_fail=$((total_fail + failed))
 }
-build_tree() { # name dir [cmake args]
+build_tree() { # name dir [cmake args]: each tree takes its settings from CMakePresets.json
   local name=$1 dir=$2; shift 2
   echo "=== build: $name"
   cmake -S "$root" -B "$dir" -G Ninja "$@" >"$build/cmake-$name.log" 2>&1 \
@@ -42,7 +42,7 @@ build_tree() { # name dir [cmake args]
 mkdir -p "$build"
 
 if [ "$what" = all ] || [ "$what" = native ] || [ "$what" = windows ]; then
-  if build_tree native "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=ON; then
+  if build_tree native "$build/native" --preset native; then
     if [ "$what" != windows ]; then
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest native "$build/native"
@@ -51,8 +51,7 @@ if [ "$what" = all ] || [ "$what" = native ] || [ "$what" = windows ]; then
 fi
 
 if [ "$what" = all ] || [ "$what" = windows ]; then
-  if build_tree windows "$build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_HOST_BUILD="$build/native"; then
+  if build_tree windows "$build/win" --preset windows -DENGINE_HOST_BUILD="$build/native"; then
     tools/wine/session.sh start "$build/win" || broken=1
     run_ctest windows "$build/win"
     tools/wine/session.sh stop "$build/win"
@@ -60,7 +59,7 @@ if [ "$what" = all ] || [ "$what" = windows ]; then
 fi
 
 if [ "$what" = all ]; then
-  if CC=clang CXX=clang++ build_tree fuzz "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON; then
+  if build_tree fuzz "$build/fuzz" --preset fuzz; then
     run_ctest fuzz "$build/fuzz"
   fi
 fi
