@@ -5,7 +5,7 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ENGINE_BUILD_DIR:-$root/build}/bench
 bash "$root/tools/setup-deps.sh" || exit 1
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_SANITIZE=OFF >/dev/null || exit 1
+cmake -S "$root" -B "$build" --preset bench >/dev/null || exit 1
 cmake --build "$build" -j "$(nproc)" || exit 1
 rc=0
 for b in "$build"/tests/bench_*; do

@@ -64,7 +64,10 @@ const FixtureCase kFixtures[] = {
     {"icon2", "ico", IMAGE_FMT_ARGB8888, 32, 1, IMAGE_CONTAINER_ICO, EXACT},
 };
 
-class ImageFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+class ImageFixtureTest : public ::testing::TestWithParam<FixtureCase> {
+protected:
+    void SetUp() override { REQUIRE_IMAGE_FIXTURES(); }
+};
 
 void CheckAgainstRaw(const FixtureCase& c, const Decoded& d, const std::vector<uint8_t>& raw) {
     ASSERT_TRUE(d.loaded);
@@ -133,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImageFixtureTest, ::testing::ValuesIn(kFixtur
 
 // A bottom-up picture and the same picture stored top-down (negative height) decode alike.
 TEST(ImageDecode, TopDownEqualsBottomUp) {
+    REQUIRE_IMAGE_FIXTURES();
     std::vector<uint8_t> up = ReadFixture("rgb24.bmp");
     ASSERT_FALSE(up.empty());
     int32_t w = static_cast<int32_t>(Get32(up, 18)), h = static_cast<int32_t>(Get32(up, 22));

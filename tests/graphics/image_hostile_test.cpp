@@ -130,6 +130,7 @@ const Hostile kHostile[] = {
 };
 
 TEST(ImageHostile, ControlsLoad) {
+    REQUIRE_IMAGE_FIXTURES();
     // The pictures the table damages load when intact, so each refusal below is the damage's.
     for (const Bytes& b : {Rgb24(3, 2), Pal8(4, 1, 2), Rle8(kRle8), Rle(4, kRle4, 5), Icon(),
                            ReadFixture("argb32_v5.bmp")}) {
@@ -144,6 +145,7 @@ TEST(ImageHostile, ControlsLoad) {
 }
 
 TEST(ImageHostile, DamagedPicturesAreRefused) {
+    REQUIRE_IMAGE_FIXTURES();
     for (const Hostile& h : kHostile) {
         Bytes b = h.make();
         ASSERT_FALSE(b.empty()) << h.name;
@@ -156,6 +158,7 @@ TEST(ImageHostile, DamagedPicturesAreRefused) {
 // Every truncation of a valid picture is refused, by both loaders. (An icon's AND mask, which
 // follows its colour rows, is not read, so only cuts into the colour rows count.)
 TEST(ImageHostile, EveryTruncationIsRefused) {
+    REQUIRE_IMAGE_FIXTURES();
     struct Picture {
         const char* first;
         Bytes second;

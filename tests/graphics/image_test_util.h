@@ -48,6 +48,11 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
 
 inline std::vector<uint8_t> ReadFixture(const std::string& name) { return ReadAll(FixturePath(name)); }
 
+// The fixtures above are written by ImageMagick; a tree configured without it has none, and the
+// tests that read them skip (the build says so when it configures).
+#define REQUIRE_IMAGE_FIXTURES() \
+    if (!ENGINE_HAVE_IMAGE_FIXTURES) GTEST_SKIP() << "no ImageMagick in this build: no picture fixtures"
+
 inline uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }

@@ -13,6 +13,7 @@ TEST(SoundDevice, VolumeInHundredthsOfDecibel) {
 }
 
 TEST(SoundDevice, WholeSoundsHoldTheirDecodedData) {
+    REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     CDSOUND dev(out);
     ASSERT_EQ(dev.Create(nullptr, 4), 0);
@@ -53,6 +54,7 @@ TEST(SoundDevice, WholeSoundsHoldTheirDecodedData) {
 }
 
 TEST(SoundDevice, LoadsReplaceAndFailuresRelease) {
+    REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     CDSOUND dev(out);
     ASSERT_EQ(dev.Create(nullptr, 3), 0);
@@ -87,6 +89,7 @@ TEST(SoundDevice, LoadsReplaceAndFailuresRelease) {
 }
 
 TEST(SoundDevice, CreateFailure) {
+    REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     out->createResult = 1;
     CDSOUND dev(out);
@@ -99,6 +102,7 @@ TEST(SoundDevice, CreateFailure) {
 }
 
 TEST(SoundDevice, StreamedAdpcmPlaysDecodedSound) {
+    REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     out->signalNotifications = false;
     CDSOUND dev(out);

@@ -43,6 +43,7 @@ struct PcmCase {
 }  // namespace
 
 TEST(PcmLoader, MatchesSoxSampleForSample) {
+    REQUIRE_SOUND_FIXTURES();
     const PcmCase cases[] = {
         {"pcm16s", 2, 22050, 16}, {"pcm16m", 1, 11025, 16}, {"pcm8m", 1, 8000, 8}, {"pcm8s", 2, 11025, 8}};
     for (const PcmCase& c : cases) {
@@ -81,6 +82,7 @@ TEST(PcmLoader, MatchesSoxSampleForSample) {
 }
 
 TEST(PcmLoader, EntryInsideAnArchiveAndMemoryImage) {
+    REQUIRE_SOUND_FIXTURES();
     std::vector<uint8_t> file = Snd_ReadFile(Snd_Fixture("pcm16s.wav"));
     std::vector<uint8_t> raw = Snd_ReadFile(Snd_Fixture("pcm16s.raw"));
     uint32_t offset = 0;
@@ -208,6 +210,7 @@ TEST(RiffLoaders, HostileInputsAreRefused) {
 }
 
 TEST(AdpcmLoader, MatchesSoxAndStreamsTheSameSamples) {
+    REQUIRE_SOUND_FIXTURES();
     for (const char* name : {"imam", "imas"}) {
         SCOPED_TRACE(name);
         std::vector<int16_t> ref = Snd_AsS16(Snd_ReadFile(Snd_Fixture(std::string(name) + ".raw")));
@@ -286,6 +289,7 @@ TEST(AdpcmLoader, BlockDecoding) {
 }
 
 TEST(OggLoader, MatchesSoxWithinTolerance) {
+    REQUIRE_SOUND_FIXTURES();
     for (const char* name : {"oggs", "oggm"}) {
         SCOPED_TRACE(name);
         std::vector<int16_t> ref = Snd_AsS16(Snd_ReadFile(Snd_Fixture(std::string(name) + ".raw")));
@@ -328,6 +332,7 @@ TEST(OggLoader, MatchesSoxWithinTolerance) {
 }
 
 TEST(OggLoader, RefusesWhatIsNotAStream) {
+    REQUIRE_SOUND_FIXTURES();
     CSOUND_LOADER_OGG l;
     std::vector<uint8_t> wav = Snd_ReadFile(Snd_Fixture("pcm16m.wav"));
     EXPECT_FALSE(l.Open(nullptr, wav.data(), 0, (uint32_t)wav.size()));  // no memory images

@@ -32,6 +32,7 @@ std::string MakeDataFolder() {
 class SoundChannels : public ::testing::Test {
 protected:
     void SetUp() override {
+        REQUIRE_SOUND_FIXTURES();
         folder = MakeDataFolder();
         strcpy(g_Env.rootPath, folder.c_str());
         memset(&g_GameData, 0, sizeof g_GameData);
