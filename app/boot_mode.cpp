@@ -48,7 +48,7 @@ void OpenArchives()
         if (!DataPath(path, sizeof path, name)) continue;
         CDAT* dat = new CDAT;
         if (dat->Open(path) != 0) {
-            delete dat;   // the slot stays empty; whoever needs it finds nothing
+            delete dat;  // the slot stays empty; whoever needs it finds nothing
             continue;
         }
         g_Archives[slot] = dat;
@@ -165,7 +165,7 @@ int Boot_Main(CMODE_MANAGER* manager, int32_t)
         g_Input->Update(hovered);
         g_Input->StampPresses(hovered);
     }
-    G2D_Fill(SURF_BACKBUFFER, 0, 0, 0, 0);   // the screen stays black
+    G2D_Fill(SURF_BACKBUFFER, 0, 0, 0, 0);  // the screen stays black
     return 0;
 }
 

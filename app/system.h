@@ -57,15 +57,14 @@ const char* System_InfoText();
 // Builds the storage path into out (260 bytes): on the NT family documents + "My Games\" +
 // folder + "\", otherwise (also when documents is empty) rootPath; then "savedata\". 1 when
 // the result would not fit.
-int System_BuildStoragePath(char* out, int isNT, const char* documents, const char* folder,
-                            const char* rootPath);
+int System_BuildStoragePath(char* out, int isNT, const char* documents, const char* folder, const char* rootPath);
 // Reads the window position from the system data file (offsets 32 and 36); both stay at the
 // system's default when the file does not open or is too short.
 void System_ReadWindowPosition(const char* storagePath, int32_t* x, int32_t* y);
 // Writes left and top at offset 32 of the system data file when the rectangle lies on the
 // virtual screen as the shutdown requires. 1 when it was written.
-int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top, int32_t right,
-                              int32_t bottom, int32_t virtualWidth, int32_t virtualHeight);
+int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              int32_t virtualWidth, int32_t virtualHeight);
 
 // One step of the device initialisation or the shutdown, run in table order. An init step
 // returns 0, or 1 with its text in g_Env.message; a shutdown step's result is ignored.

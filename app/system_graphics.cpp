@@ -83,8 +83,8 @@ int System_CaptureThumbnail()
             }
             delete scaler;
             if (!failed)
-                failed = G2D_LoadSurface(SURF_THUMBNAIL, nullptr, small.data(), static_cast<uint32_t>(small.size()),
-                                         0, 0, 0, 0);
+                failed = G2D_LoadSurface(SURF_THUMBNAIL, nullptr, small.data(), static_cast<uint32_t>(small.size()), 0,
+                                         0, 0, 0);
         }
     }
     Debug_Printf(failed ? "    gx: tn generate - failed.\n" : "    gx: tn generate - complete.\n");

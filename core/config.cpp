@@ -47,7 +47,8 @@ int System_LoadConfig(const uint8_t* entry, uint32_t entrySize)
     if (c.screenWidth == 0 || c.screenHeight == 0 || c.screenWidth > CONFIG_SCREEN_MAX ||
         c.screenHeight > CONFIG_SCREEN_MAX) {
         Debug_Printf("[error] config: system - screen size %ux%u.\n", c.screenWidth, c.screenHeight);
-        Env_SetMessage("[error]\n　システム設定ファイルの画面サイズ (%ux%u) が不正です。", c.screenWidth, c.screenHeight);
+        Env_SetMessage("[error]\n　システム設定ファイルの画面サイズ (%ux%u) が不正です。", c.screenWidth,
+                       c.screenHeight);
         return 1;
     }
     if (c.workMemoryMB == 0) {

@@ -3,8 +3,14 @@
 CFRAME_TIMER* g_FrameTimer = nullptr;
 
 CFRAME_TIMER::CFRAME_TIMER(float target, float minimum, const FRAME_CLOCK* c)
-    : framesInPeriod(0), periodStartMs(0), targetFps(target), step(1.0f), maxStep(target / minimum),
-      speed(1.0f), fixedStep(0), clock(c)
+    : framesInPeriod(0),
+      periodStartMs(0),
+      targetFps(target),
+      step(1.0f),
+      maxStep(target / minimum),
+      speed(1.0f),
+      fixedStep(0),
+      clock(c)
 {
     clock->BeginPeriod();
     periodStartMs = clock->Now();

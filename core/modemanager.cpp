@@ -6,8 +6,14 @@
 CMODE_MANAGER* g_ModeManager = nullptr;
 
 CMODE_MANAGER::CMODE_MANAGER(int32_t n)
-    : quitRequested(0), quitCode(0), prevMode(MODE_NONE), currentMode(MODE_NONE),
-      nextMode(MODE_NONE), stackDepth(0), stack{-1, -1, -1, -1}, slots(n > 0 ? n : 0)
+    : quitRequested(0),
+      quitCode(0),
+      prevMode(MODE_NONE),
+      currentMode(MODE_NONE),
+      nextMode(MODE_NONE),
+      stackDepth(0),
+      stack{-1, -1, -1, -1},
+      slots(n > 0 ? n : 0)
 {
     init = new MODE_FUNC[slots]();
     main = new MODE_FUNC[slots]();

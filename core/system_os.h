@@ -6,10 +6,10 @@
 #include <cstdint>
 
 enum SYSTEM_BOX : uint32_t {
-    BOX_WARNING_OK = 0,       // MB_ICONWARNING, OK
-    BOX_INFO_OK = 1,          // MB_ICONINFORMATION, OK
-    BOX_WARNING_YESNO = 2,    // MB_ICONWARNING, Yes and No, No pre-selected
-    BOX_QUESTION_YESNO = 3,   // MB_ICONQUESTION, Yes and No, No pre-selected
+    BOX_WARNING_OK = 0,      // MB_ICONWARNING, OK
+    BOX_INFO_OK = 1,         // MB_ICONINFORMATION, OK
+    BOX_WARNING_YESNO = 2,   // MB_ICONWARNING, Yes and No, No pre-selected
+    BOX_QUESTION_YESNO = 3,  // MB_ICONQUESTION, Yes and No, No pre-selected
 };
 
 struct SYSTEM_RECT {

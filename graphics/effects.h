@@ -10,8 +10,8 @@
 
 enum : int32_t {
     SCREEN_SRT_SLOTS = 4,
-    SCREEN_SRT_VALUES = 5,   // scale x, scale y (percent), rotation, centre x, centre y
-    FADE_MAX = 100,          // the script fade runs in percent
+    SCREEN_SRT_VALUES = 5,  // scale x, scale y (percent), rotation, centre x, centre y
+    FADE_MAX = 100,         // the script fade runs in percent
     TRAIL_LEVEL_MAX = 256,
 };
 

@@ -26,8 +26,7 @@ const MESSAGE_FACE kMessageFaces[FONT_MESSAGE_FACES] = {
 };
 
 // Replaces g_Fonts[slot] with a new GDI font; a font that cannot be made leaves the slot empty.
-void MakeGdiFont(void* dc, int slot, const char* face, int32_t points, int32_t weight,
-                 uint32_t pitchAndFamily)
+void MakeGdiFont(void* dc, int slot, const char* face, int32_t points, int32_t weight, uint32_t pitchAndFamily)
 {
     delete g_Fonts[slot];
     g_Fonts[slot] = nullptr;
@@ -92,8 +91,7 @@ int Font_LoadSystemFonts()
     return result;
 }
 
-int Font_LoadMessageFonts(int32_t face, int32_t size, int32_t weight, int32_t rubySize,
-                          int32_t rubyWeight)
+int Font_LoadMessageFonts(int32_t face, int32_t size, int32_t weight, int32_t rubySize, int32_t rubyWeight)
 {
     for (int slot : {4, 5}) {
         delete g_Fonts[slot];

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 enum : int32_t {
-    FONT_MESSAGE_FACES = 5,   // face indices 0 to 4 are GDI faces; 5 and up take atlases
+    FONT_MESSAGE_FACES = 5,  // face indices 0 to 4 are GDI faces; 5 and up take atlases
 };
 
 // The GDI face name and pitch-and-family value of a message face index (0 to 4); null when
@@ -19,5 +19,4 @@ int Font_LoadSystemFonts();
 // The message text and ruby fonts (game load): with a face index below 5 GDI fonts of that face
 // at size / weight and rubySize / rubyWeight in g_Fonts slots 4 and 5; otherwise size and
 // rubySize are font.dat entries loaded into the message and ruby atlas slots. 0 ok, 1 failure.
-int Font_LoadMessageFonts(int32_t face, int32_t size, int32_t weight, int32_t rubySize,
-                          int32_t rubyWeight);
+int Font_LoadMessageFonts(int32_t face, int32_t size, int32_t weight, int32_t rubySize, int32_t rubyWeight);

@@ -180,8 +180,8 @@ int G2D_SwapSurfaces(uint32_t a, uint32_t b)
     return g_G2D->SwapSurfaces(a, b);
 }
 
-uint32_t G2D_Blit(uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
-                  int32_t h, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3)
+uint32_t G2D_Blit(uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                  int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3)
 {
     if (!On()) return Config_GetEngineKind();
     if (g_G2D) g_G2D->Blt(dst, src, dx, dy, sx, sy, w, h, op, p0, p1, p2, p3);
@@ -290,10 +290,8 @@ int32_t G2D_DrawText(int32_t cache, uint32_t surface, int32_t x, int32_t y, int 
     c->SetDC(dc, slot < 0 ? FONT_SLOT_GDI : slot);
     if (!keepBackground) {
         // Clear to alpha 0 in the colour the antialiased edges are to blend toward.
-        if (style.effects & (TEXT_FX_BORDER | TEXT_FX_OUTLINE))
-            g_G2D->FillSurface(surface, r2, g2, b2, 0);
-        else
-            g_G2D->FillSurface(surface, r, g, b, 0);
+        if (style.effects & (TEXT_FX_BORDER | TEXT_FX_OUTLINE)) g_G2D->FillSurface(surface, r2, g2, b2, 0);
+        else g_G2D->FillSurface(surface, r, g, b, 0);
     }
     const int32_t end = c->DrawText(surface, x, y, text, &style);
     c->SetDC(dc, FONT_SLOT_GDI);

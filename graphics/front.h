@@ -55,8 +55,8 @@ void G2D_GetName(char* buffer);
 // Presenter, renderer, surface 0 (cleared to 0 in all channels), font cache, the particle
 // emitters over the caller's sets (graphics/particle.h); in that order.
 // 0 done; 1 when the presenter cannot be made (nothing is left made). Off: 0, nothing made.
-int G2D_Create(void* window, uint32_t style, int32_t width, int32_t height, int32_t bitsPerPixel,
-               PARTICLE_SET* sets, int32_t emitterCount);
+int G2D_Create(void* window, uint32_t style, int32_t width, int32_t height, int32_t bitsPerPixel, PARTICLE_SET* sets,
+               int32_t emitterCount);
 // Emitters, font cache, renderer, presenter; each pointer nulled, so a second call does nothing.
 void G2D_Destroy();
 uint32_t G2D_Present(void* window, int32_t width, int32_t height);
@@ -71,8 +71,8 @@ int G2D_LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t 
 void G2D_ReleaseSurface(uint32_t id);
 int G2D_DuplicateSurface(uint32_t dstId, uint32_t srcId);
 int G2D_SwapSurfaces(uint32_t a, uint32_t b);
-uint32_t G2D_Blit(uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
-                  int32_t h, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
+uint32_t G2D_Blit(uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                  int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
 void G2D_FillRgb(uint32_t id, uint8_t r, uint8_t g, uint8_t b);
 void G2D_Fill(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 void G2D_SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 enum G2D_ALPHA_MIX : int {
-    G2D_MIX_GENERAL = 0,   // any offset: the effective alpha is clamped per pixel
-    G2D_MIX_PLAIN = 1,     // offset 0, with the short ways for opaque and clear groups
-    G2D_MIX_OPAQUE = 2,    // offset 255 or more: every pixel is opaque
-    G2D_MIX_CLEAR = 3,     // offset -255 or less: every pixel is clear
+    G2D_MIX_GENERAL = 0,  // any offset: the effective alpha is clamped per pixel
+    G2D_MIX_PLAIN = 1,    // offset 0, with the short ways for opaque and clear groups
+    G2D_MIX_OPAQUE = 2,   // offset 255 or more: every pixel is opaque
+    G2D_MIX_CLEAR = 3,    // offset -255 or less: every pixel is clear
 };
 
 template <template <bool, bool, int> class Row, bool kKeep, bool kInvert>

@@ -17,7 +17,10 @@ inline uint32_t* At(G2D_SURFACE* s, int64_t x, int64_t y)
 }
 
 template <typename T>
-inline T Clamp(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline T Clamp(T v, T lo, T hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The indices t in [0, n) for which base + t lies inside [0, size), as [*lo, *hi).
 inline void Span(int64_t base, int64_t n, int64_t size, int64_t* lo, int64_t* hi)
@@ -71,8 +74,7 @@ inline uint32_t LerpVertical(uint32_t t, uint32_t b, uint32_t fy)
 inline uint32_t LerpHorizontal(uint32_t l, uint32_t r, uint32_t f)
 {
     uint32_t out = 0;
-    for (int sh = 0; sh <= 24; sh += 8)
-        out |= ((((l >> sh) & 0xFF) * (256 - f) + ((r >> sh) & 0xFF) * f) >> 8) << sh;
+    for (int sh = 0; sh <= 24; sh += 8) out |= ((((l >> sh) & 0xFF) * (256 - f) + ((r >> sh) & 0xFF) * f) >> 8) << sh;
     return out;
 }
 

@@ -52,9 +52,9 @@ inline uint32_t Finish(const int32_t c[4], int32_t wsum)
 // The sampling position of one target column or row: integer part, exact fraction, and the
 // first and last tap that stay inside the source surface.
 struct Axis {
-    int64_t index;   // trunc of the position, relative to the rectangle
-    double frac;     // position - index, exact
-    int lo, hi;      // taps [lo, hi] inside the surface; lo > hi when none
+    int64_t index;  // trunc of the position, relative to the rectangle
+    double frac;    // position - index, exact
+    int lo, hi;     // taps [lo, hi] inside the surface; lo > hi when none
 };
 
 inline Axis MakeAxis(int64_t t, int64_t target, int64_t size, int64_t last, int filter)
@@ -77,11 +77,11 @@ inline Axis MakeAxis(int64_t t, int64_t target, int64_t size, int64_t last, int 
 // the squared tap distances per class, as the reference forms them.
 struct RadialPlan {
     int before, taps;
-    int64_t lastCol, lastRow;            // counted from the rectangle's origin
+    int64_t lastCol, lastRow;  // counted from the rectangle's origin
     std::vector<Axis> cols, rows;
     std::vector<double> ufx, ufy;
     std::vector<int> cx, cy;
-    std::vector<double> dx2, dy2;        // class x taps
+    std::vector<double> dx2, dy2;  // class x taps
 };
 
 inline void FractionClasses(const std::vector<Axis>& axes, std::vector<double>* uniq, std::vector<int>* cls)

@@ -20,9 +20,9 @@ struct G2D_LENS_MAP_HEADER {
     int32_t width, height;  // source surface size; the map holds width x height words
 };
 struct G2D_POLAR_MAP_HEADER {
-    uint32_t tag;           // G2D_POLAR_MAP_TAG
-    int32_t w, h, cx, cy;   // rectangle size and centre
-    int32_t cols, rows;     // the part of the w x h map that the destination holds
+    uint32_t tag;          // G2D_POLAR_MAP_TAG
+    int32_t w, h, cx, cy;  // rectangle size and centre
+    int32_t cols, rows;    // the part of the w x h map that the destination holds
 };
 enum : uint32_t {
     G2D_LENS_MAP_TAG = 0x534E454Cu,   // "LENS"

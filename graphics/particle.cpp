@@ -74,10 +74,8 @@ void CPARTICLE_EMITTER::Start(uint32_t target, uint32_t sheet, uint32_t op, cons
     set->op = op;
     const int32_t n = LiveCount();
     for (int32_t i = 0; i < PARTICLE_MAX; ++i) {
-        if (i < n)
-            Spawn(i);
-        else
-            std::memset(&set->particles[i], 0, sizeof(PARTICLE));
+        if (i < n) Spawn(i);
+        else std::memset(&set->particles[i], 0, sizeof(PARTICLE));
     }
 }
 
@@ -219,8 +217,8 @@ void CPARTICLE_EMITTER::Draw(int32_t target)
         const int64_t sy = static_cast<int64_t>(p.row) * ch;
         if (sx + cw > sw || sy + ch > sh) continue;
 
-        g2d->Blt(dst, set->sheet, Clamp32(px), Clamp32(py), static_cast<int32_t>(sx), static_cast<int32_t>(sy), cw,
-                 ch, op | G2D_OP_CLIP, alpha, 0, 0, 0);
+        g2d->Blt(dst, set->sheet, Clamp32(px), Clamp32(py), static_cast<int32_t>(sx), static_cast<int32_t>(sy), cw, ch,
+                 op | G2D_OP_CLIP, alpha, 0, 0, 0);
     }
     g2d->PopClipRect();
 }

@@ -9,10 +9,7 @@ namespace {
 
 bool On() { return Config_GetEngineKind() == ENGINE_G2D; }
 
-CPARTICLE_EMITTER* Emitter(int32_t k)
-{
-    return k >= 0 && k < PARTICLE_EMITTER_COUNT ? g_Emitters[k] : nullptr;
-}
+CPARTICLE_EMITTER* Emitter(int32_t k) { return k >= 0 && k < PARTICLE_EMITTER_COUNT ? g_Emitters[k] : nullptr; }
 
 }  // namespace
 
@@ -73,8 +70,7 @@ uint32_t G2D_ClearEffect(int32_t emitter)
     return 0;
 }
 
-uint32_t G2D_SetEffectStep(int32_t emitter, int32_t step, int32_t from, int32_t to, uint32_t frames,
-                           uint8_t curve)
+uint32_t G2D_SetEffectStep(int32_t emitter, int32_t step, int32_t from, int32_t to, uint32_t frames, uint8_t curve)
 {
     if (!On()) return Config_GetEngineKind();
     CPARTICLE_EMITTER* e = Emitter(emitter);

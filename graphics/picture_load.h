@@ -9,8 +9,7 @@
 // them into the work memory. keepSrt: keep the layers' position, scale, rotation and alpha.
 // One picture that another script layer already shows from the same entry is copied from it.
 // 0 loaded; 1 refused or failed (with a trace), every layer then matching what it shows.
-int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t raw,
-          int32_t count, int32_t keepSrt);
+int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t raw, int32_t count, int32_t keepSrt);
 
 // Frees surface 300 + layer and resets the layer object.
 void Layer_Release(int32_t layer);

@@ -4,10 +4,7 @@ namespace {
 thread_local uint32_t t_randomState = 1;
 }
 
-void G2D_SeedRandom(uint32_t seed)
-{
-    t_randomState = seed;
-}
+void G2D_SeedRandom(uint32_t seed) { t_randomState = seed; }
 
 int G2D_Random()
 {

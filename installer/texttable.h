@@ -8,10 +8,10 @@
 class CLIST;
 
 enum : uint32_t {
-    TEXT_DROP_EMPTY = 1,      // no record for empty lines
-    TEXT_DROP_COMMENTS = 2,   // no record for lines whose first two bytes are "//"
-    TEXT_SKIP_BLANKS = 0x1000,   // GetString: skip leading blanks of the result
-    TEXT_SKIP_TABS = 0x2000,     // GetString: skip leading tabs of the result
+    TEXT_DROP_EMPTY = 1,        // no record for empty lines
+    TEXT_DROP_COMMENTS = 2,     // no record for lines whose first two bytes are "//"
+    TEXT_SKIP_BLANKS = 0x1000,  // GetString: skip leading blanks of the result
+    TEXT_SKIP_TABS = 0x2000,    // GetString: skip leading tabs of the result
 };
 
 class CTEXT_TABLE {

@@ -12,8 +12,8 @@ enum CPU_VENDOR : int32_t {
 enum { CPU_NAME_BYTES = 16, CPU_FEATURE_WORDS = 4 };
 
 struct CPU_INFO {
-    int32_t vendor;                          // CPU_VENDOR
-    char vendorName[CPU_NAME_BYTES];         // zero-terminated
+    int32_t vendor;                   // CPU_VENDOR
+    char vendorName[CPU_NAME_BYTES];  // zero-terminated
     uint32_t features[CPU_FEATURE_WORDS];
 };
 

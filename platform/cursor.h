@@ -22,7 +22,7 @@ public:
     bool IsLoaded() const { return cursor != nullptr; }
 
 private:
-    void* cursor;   // HCURSOR
+    void* cursor;  // HCURSOR
 };
 
 // The program's one cursor resource.

@@ -14,7 +14,7 @@ struct DAT_ENTRY {
 static_assert(sizeof(DAT_ENTRY) == 16, "DAT_ENTRY is 16 bytes");
 
 enum DAT_DECODER : uint32_t {
-    DAT_DECODER_ZLIB_LAST = 9,   // ids 0 to 9 select the zlib path
+    DAT_DECODER_ZLIB_LAST = 9,  // ids 0 to 9 select the zlib path
     DAT_DECODER_LZSS = 10,
 };
 
@@ -63,8 +63,7 @@ private:
 uint32_t Dat_Decode(CDAT* archive, uint32_t entry, void* out, uint32_t outCapacity, uint32_t decoderId);
 
 // The same over a blob in memory (16-byte header and payload), for callers that hold the bytes.
-uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uint32_t outCapacity,
-                        uint32_t decoderId);
+uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uint32_t outCapacity, uint32_t decoderId);
 
 // The unpacked size a blob's header declares (0 when the blob is shorter than its header).
 uint32_t Dat_GetUnpackedSize(const uint8_t* blob, uint32_t storedSize);

@@ -61,9 +61,9 @@ public:
     virtual void GetScreenSize(int32_t* width, int32_t* height) = 0;  // the primary screen
     // Mode number `index` of the primary display: 1 listed, 0 past the end.
     virtual int EnumMode(uint32_t index, DISPLAY_SETTINGS* out) = 0;
-    virtual int GetCurrentMode(DISPLAY_SETTINGS* out) = 0;  // 0 done, 1 failed
+    virtual int GetCurrentMode(DISPLAY_SETTINGS* out) = 0;     // 0 done, 1 failed
     virtual int ChangeMode(const DISPLAY_SETTINGS& mode) = 0;  // for full screen; 0 done
-    virtual int RestoreMode() = 0;                            // the registry's mode; 0 done
+    virtual int RestoreMode() = 0;                             // the registry's mode; 0 done
     virtual void Wait(uint32_t ms) = 0;
     virtual void SetImeOpen(DISPLAY_WINDOW window, int open) = 0;
     virtual void SetStyle(DISPLAY_WINDOW window, uint32_t style) = 0;
@@ -139,5 +139,4 @@ int Display_SwitchFullscreen(CDISPLAY* display, DISPLAY_RECT* rectToSave, int32_
 
 // Chooses a display mode for a frame of width x height at a depth (all in and out; the
 // frequency passed in is not used). 0 found, 1 none.
-int Display_FindMode(CDISPLAY_OS* os, uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel,
-                     uint32_t* frequency);
+int Display_FindMode(CDISPLAY_OS* os, uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel, uint32_t* frequency);

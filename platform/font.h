@@ -11,8 +11,8 @@ public:
 
     // Makes the logical font at -(points x the DC's vertical pixels per inch / 72) pixels,
     // selects it into the DC once and the previous font back. 0 done; 1 when it cannot be made.
-    int Create(void* dc, const char* face, int32_t points, int32_t weight, int32_t italic,
-               uint32_t pitchAndFamily, int32_t escapement);
+    int Create(void* dc, const char* face, int32_t points, int32_t weight, int32_t italic, uint32_t pitchAndFamily,
+               int32_t escapement);
     void Select(void* dc);
     void Deselect(void* dc);
     void Delete();
@@ -20,8 +20,8 @@ public:
     int32_t GetPixelHeight() const { return pixelHeight; }
 
 private:
-    void* font;       // HFONT
-    void* previous;   // what was selected before Select
+    void* font;      // HFONT
+    void* previous;  // what was selected before Select
     int32_t pixelHeight;
 };
 

@@ -16,8 +16,8 @@ public:
     bool IsLoaded() const { return icon != nullptr; }
 
 private:
-    void* icon;     // HICON
-    void* window;   // HWND it was set on
+    void* icon;    // HICON
+    void* window;  // HWND it was set on
 };
 
 extern CICON g_Icon;

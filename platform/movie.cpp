@@ -77,7 +77,7 @@ void CMOVIE_DSHOW::Rewind()
     if (state & MOVIE_STOPPED) return;
     graph->Stop();
     graph->SeekStart();
-    graph->Pause();   // cued at the first frame
+    graph->Pause();  // cued at the first frame
     state = MOVIE_STOPPED;
 }
 

@@ -18,7 +18,7 @@ enum MOVIE_STATE : uint32_t {
 
 enum MOVIE_KIND : uint32_t {
     MOVIE_KIND_DSHOW = 0,
-    MOVIE_KIND_NONE = 1,   // plays nothing; every open succeeds
+    MOVIE_KIND_NONE = 1,  // plays nothing; every open succeeds
 };
 
 // The event code of a movie that has played to its end (EC_COMPLETE).

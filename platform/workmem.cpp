@@ -14,11 +14,9 @@ int CWORK_MEMORY::Alloc(uint32_t mib)
 {
     Free();
     const uint64_t bytes = static_cast<uint64_t>(mib) * 1048576u + 64u;
-    if (bytes > static_cast<uint64_t>(SIZE_MAX))
-        return 1;
+    if (bytes > static_cast<uint64_t>(SIZE_MAX)) return 1;
     raw = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
-    if (!raw)
-        return 1;
+    if (!raw) return 1;
     const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + 63u) & ~static_cast<uintptr_t>(63u);
     buffer = reinterpret_cast<uint8_t*>(at);
     sizeMB = mib;

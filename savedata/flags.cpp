@@ -18,10 +18,8 @@ void SetBit(uint32_t* words, int32_t count, int32_t i, int32_t on)
 {
     if (i < 0 || i >= count) return;
     const uint32_t bit = 1u << (i % 32);
-    if (on)
-        words[i / 32] |= bit;
-    else
-        words[i / 32] &= ~bit;
+    if (on) words[i / 32] |= bit;
+    else words[i / 32] &= ~bit;
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 class CFILE;
 
 struct SAVE_FILE_OS {
-    int (*write)(CFILE* file, const void* data, uint32_t size);   // 0 all bytes written at 0
-    int (*flush)(CFILE* file);                                    // 0 the bytes are on the disk
-    int (*close)(CFILE* file);                                    // 0 closed
-    int (*replace)(const char* from, const char* to);             // 0 from now stands as to
+    int (*write)(CFILE* file, const void* data, uint32_t size);  // 0 all bytes written at 0
+    int (*flush)(CFILE* file);                                   // 0 the bytes are on the disk
+    int (*close)(CFILE* file);                                   // 0 closed
+    int (*replace)(const char* from, const char* to);            // 0 from now stands as to
 };
 extern SAVE_FILE_OS g_SaveFileOs;
 void Save_ResetFileOs();

@@ -41,12 +41,12 @@ uint32_t Album_LoadImageJob(void* arg);
 struct ALBUM_SCREEN {
     int32_t backMode;
     int32_t charCount;
-    int32_t current;     // current character, -1 none
+    int32_t current;  // current character, -1 none
     int32_t pageCount;
     int32_t page;
-    int32_t slot;        // the viewer's slot
-    int32_t variant;     // the viewer's variant
-    int32_t buffer;      // the viewer's current buffer, 0 or 1
+    int32_t slot;     // the viewer's slot
+    int32_t variant;  // the viewer's variant
+    int32_t buffer;   // the viewer's current buffer, 0 or 1
 };
 extern ALBUM_SCREEN g_Album;
 // The table row of `slot` on the current page, -1 none.

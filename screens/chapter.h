@@ -12,8 +12,8 @@ class CMODE_MANAGER;
 
 enum : uint32_t {
     SURF_CHAPTER_PREVIEW = 600,
-    SURF_CHAPTER_START = 601,   // 601 normal, 602 hovered
-    SURF_CHAPTER_BACKGROUND = 603,    // 603 to 637: graphic.dat entries 397 to 431
+    SURF_CHAPTER_START = 601,       // 601 normal, 602 hovered
+    SURF_CHAPTER_BACKGROUND = 603,  // 603 to 637: graphic.dat entries 397 to 431
 };
 
 // The chapter whose preview is shown, kept between visits and reset by every loading job.

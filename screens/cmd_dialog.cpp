@@ -27,7 +27,4 @@ int Cmd_dialog(CSCRIPT* s, CSCRIPT_TASK* t)
 
 }  // namespace
 
-void Cmd_RegisterDialogCommand(CSCRIPT* script)
-{
-    SCRIPT_DIALOG_COMMANDS(SCRIPT_REGISTER_COMMAND)
-}
+void Cmd_RegisterDialogCommand(CSCRIPT* script) { SCRIPT_DIALOG_COMMANDS(SCRIPT_REGISTER_COMMAND) }

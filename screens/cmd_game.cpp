@@ -114,10 +114,7 @@ int Cmd_sysMenuButton(CSCRIPT* s, CSCRIPT_TASK* t)
 
 }  // namespace
 
-void Cmd_RegisterGameCommands(CSCRIPT* script)
-{
-    SCRIPT_GAME_COMMANDS(SCRIPT_REGISTER_COMMAND)
-}
+void Cmd_RegisterGameCommands(CSCRIPT* script) { SCRIPT_GAME_COMMANDS(SCRIPT_REGISTER_COMMAND) }
 
 void Screen_RegisterCommands(CSCRIPT* script)
 {

@@ -24,8 +24,8 @@ const STEP_KEY DLG_HOVER_KEY = {-255, 0, DLG_HOVER_FRAMES, STEP_SINE_OUT};
 namespace {
 
 enum : uint32_t {
-    SURF_DLG_FRAME = SURF_SYSTEM_IMAGE + 45,    // 70
-    SURF_DLG_BUTTON = SURF_SYSTEM_IMAGE + 46,   // 71 + 2k normal, 72 + 2k hovered
+    SURF_DLG_FRAME = SURF_SYSTEM_IMAGE + 45,   // 70
+    SURF_DLG_BUTTON = SURF_SYSTEM_IMAGE + 46,  // 71 + 2k normal, 72 + 2k hovered
 };
 
 // {y base, line pitch} by (3 above a screen height of 600, else 0) + line count; row 0 is
@@ -289,8 +289,7 @@ int Dlg_Main(CMODE_MANAGER* manager, int32_t)
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Draw(manager->GetPhase(), row);
     return 0;

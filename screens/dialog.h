@@ -10,8 +10,8 @@
 class CMODE_MANAGER;
 
 enum DLG_TYPE : int32_t {
-    DLG_TYPE_YESNO = 0,   // first button yes, second no
-    DLG_TYPE_OK = 1,      // one button
+    DLG_TYPE_YESNO = 0,  // first button yes, second no
+    DLG_TYPE_OK = 1,     // one button
     DLG_TYPE_COUNT = 2,
 };
 
@@ -23,7 +23,7 @@ enum DLG_PHASE : uint32_t {
 
 enum {
     DLG_LINES = 3,
-    DLG_LINE_BYTES = 37,   // 36 bytes of text and the terminating zero
+    DLG_LINE_BYTES = 37,  // 36 bytes of text and the terminating zero
     DLG_ANIM_FRAMES = 12,
     DLG_HOVER_FRAMES = 20,
 };

@@ -16,9 +16,9 @@ enum SYSMENU_STYLE : uint32_t {
 
 enum GAME_ROW : int32_t {
     GAME_ROW_TAB = 0,
-    GAME_ROW_SYSMENU = 1,   // + SYSMENU_BUTTON
+    GAME_ROW_SYSMENU = 1,  // + SYSMENU_BUTTON
     GAME_ROW_PANEL = 12,
-    GAME_ROW_ITEM = 13,     // + item or script button number
+    GAME_ROW_ITEM = 13,  // + item or script button number
     GAME_ROW_SCREEN = 77,
     GAME_ROW_COUNT = 78,
 };
@@ -33,12 +33,12 @@ union GAME_CONFIG {
         uint32_t waitIconHeight;
         uint32_t waitIconFrames;
         uint32_t waitIconFrameTime;
-        uint8_t msgLogColor[3];                // red, green, blue
+        uint8_t msgLogColor[3];  // red, green, blue
         uint8_t unused0;
-        uint32_t menuHelp;                     // 0: the system menu shows no help texts
+        uint32_t menuHelp;  // 0: the system menu shows no help texts
         int32_t helpBarX;
         int32_t helpBarY;
-        int32_t voiceChannel;                  // script sound channel of the voices, -1 none
+        int32_t voiceChannel;  // script sound channel of the voices, -1 none
         uint32_t menuByKeys;
     };
     uint8_t bytes[5660];

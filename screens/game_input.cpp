@@ -26,8 +26,8 @@ const struct {
     int32_t key;
     int32_t button;
 } kMenuKeys[] = {
-    {KEY_F3, SYSMENU_SAVE}, {KEY_F4, SYSMENU_LOAD}, {KEY_F5, SYSMENU_OPTION}, {KEY_F6, SYSMENU_LOG},
-    {KEY_F7, SYSMENU_QSAVE}, {KEY_F8, SYSMENU_QLOAD}, {KEY_F9, SYSMENU_AUTO}, {KEY_SPACE, SYSMENU_HIDE},
+    {KEY_F3, SYSMENU_SAVE},  {KEY_F4, SYSMENU_LOAD},  {KEY_F5, SYSMENU_OPTION}, {KEY_F6, SYSMENU_LOG},
+    {KEY_F7, SYSMENU_QSAVE}, {KEY_F8, SYSMENU_QLOAD}, {KEY_F9, SYSMENU_AUTO},   {KEY_SPACE, SYSMENU_HIDE},
 };
 
 BUTTON_ENTRY& Row(int32_t row) { return g_CfgGame.buttons[row]; }
@@ -107,7 +107,7 @@ void MainPhase(int32_t row)
     } else if (target == GAME_ROW_PANEL) {
         // The panel itself does nothing.
     } else if (g_MenuOpen && g_MenuStage == 0) {
-        Game_CloseMenu();   // moving off the menu closes it
+        Game_CloseMenu();  // moving off the menu closes it
     } else {
         Game_OnClick(row);
     }
@@ -260,7 +260,8 @@ void Game_UpdateScriptButtonRects()
     for (int32_t j = items < 0 ? 0 : items; j < SCRIPT_BUTTON_COUNT; ++j) {
         const SCRIPT_BUTTON& b = g_GameData.scriptButtons[j];
         BUTTON_ENTRY& e = Row(GAME_ROW_ITEM + j);
-        if (!e.enabled || b.kind != SCRIPT_BUTTON_LAYER || b.layer >= static_cast<uint32_t>(LAYER_SCRIPT_COUNT)) continue;
+        if (!e.enabled || b.kind != SCRIPT_BUTTON_LAYER || b.layer >= static_cast<uint32_t>(LAYER_SCRIPT_COUNT))
+            continue;
         CG2DL* layer = g_Layers[b.layer];
         int32_t x, y, w, h;
         if (layer && layer->GetRect(&x, &y, &w, &h) == 1) {

@@ -75,10 +75,8 @@ bool SavingAllowed()
 void QuickSound()
 {
     const int32_t entry = g_CfgSaveData.saveSound;
-    if (entry == -1)
-        g_ScreenServices.playSe(SCREEN_SE_DECIDE);
-    else
-        g_ScreenServices.playVoice(entry);
+    if (entry == -1) g_ScreenServices.playSe(SCREEN_SE_DECIDE);
+    else g_ScreenServices.playVoice(entry);
 }
 
 void WriteSlideKeys()

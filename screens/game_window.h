@@ -7,8 +7,8 @@
 
 #include "core/step.h"
 
-extern uint32_t g_MenuOpen;     // 1 from the start of the opening slide to the end of the closing one
-extern int32_t g_MenuStage;     // 1 opening, -1 closing, 0 at rest
+extern uint32_t g_MenuOpen;  // 1 from the start of the opening slide to the end of the closing one
+extern int32_t g_MenuStage;  // 1 opening, -1 closing, 0 at rest
 extern CSTEP_SEQ g_MenuSlideSeq;
 extern CSTEP_SEQ g_ChoicePulseSeq;
 

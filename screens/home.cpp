@@ -21,8 +21,8 @@ enum : uint32_t {
     PIC_FIRST = 350,
     PIC_END = 385,
     PIC_TO_SURFACE = 250,
-    SURF_HOME_BACKGROUND = SURF_MODE,   // 600
-    SURF_HOME_BUTTON = 601,             // + 2i normal, + 2i + 1 hovered
+    SURF_HOME_BACKGROUND = SURF_MODE,  // 600
+    SURF_HOME_BUTTON = 601,            // + 2i normal, + 2i + 1 hovered
     SURF_HOME_BACK = 633,
     SURF_HOME_COUNT = 35,
 };
@@ -50,8 +50,8 @@ void Draw(int32_t hovered)
         if (g_ButtonSet.IsEnabled(i))
             Gallery_DrawButton(SURF_BACKBUFFER, SURF_HOME_BUTTON + 2 * i + (hovered == i), Cfg().buttons[i], 0);
     if (g_ButtonSet.IsEnabled(HOME_ROW_BACK))
-        Gallery_DrawButton(SURF_BACKBUFFER, SURF_HOME_BACK + (hovered == HOME_ROW_BACK),
-                           Cfg().buttons[HOME_ROW_BACK], 0);
+        Gallery_DrawButton(SURF_BACKBUFFER, SURF_HOME_BACK + (hovered == HOME_ROW_BACK), Cfg().buttons[HOME_ROW_BACK],
+                           0);
 }
 
 void HandOver() { s_manager->SetNext(g_HomeTarget == -1 ? MODE_TITLE : g_HomeTarget); }

@@ -17,12 +17,12 @@ union HOME_CONFIG {
     struct {
         uint32_t unused0;
         BUTTON_ENTRY buttons[HOME_ROW_COUNT];
-        int32_t menuCount;                  // 0 to 16
+        int32_t menuCount;  // 0 to 16
         uint32_t unused1;
         int32_t helpBarX;
         int32_t helpBarY;
         uint8_t unused2[8];
-        uint32_t target[HOME_MENU_COUNT];   // MODE_ID, 0 off
+        uint32_t target[HOME_MENU_COUNT];  // MODE_ID, 0 off
     };
     uint8_t bytes[1380];
 };

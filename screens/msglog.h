@@ -16,7 +16,7 @@ enum MSGLOG_ROW : int32_t {
     MSGLOG_ROW_KNOB = 0,
     MSGLOG_ROW_TRACK = 1,
     MSGLOG_ROW_UP = 2,
-    MSGLOG_ROW_VOICE = 3,    // + page entry
+    MSGLOG_ROW_VOICE = 3,  // + page entry
     MSGLOG_ROW_DOWN = 35,
     MSGLOG_ROW_CLOSE = 36,
     MSGLOG_ROWS = 37,
@@ -81,8 +81,8 @@ struct MSGLOG_SERVICES {
     void* (*openText)();
     void (*closeText)(void* dc);
     // A segment's text into its strip surface at (0, 0) from empty.
-    void (*drawStrip)(uint32_t surface, void* dc, const char* text, uint32_t style, uint8_t r, uint8_t g,
-                      uint8_t b, int32_t charSpacing);
+    void (*drawStrip)(uint32_t surface, void* dc, const char* text, uint32_t style, uint8_t r, uint8_t g, uint8_t b,
+                      int32_t charSpacing);
     void (*setClip)(int32_t x, int32_t y, int32_t w, int32_t h);
     // The game's scene as its pause phase draws it.
     void (*drawScene)();

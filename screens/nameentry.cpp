@@ -76,7 +76,7 @@ enum : int32_t {
     ENTRY_TO_SURFACE = SURF_NAMEENTRY_BACK - FIRST_ENTRY,
     SURF_DELETE = 871,
     SURF_OK = 873,
-    SURF_TAB = 875,   // + 2 x page, + 1 hovered
+    SURF_TAB = 875,  // + 2 x page, + 1 hovered
 };
 
 struct KEY_TEXT {
@@ -215,8 +215,8 @@ void Draw(int32_t hovered)
                field.h, G2D_OP_ALPHA, 0, 0, 0, 0);
     }
     if (g_Seqs[SEQ_BLINK].IsRunning())
-        s.blit(SURF_BACKBUFFER, SURF_NAMEENTRY_CURSOR, field.x + g_NameEntry.cursor * field.w, field.y, 0, 0,
-               field.w, field.h, G2D_OP_ALPHA, g_Seqs[SEQ_BLINK].GetDataI(), 0, 0, 0);
+        s.blit(SURF_BACKBUFFER, SURF_NAMEENTRY_CURSOR, field.x + g_NameEntry.cursor * field.w, field.y, 0, 0, field.w,
+               field.h, G2D_OP_ALPHA, g_Seqs[SEQ_BLINK].GetDataI(), 0, 0, 0);
 }
 
 void HandOver() { Game_PopMode(); }

@@ -14,15 +14,15 @@ enum {
     NAMEENTRY_PAGES = 3,
     NAMEENTRY_KEYS = 90,
     NAMEENTRY_POSITIONS = 32,
-    NAMEENTRY_MAX_LEN = 31,   // a 64-byte string variable holds 31 characters and the zero
+    NAMEENTRY_MAX_LEN = 31,  // a 64-byte string variable holds 31 characters and the zero
     NAMEENTRY_FONT_SLOT = 5,
-    SURF_NAMEENTRY_GLYPH = 600,   // + 90 x page + key
-    SURF_NAMEENTRY_BACK = 870,    // 870 to 881: graphic.dat entries 385 to 396
+    SURF_NAMEENTRY_GLYPH = 600,  // + 90 x page + key
+    SURF_NAMEENTRY_BACK = 870,   // 870 to 881: graphic.dat entries 385 to 396
     SURF_NAMEENTRY_CURSOR = 881,
 };
 
 struct NAMEENTRY_PAIR {
-    int32_t key, page;   // -1, -1 empty
+    int32_t key, page;  // -1, -1 empty
 };
 
 struct NAMEENTRY_STATE {
@@ -39,7 +39,7 @@ const char* NameEntry_KeyChar(int32_t page, int32_t key);
 // What the name entry reaches beyond the screen services: the key font and its glyphs.
 // Entries start at the real renderer; tests replace them and restore with NameEntry_ResetServices.
 struct NAMEENTRY_SERVICES {
-    int (*loadFont)(uint32_t entry);   // font.dat entry into font slot 5; 0 loaded
+    int (*loadFont)(uint32_t entry);  // font.dat entry into font slot 5; 0 loaded
     void (*releaseFont)();
     // Text from font slot 5 into a surface at (0, 0), no effects, from empty.
     void (*drawGlyph)(uint32_t surface, const char* text, const uint8_t rgb[3]);

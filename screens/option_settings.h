@@ -22,5 +22,5 @@ void Option_ApplySettings();
 int Option_SaveIfChanged();
 
 // What the game mode reads of the block.
-int Option_IsEnabled();     // the system menu offers the option screen
-int Option_KeepsSounds();   // the script's sounds play on while the option screen is open
+int Option_IsEnabled();    // the system menu offers the option screen
+int Option_KeepsSounds();  // the script's sounds play on while the option screen is open

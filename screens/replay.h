@@ -9,9 +9,9 @@
 class CMODE_MANAGER;
 
 struct REPLAY_STATE {
-    int32_t scene;        // -1: no scene is being replayed
-    int32_t entry;        // script.dat entry the game runs
-    int32_t returnMode;   // MODE_REPLAY or MODE_THEATRE
+    int32_t scene;       // -1: no scene is being replayed
+    int32_t entry;       // script.dat entry the game runs
+    int32_t returnMode;  // MODE_REPLAY or MODE_THEATRE
 };
 extern REPLAY_STATE g_ReplayState;
 
@@ -48,7 +48,7 @@ uint32_t Replay_LoadThumbnailsJob(void* arg);
 struct REPLAY_SCREEN {
     int32_t backMode;
     int32_t charCount;
-    int32_t current;      // current character, -1 none
+    int32_t current;  // current character, -1 none
     int32_t pageCount;
     int32_t page;
 };

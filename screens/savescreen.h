@@ -17,9 +17,9 @@ enum : uint32_t {
     SAVEDATA_SURFACE_BASE = 547,
     SURF_SAVEDATA_BACK_SAVE = 630,
     SURF_SAVEDATA_BACK_LOAD = 631,
-    SURF_SAVEDATA_FRAME = 632,          // 633 hovered
-    SURF_SAVEDATA_PAGE_BUTTON = 636,    // + 2i normal, + 2i + 1 hovered
-    SURF_SAVEDATA_BACK_BUTTON = 656,    // 657 hovered
+    SURF_SAVEDATA_FRAME = 632,        // 633 hovered
+    SURF_SAVEDATA_PAGE_BUTTON = 636,  // + 2i normal, + 2i + 1 hovered
+    SURF_SAVEDATA_BACK_BUTTON = 656,  // 657 hovered
     SAVEDATA_SLIDE_FRAMES = 20,
 };
 

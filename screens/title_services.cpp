@@ -50,9 +50,9 @@ void ScriptDraw()
 }
 
 const TITLE_SERVICES kDefaults = {
-    Screen_RunScript, ScriptRun,       JumpMainTask,    Screen_Unload,    Screen_ConfirmQuit,
-    ReleaseGameSounds, Se_Start,       G2D_Random,      AlphaIsZero,      SetLayerVisible,
-    ScriptFrameMove,  ScriptDraw,      SaveData_SetMode, Game_SetStartMode,
+    Screen_RunScript,  ScriptRun,  JumpMainTask,     Screen_Unload,     Screen_ConfirmQuit,
+    ReleaseGameSounds, Se_Start,   G2D_Random,       AlphaIsZero,       SetLayerVisible,
+    ScriptFrameMove,   ScriptDraw, SaveData_SetMode, Game_SetStartMode,
 };
 
 }  // namespace

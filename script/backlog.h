@@ -35,8 +35,7 @@ struct MSG_HISTORY {
 
 static_assert(sizeof(MSGLOG_ENTRY) == 12, "MSGLOG_ENTRY is 12 bytes");
 static_assert(sizeof(MSGLOG) == 6152, "MSGLOG is 6152 bytes");
-static_assert(sizeof(MSG_HISTORY) == 393220 && offsetof(MSG_HISTORY, textOffset) == 131076,
-              "MSG_HISTORY layout");
+static_assert(sizeof(MSG_HISTORY) == 393220 && offsetof(MSG_HISTORY, textOffset) == 131076, "MSG_HISTORY layout");
 
 // Handles on the two records; they own nothing.
 struct CMSGLOG_HANDLE {
@@ -55,8 +54,7 @@ void Backlog_Clear();
 // True when name is exactly "script.dat" and recording is on.
 bool Backlog_IsEnabledFor(const char* name);
 // Appends an entry; at 512 entries the oldest is dropped first.
-void Backlog_Add(uint16_t scriptIndex, uint32_t textOffset, int32_t voiceKind, int32_t voiceId,
-                 int32_t character);
+void Backlog_Add(uint16_t scriptIndex, uint32_t textOffset, int32_t voiceKind, int32_t voiceId, int32_t character);
 // Entries in use (a stored count outside 0 to 512 is read as clamped).
 int32_t Backlog_Count();
 // Entry i, or null outside 0 to count - 1.

@@ -131,12 +131,11 @@
     X(169, sysMenuButton, "", 2, 0, Cmd_sysMenuButton)
 
 // The dialog command (script/cmd_system_dialog.cpp).
-#define SCRIPT_DIALOG_COMMANDS(X) \
-    X(168, dialog, "", 4, 0, Cmd_dialog)
+#define SCRIPT_DIALOG_COMMANDS(X) X(168, dialog, "", 4, 0, Cmd_dialog)
 
-#define SCRIPT_COMMANDS(X)                                                                 \
-    SCRIPT_MESSAGE_COMMANDS(X) SCRIPT_LAYER_COMMANDS(X) SCRIPT_SYSTEM_COMMANDS(X)           \
-    SCRIPT_GAME_COMMANDS(X) SCRIPT_DIALOG_COMMANDS(X)
+#define SCRIPT_COMMANDS(X) \
+    SCRIPT_MESSAGE_COMMANDS(X) \
+    SCRIPT_LAYER_COMMANDS(X) SCRIPT_SYSTEM_COMMANDS(X) SCRIPT_GAME_COMMANDS(X) SCRIPT_DIALOG_COMMANDS(X)
 
 // Enters one part of the list into the machine's handler table; the handlers must be in scope.
 #define SCRIPT_REGISTER_COMMAND(n, name, kinds, args, results, handler) script->SetCommand(n, handler);

@@ -41,10 +41,7 @@ int Msg_LoadGameFonts()
     return Font_LoadMessageFonts(face, size, weight, rubySize, rubyWeight);
 }
 
-const MSG_VARIABLES* Msg_GameVariables()
-{
-    return reinterpret_cast<const MSG_VARIABLES*>(&g_GameData.stringVars);
-}
+const MSG_VARIABLES* Msg_GameVariables() { return reinterpret_cast<const MSG_VARIABLES*>(&g_GameData.stringVars); }
 
 void Msg_ApplySpeed()
 {

@@ -72,8 +72,7 @@ void CTIMER_SET::Control(int32_t control)
             if (m_running) Restart(now);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -7,8 +7,8 @@
 
 #pragma pack(push, 1)
 struct SCRIPT_TIMER {
-    uint32_t base;    // milliseconds counted before the start reading
-    uint32_t start;   // the millisecond clock when the timer last started counting
+    uint32_t base;   // milliseconds counted before the start reading
+    uint32_t start;  // the millisecond clock when the timer last started counting
 };
 #pragma pack(pop)
 static_assert(sizeof(SCRIPT_TIMER) == 8, "SCRIPT_TIMER is 8 bytes");

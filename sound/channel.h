@@ -11,8 +11,8 @@ enum : int32_t {
 };
 
 enum SOUND_STATE : int16_t {
-    SOUND_STATE_EMPTY = 0,      // nothing loaded
-    SOUND_STATE_STOPPED = 1,    // loaded, not playing
+    SOUND_STATE_EMPTY = 0,    // nothing loaded
+    SOUND_STATE_STOPPED = 1,  // loaded, not playing
     SOUND_STATE_PLAYING = 2,
     SOUND_STATE_PAUSED = 3,     // paused by the script or a screen, or started while switched off
     SOUND_STATE_SUSPENDED = 4,  // paused by the system when the window lost the activation
@@ -24,8 +24,8 @@ enum SOUND_PAUSE_MODE : int32_t {
 };
 
 enum SOUND_KIND : uint8_t {
-    SOUND_KIND_SYSTEM = 1,   // channels 0 to 9
-    SOUND_KIND_GAME = 2,     // channels 10 to 25, the script's
+    SOUND_KIND_SYSTEM = 1,  // channels 0 to 9
+    SOUND_KIND_GAME = 2,    // channels 10 to 25, the script's
 };
 
 enum SOUND_FLAG : uint8_t {
@@ -38,7 +38,7 @@ enum SOUND_GROUP : int32_t {
     SOUND_GROUP_MUSIC = 0,
     SOUND_GROUP_SE = 1,
     SOUND_GROUP_VOICE = 2,
-    SOUND_GROUP_CHARA = 3,   // 3 + i: the voice of character i (i = 0 to 15)
+    SOUND_GROUP_CHARA = 3,  // 3 + i: the voice of character i (i = 0 to 15)
     SOUND_GROUP_COUNT = 19,
 };
 

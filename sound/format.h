@@ -8,7 +8,7 @@ struct PCM_FORMAT {
     uint16_t channels;
     uint32_t samplesPerSec;
     uint32_t avgBytesPerSec;
-    uint16_t blockAlign;      // bytes per sample frame, or per compressed block for IMA ADPCM
+    uint16_t blockAlign;  // bytes per sample frame, or per compressed block for IMA ADPCM
     uint16_t bitsPerSample;
 };
 static_assert(sizeof(PCM_FORMAT) == 16, "PCM_FORMAT is 16 bytes");

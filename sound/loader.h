@@ -128,10 +128,10 @@ private:
 
 // The data source that the vorbisfile callbacks receive: one byte range of an open file.
 struct SOUND_FILE_RANGE {
-    CFILE* file;       // null when closed
+    CFILE* file;  // null when closed
     uint32_t offset;
     uint32_t size;
-    uint32_t position; // relative to offset
+    uint32_t position;  // relative to offset
 };
 
 class CSOUND_LOADER_OGG : public CSOUND_LOADER {

@@ -14,8 +14,8 @@ public:
     virtual int Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
                      uint32_t* bytes2) = 0;
     virtual int Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) = 0;
-    virtual int Play(int looping) = 0;   // from the current position
-    virtual int Stop() = 0;              // the position stays
+    virtual int Play(int looping) = 0;  // from the current position
+    virtual int Stop() = 0;             // the position stays
     virtual int SetCurrentPosition(uint32_t offset) = 0;
     virtual int GetCurrentPosition(uint32_t* play, uint32_t* write) = 0;
     virtual int GetPlaying(int* playing) = 0;

@@ -14,11 +14,11 @@ enum SOUND_CHANNEL_ID : int32_t {
     SOUND_CH_SE_CURSOR = 4,
     SOUND_CH_SE_START = 5,
     SOUND_CH_SYSTEM_VOICE = 6,
-    SOUND_CH_PREVIEW = 7,        // 7 music, 8 SE, 9 voice
+    SOUND_CH_PREVIEW = 7,  // 7 music, 8 SE, 9 voice
     SOUND_CH_PREVIEW_MUSIC = 7,
     SOUND_CH_PREVIEW_SE = 8,
     SOUND_CH_PREVIEW_VOICE = 9,
-    SOUND_CH_SCRIPT = 10,        // script channel n is channel 10 + n
+    SOUND_CH_SCRIPT = 10,  // script channel n is channel 10 + n
     SOUND_CH_SCRIPT_COUNT = 16,
 };
 

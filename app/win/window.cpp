@@ -30,11 +30,9 @@ LRESULT CALLBACK Window_Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (wnd == static_cast<HWND>(g_hWnd)) g_hWnd = nullptr;
         PostQuitMessage(static_cast<int>(System_ExitCode()));
         return 0;
-    case WM_ACTIVATE:
-        Window_OnActivate(static_cast<uintptr_t>(wParam));
-        return 0;
+    case WM_ACTIVATE: Window_OnActivate(static_cast<uintptr_t>(wParam)); return 0;
     case WM_PAINT: {
-        if (System_MovieActive()) break;   // the movie's window paints itself
+        if (System_MovieActive()) break;  // the movie's window paints itself
         // The presenter copies the back buffer to the window (it begins and ends the paint);
         // before it exists the request is only validated.
         if (g_Screen && wnd == static_cast<HWND>(g_hWnd)) {
@@ -61,8 +59,7 @@ LRESULT CALLBACK Window_Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR:
         if (g_Cursor.Apply()) return 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(wnd, msg, wParam, lParam);
 }

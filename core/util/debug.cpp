@@ -1,6 +1,3 @@
 #include "core/util/debug.h"
 
-void Debug_Printf(const char* format, ...)
-{
-    (void)format;
-}
+void Debug_Printf(const char* format, ...) { (void)format; }

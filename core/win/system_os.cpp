@@ -68,4 +68,5 @@ uint32_t Now() { return timeGetTime(); }
 
 }  // namespace
 
-SYSTEM_OS g_SystemOs = {Box, Desktop, System_IsWindowsNT, Documents, DxVersion, Run, WindowRect, Virtual, Close, Dc, ReleaseDc, Now};
+SYSTEM_OS g_SystemOs = {Box,   Desktop, System_IsWindowsNT, Documents, DxVersion, Run, WindowRect, Virtual,
+                        Close, Dc,      ReleaseDc,          Now};

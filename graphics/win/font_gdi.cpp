@@ -15,14 +15,13 @@ public:
         return tm.tmAscent;
     }
 
-    int32_t GetGlyph(void* dc, uint32_t code, FONT_GLYPH_METRICS* metrics, void* buffer,
-                     uint32_t bufferBytes) override
+    int32_t GetGlyph(void* dc, uint32_t code, FONT_GLYPH_METRICS* metrics, void* buffer, uint32_t bufferBytes) override
     {
         if (!dc) return -1;
         static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS gm;
-        const DWORD r = GetGlyphOutlineA(static_cast<HDC>(dc), code, GGO_GRAY8_BITMAP, &gm,
-                                         buffer ? bufferBytes : 0, buffer, &kIdentity);
+        const DWORD r = GetGlyphOutlineA(static_cast<HDC>(dc), code, GGO_GRAY8_BITMAP, &gm, buffer ? bufferBytes : 0,
+                                         buffer, &kIdentity);
         if (r == GDI_ERROR) return -1;
         metrics->blackBoxX = gm.gmBlackBoxX;
         metrics->blackBoxY = gm.gmBlackBoxY;

@@ -3,7 +3,4 @@
 
 #include "graphics/g2d.h"
 
-uint32_t G2D_GetMilliseconds()
-{
-    return static_cast<uint32_t>(timeGetTime());
-}
+uint32_t G2D_GetMilliseconds() { return static_cast<uint32_t>(timeGetTime()); }

@@ -34,7 +34,7 @@ public:
 
 private:
     char path[264];
-    void* handle;   // the OS handle; the invalid handle value while closed
+    void* handle;  // the OS handle; the invalid handle value while closed
 };
 
 // FIND_FLAG bits.
@@ -61,6 +61,6 @@ int File_IsMissing(const char* path);
 // Moves from over to, replacing an existing to in one step (the new name is written through to
 // the disk before it returns on Windows). 0 moved.
 int File_Replace(const char* from, const char* to);
-int File_FindFiles(const char* folder, const char* pattern, const char* extension, CLIST* filter,
-                   CLIST* out, uint32_t firstKey, uint32_t flags);
+int File_FindFiles(const char* folder, const char* pattern, const char* extension, CLIST* filter, CLIST* out,
+                   uint32_t firstKey, uint32_t flags);
 int File_ListFiles(const char* folder, const char* extension, CLIST* filter, CLIST* out, uint32_t flags);

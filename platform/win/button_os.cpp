@@ -12,10 +12,7 @@ void WarpPointer(void* window, int32_t x, int32_t y)
     SetCursorPos(pt.x, pt.y);
 }
 
-void ShowCursorHandle(void* cursor)
-{
-    SetCursor(static_cast<HCURSOR>(cursor));
-}
+void ShowCursorHandle(void* cursor) { SetCursor(static_cast<HCURSOR>(cursor)); }
 
 }  // namespace
 

@@ -18,8 +18,7 @@ int CCURSOR::LoadFromFile(void*, const char* file)
 int CCURSOR::LoadFromResource(void* instance, uint32_t id)
 {
     Unload();
-    HANDLE h = LoadImageA(static_cast<HINSTANCE>(instance), MAKEINTRESOURCEA(id), IMAGE_CURSOR, 0, 0,
-                          LR_DEFAULTSIZE);
+    HANDLE h = LoadImageA(static_cast<HINSTANCE>(instance), MAKEINTRESOURCEA(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
     if (!h) return 1;
     cursor = h;
     SetCursor(static_cast<HCURSOR>(cursor));

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-int CFONT::Create(void* dc, const char* face, int32_t points, int32_t weight, int32_t italic,
-                  uint32_t pitchAndFamily, int32_t escapement)
+int CFONT::Create(void* dc, const char* face, int32_t points, int32_t weight, int32_t italic, uint32_t pitchAndFamily,
+                  int32_t escapement)
 {
     Delete();
     HDC hdc = static_cast<HDC>(dc);

@@ -17,8 +17,8 @@ namespace {
 struct ENUM_CONTEXT {
     IDirectInput8A* input;
     IDirectInputDevice8A* created;
-    int32_t counter;    // attached devices seen so far
-    int32_t wanted;     // the instance to take
+    int32_t counter;  // attached devices seen so far
+    int32_t wanted;   // the instance to take
 };
 
 BOOL CALLBACK EnumDevice(LPCDIDEVICEINSTANCEA info, LPVOID context)
@@ -27,7 +27,7 @@ BOOL CALLBACK EnumDevice(LPCDIDEVICEINSTANCEA info, LPVOID context)
     if (c->counter++ < c->wanted) return DIENUM_CONTINUE;
     IDirectInputDevice8A* dev = nullptr;
     if (FAILED(c->input->CreateDevice(info->guidInstance, &dev, nullptr)) || !dev)
-        return DIENUM_CONTINUE;   // try the next device of the class
+        return DIENUM_CONTINUE;  // try the next device of the class
     c->created = dev;
     return DIENUM_STOP;
 }
@@ -55,7 +55,7 @@ int SetDeadZone(IDirectInputDevice8A* dev, DWORD offset)
     zone.diph.dwHeaderSize = sizeof zone.diph;
     zone.diph.dwHow = DIPH_BYOFFSET;
     zone.diph.dwObj = offset;
-    zone.dwData = 5000;   // half of the axis
+    zone.dwData = 5000;  // half of the axis
     return FAILED(dev->SetProperty(DIPROP_DEADZONE, &zone.diph)) ? 1 : 0;
 }
 

@@ -82,7 +82,7 @@ public:
             video->Release();
         }
         videoWindow->SetWindowPosition(0, 0, w, h);
-        videoWindow->put_Visible(OAFALSE);   // it shows itself when the graph runs
+        videoWindow->put_Visible(OAFALSE);  // it shows itself when the graph runs
     }
 
     int HasVideoWindow() override { return videoWindow ? 1 : 0; }

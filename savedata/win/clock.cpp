@@ -4,10 +4,7 @@
 
 #include "savedata/links.h"
 
-uint32_t SaveOs_Milliseconds()
-{
-    return timeGetTime();
-}
+uint32_t SaveOs_Milliseconds() { return timeGetTime(); }
 
 void SaveOs_LocalTime(SAVE_LOCAL_TIME* out)
 {

@@ -55,8 +55,7 @@ void Run(benchmark::State& state, const char* name, F&& once)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.picture.size()));
     for (const char* ref : {"memcpy", "uncompress"}) {
         auto it = Measured().find(ref);
-        if (it != Measured().end())
-            state.counters[std::string("vs_") + ref] = it->second / ns;
+        if (it != Measured().end()) state.counters[std::string("vs_") + ref] = it->second / ns;
     }
 }
 

@@ -122,9 +122,10 @@ int main(int argc, char** argv)
         for (const char* name : {"BM_DrawPlain", "BM_DrawShadow", "BM_DrawOutline"}) {
             auto d = reporter.times.find(name);
             if (d == reporter.times.end()) continue;
-            std::printf("%s: %.2f us per string of %d glyphs at %d px, %.1f times the memcpy of the cells "
-                        "(%.2f us)\n",
-                        name, d->second, kGlyphs, kCell, d->second / m->second, m->second);
+            std::printf(
+                "%s: %.2f us per string of %d glyphs at %d px, %.1f times the memcpy of the cells "
+                "(%.2f us)\n",
+                name, d->second, kGlyphs, kCell, d->second / m->second, m->second);
         }
     }
     benchmark::Shutdown();

@@ -192,7 +192,8 @@ void PrintRatios()
             G2D_SURFACE* sp = scene.g.FindSurface(srcId);
             double bestWide = 1e30, bestSse = 1e30, bestTable = 1e30;
             for (int round = 0; round < 3; ++round) {
-                if (wide) bestWide = std::min(bestWide, Fastest([&] { G2D_StretchRadialFastPath(d, sp, &bp, f, true); }, 2));
+                if (wide)
+                    bestWide = std::min(bestWide, Fastest([&] { G2D_StretchRadialFastPath(d, sp, &bp, f, true); }, 2));
                 bestSse = std::min(bestSse, Fastest([&] { G2D_StretchRadialFastPath(d, sp, &bp, f, false); }, 2));
                 bestTable = std::min(bestTable, Fastest([&] { G2D_StretchRadialTable(d, sp, &bp, f); }, 2));
             }
@@ -217,8 +218,8 @@ void PrintRatios()
         G2D_SURFACE* s = g.FindSurface(1);
         const double fast = Fastest([&] { G2D_StretchRadialFast(d, s, &bp, f); }, 3);
         const double ref = Fastest([&] { G2D_StretchRadialRef(d, s, &bp, f); }, 1);
-        std::printf("  %-10s fast %8.1f Mpixel/s, reference %6.2f Mpixel/s: %.1fx\n", radialNames[f], 640 * 360 / fast / 1e6,
-                    640 * 360 / ref / 1e6, ref / fast);
+        std::printf("  %-10s fast %8.1f Mpixel/s, reference %6.2f Mpixel/s: %.1fx\n", radialNames[f],
+                    640 * 360 / fast / 1e6, 640 * 360 / ref / 1e6, ref / fast);
     }
 }
 

@@ -72,7 +72,8 @@ struct World {
         for (int s = 0; s < 10; ++s) {
             SAVE_IMAGE img = SaveImage_Game();
             const size_t room = SAVEW_GAME_THUMBNAIL_BYTES;
-            std::memcpy(img.bytes.data() + SAVEW_GAME_THUMBNAIL, thumb.data(), thumb.size() < room ? thumb.size() : room);
+            std::memcpy(img.bytes.data() + SAVEW_GAME_THUMBNAIL, thumb.data(),
+                        thumb.size() < room ? thumb.size() : room);
             SaveImage_SetCaption(img, 0, "Chapter " + std::to_string(s + 1));
             img.Seal();
             char name[32];

@@ -32,12 +32,12 @@ struct FakeOs {
     ~FakeOs();
 
     int32_t desktopW = 1920, desktopH = 1080;
-    int answer = 1;                    // what every box answers
+    int answer = 1;  // what every box answers
     int isNT = 1;
-    std::string documents;             // empty: the query fails
+    std::string documents;  // empty: the query fails
     uint32_t dxVersion = 0x90000;
-    std::vector<std::string> boxes;    // texts of the boxes shown
-    std::vector<std::string> ran;      // programs started
+    std::vector<std::string> boxes;  // texts of the boxes shown
+    std::vector<std::string> ran;    // programs started
     int closeRequests = 0;
     bool hasWindow = false;
     SYSTEM_RECT rect = {0, 0, 0, 0};

@@ -34,8 +34,8 @@ TEST(FrameTimer, StepFromMeasuredPeriods)
         {0, 31, 34, 2.04f},            // 30 per second: a 60-frame fade still lasts a second
         {0, 11, 100, 4.0f},            // 10 per second: capped at 4, animations slow down
         {0, 1, 5000, 4.0f},            // one frame of 5 s (a blocking dialog): 4, never 300
-        {0xFFFFFC00u, 2, 600, 4.0f},      // 1200 ms across the clock's wrap in 2 frames: 36, capped
-        {0xFFFFFE00u, 101, 10, 0.6f},    // 1010 ms across the wrap in 101 frames
+        {0xFFFFFC00u, 2, 600, 4.0f},   // 1200 ms across the clock's wrap in 2 frames: 36, capped
+        {0xFFFFFE00u, 101, 10, 0.6f},  // 1010 ms across the wrap in 101 frames
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);

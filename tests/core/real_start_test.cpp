@@ -52,7 +52,8 @@ namespace {
 typedef void (*ANY_FUNC)();
 
 // The indices of the null entries of a table made only of function pointers.
-template <typename T> std::vector<size_t> NullEntries(const T& table)
+template <typename T>
+std::vector<size_t> NullEntries(const T& table)
 {
     static_assert(sizeof(T) % sizeof(ANY_FUNC) == 0, "a table of function pointers only");
     ANY_FUNC entries[sizeof(T) / sizeof(ANY_FUNC)];
@@ -63,7 +64,8 @@ template <typename T> std::vector<size_t> NullEntries(const T& table)
     return nulls;
 }
 
-template <typename Step, size_t N> std::vector<size_t> NullSteps(const Step (&steps)[N])
+template <typename Step, size_t N>
+std::vector<size_t> NullSteps(const Step (&steps)[N])
 {
     std::vector<size_t> nulls;
     for (size_t i = 0; i < N; ++i)
@@ -94,7 +96,7 @@ protected:
         ASSERT_EQ(System_InitDevices(), 0) << g_Env.message;
     }
 
-    const SYSTEM_OS nativeOs = g_SystemOs;   // the stand-ins, before the fake replaces them
+    const SYSTEM_OS nativeOs = g_SystemOs;  // the stand-ins, before the fake replaces them
     std::string folder;
     FakeOs os;
     SAVEDATA_LINKS savedSave;
@@ -240,7 +242,7 @@ TEST_F(RealStartTest, ShutdownDuringAJobThatOutlivesTheWaitFreesNothingItUses)
     EXPECT_EQ(kept.layer, before.layer);
     EXPECT_EQ(kept.sound, before.sound);
     EXPECT_EQ(kept.memory, before.memory);
-    System_Shutdown();   // the job still runs: a second run keeps them as well
+    System_Shutdown();  // the job still runs: a second run keeps them as well
     EXPECT_EQ(g_G2D, before.renderer);
 
     job.release = true;

@@ -85,10 +85,10 @@ TEST_F(SettingsStartTest, StoredSettingsReachTheEngineAtStartUpAndOnEveryLoad)
     Start();
     EXPECT_EQ(g_SystemData.settings.volume[1], 55u);
     ExpectStoredVolumes();
-    EXPECT_EQ(g_Msg->GetSkipAllowed(), 0);   // skip read text only, nothing read yet
+    EXPECT_EQ(g_Msg->GetSkipAllowed(), 0);  // skip read text only, nothing read yet
 
     ASSERT_EQ(GameData_Save(0), 0);
-    g_Sound->SetGroupVolumes(100, 100, 100);   // a screen changed them in the meantime
+    g_Sound->SetGroupVolumes(100, 100, 100);  // a screen changed them in the meantime
     ASSERT_EQ(GameData_Load(0), 0);
     ExpectStoredVolumes();
     EXPECT_EQ(g_Msg->GetSkipAllowed(), 0);
@@ -126,13 +126,13 @@ TEST_F(SettingsStartTest, UnloadLeavesNothingOfTheFirstGame)
     System_Unload();
     EXPECT_EQ(GameFlag_Get(12), 0);
     EXPECT_EQ(GameVar_Get(40), 0);
-    EXPECT_EQ(GameVar_Get(503), -1);   // a new game's replay scene
-    EXPECT_EQ(SysFlag_Get(700), 1);    // the system data belongs to every game
+    EXPECT_EQ(GameVar_Get(503), -1);  // a new game's replay scene
+    EXPECT_EQ(SysFlag_Get(700), 1);   // the system data belongs to every game
     ASSERT_NE(g_Msg, nullptr);
     EXPECT_EQ(g_Msg->GetCharSpacing(), 0);
     EXPECT_EQ(G2D_GetFontSize(0, 3), -1);
     EXPECT_EQ(G2D_GetFontSize(0, 4), -1);
-    EXPECT_NE(G2D_GetFontSize(0, 5), -1);   // not a message font
+    EXPECT_NE(G2D_GetFontSize(0, 5), -1);  // not a message font
     ExpectStoredVolumes();
     EXPECT_EQ(g_Msg->GetSkipAllowed(), 0);
     // The new engine is linked to the save data like the first one.

@@ -16,12 +16,8 @@ struct CurveCase {
 
 // f(0.5) of every curve, worked out by hand.
 const CurveCase kCurves[] = {
-    {STEP_LINEAR, 0.5f},
-    {STEP_SINE_OUT, 0.70710678f},
-    {STEP_SINE_IN, 0.29289322f},
-    {STEP_QUAD_OUT, 0.75f},
-    {STEP_SMOOTH, 0.5f},
-    {STEP_SMOOTHER, 0.5f},
+    {STEP_LINEAR, 0.5f},    {STEP_SINE_OUT, 0.70710678f}, {STEP_SINE_IN, 0.29289322f},
+    {STEP_QUAD_OUT, 0.75f}, {STEP_SMOOTH, 0.5f},          {STEP_SMOOTHER, 0.5f},
 };
 
 TEST(Step, CurvesAtStartMiddleAndEndInFrames)

@@ -7,7 +7,8 @@
 
 #include "graphics/image.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     // An exactly sized copy, so that any read past the end is seen.
     std::vector<uint8_t> input(data, data + size);
     CIMAGE img;

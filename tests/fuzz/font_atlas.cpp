@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FONT_SLOT* s = cache.GetSlot(0);
     if (!s->atlas || s->cellWidth < 1 || s->cellHeight < 1) __builtin_trap();
     cache.SetDC(nullptr, 0);
-    static const char* const kLines[] = {" A~\xB1\xDF", "\x81\x40\x84\xBE\x88\x9F\x98\x72", "\x98\x9F\x9F\xFC\xE0\x40\xEA\xA4\x81"};
+    static const char* const kLines[] = {" A~\xB1\xDF", "\x81\x40\x84\xBE\x88\x9F\x98\x72",
+                                         "\x98\x9F\x9F\xFC\xE0\x40\xEA\xA4\x81"};
     static const uint32_t kEffects[] = {0, TEXT_FX_SHADOW, TEXT_FX_BORDER, TEXT_FX_OUTLINE};
     for (const char* line : kLines)
         for (uint32_t fx : kEffects) {

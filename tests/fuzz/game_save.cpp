@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> raw(data, data + size);
     if (size >= GAME_DATA_SIZE && GameData_Restore(raw.data(), static_cast<uint32_t>(size)) == 0 &&
         size != GAME_DATA_FILE_SIZE)
-        __builtin_trap();   // a file of the wrong size is never taken
+        __builtin_trap();  // a file of the wrong size is never taken
 
     std::vector<uint8_t> image(GAME_DATA_SIZE, 0);
     const uint32_t body = GAME_DATA_SIZE - sizeof(SAVE_HEADER) - 4;

@@ -8,7 +8,8 @@
 #include "sound/loader.h"
 
 namespace {
-void Exercise(CSOUND_LOADER& l) {
+void Exercise(CSOUND_LOADER& l)
+{
     const uint32_t size = l.GetDataSize();
     if (size > (64u << 20)) return;
     std::vector<uint8_t> out(size + 16, 0xA5);
@@ -30,7 +31,8 @@ void Exercise(CSOUND_LOADER& l) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::vector<uint8_t> input(data, data + size);  // exactly sized: reads past it are seen
     const void* image = input.empty() ? nullptr : input.data();
     if (!image) return 0;

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SystemData_Bound(d.get());
     const ENV_SETTINGS& e = d->settings;
     if (d->saveScreenPage >= SAVE_SCREEN_PAGES || e.messageSpeed > SETTING_SPEED_MAX || e.skipMode > 1 ||
-        e.displayMode > SETTING_DISPLAY_MODE_MAX || d->readHistory.count < 0 ||
-        d->readHistory.count > MSG_HISTORY_MAX)
+        e.displayMode > SETTING_DISPLAY_MODE_MAX || d->readHistory.count < 0 || d->readHistory.count > MSG_HISTORY_MAX)
         __builtin_trap();
     for (uint32_t i = 0; i < ENV_GROUP_COUNT; ++i)
         if (e.enabled[i] > 1 || e.volume[i] > SETTING_VOLUME_MAX) __builtin_trap();

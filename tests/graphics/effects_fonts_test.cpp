@@ -33,8 +33,11 @@ TEST(FontTables, SystemSizesAndMessageFaces)
         int32_t index;
         const char* name;
         uint32_t pitch;
-    } faces[] = {{0, "ＭＳ ゴシック", 49}, {1, "ＭＳ 明朝", 17}, {2, "ＭＳ Ｐゴシック", 50},
-                 {3, "ＭＳ Ｐ明朝", 18}, {4, "メイリオ", 50}};
+    } faces[] = {{0, "ＭＳ ゴシック", 49},
+                 {1, "ＭＳ 明朝", 17},
+                 {2, "ＭＳ Ｐゴシック", 50},
+                 {3, "ＭＳ Ｐ明朝", 18},
+                 {4, "メイリオ", 50}};
     for (const Face& f : faces) {
         uint32_t pitch = 0;
         ASSERT_NE(Font_GetMessageFace(f.index, &pitch), nullptr);
@@ -65,7 +68,7 @@ protected:
         CDAT_WRITER w;
         w.Add(FontAtlas_Write(fonttest::SolidAtlas(1, 12, 12)), DAT_STORE_BLOB);  // 0
         w.Add(FontAtlas_Write(fonttest::SolidAtlas(1, 20, 20)), DAT_STORE_ZLIB);  // 1
-        w.Add(std::vector<uint8_t>(64, 0x33), DAT_STORE_ZLIB);                   // 2: no atlas
+        w.Add(std::vector<uint8_t>(64, 0x33), DAT_STORE_ZLIB);                    // 2: no atlas
         ASSERT_TRUE(w.WriteTo(Dir() + "/font.dat"));
         const std::string root = image_test::HostPath(Dir() + "/");
         std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s", root.c_str());

@@ -48,12 +48,12 @@ class FakeGlyphSource : public CGLYPH_SOURCE {
 public:
     struct Glyph {
         FONT_GLYPH_METRICS m;
-        std::vector<uint8_t> bits;   // padded rows
-        int32_t reportedSize = -2;   // -2: the bitmap's size
+        std::vector<uint8_t> bits;  // padded rows
+        int32_t reportedSize = -2;  // -2: the bitmap's size
     };
     int32_t ascent = 10;
     std::map<uint32_t, Glyph> glyphs;
-    std::vector<uint32_t> asked;     // codes of the bitmap fetches
+    std::vector<uint32_t> asked;  // codes of the bitmap fetches
 
     // A solid w x h glyph of one level.
     void AddSolid(uint32_t code, uint32_t w, uint32_t h, int32_t ox, int32_t oy, int32_t inc, uint8_t level)
@@ -74,7 +74,7 @@ public:
         if (it == glyphs.end()) return -1;
         *m = it->second.m;
         const int32_t size = it->second.reportedSize == -2 ? static_cast<int32_t>(it->second.bits.size())
-                                                            : it->second.reportedSize;
+                                                           : it->second.reportedSize;
         if (!buffer) return size;
         asked.push_back(code);
         if (it->second.bits.size() > bytes) return -1;

@@ -11,10 +11,7 @@
 
 namespace g2dtest {
 
-inline uint32_t Px(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
+inline uint32_t Px(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0) { return (a << 24) | (r << 16) | (g << 8) | b; }
 inline uint32_t R(uint32_t p) { return (p >> 16) & 0xFF; }
 inline uint32_t G(uint32_t p) { return (p >> 8) & 0xFF; }
 inline uint32_t B(uint32_t p) { return p & 0xFF; }
@@ -59,8 +56,8 @@ inline std::vector<uint32_t> All(CG2D& g, uint32_t id)
 }
 
 // One destination pixel after a 1 x 1 blit of s onto d.
-inline uint32_t One(CG2D& g, int32_t op, uint32_t d, uint32_t s, int32_t p0 = 0, int32_t p1 = 0,
-                    int32_t p2 = 0, int32_t p3 = 0)
+inline uint32_t One(CG2D& g, int32_t op, uint32_t d, uint32_t s, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
+                    int32_t p3 = 0)
 {
     Make(g, 9001, 1, 1, d);
     Make(g, 9002, 1, 1, s);

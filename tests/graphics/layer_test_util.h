@@ -24,8 +24,7 @@ inline uint32_t Px(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)
 }
 
 // A BMP file image of w x h in the given writer format, pixels from f(x, y).
-inline std::vector<uint8_t> Bmp(int w, int h, uint32_t format,
-                                const std::function<uint32_t(int, int)>& f)
+inline std::vector<uint8_t> Bmp(int w, int h, uint32_t format, const std::function<uint32_t(int, int)>& f)
 {
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
@@ -100,8 +99,7 @@ protected:
         g.CreateSurface(id, w, h);
         uint32_t* p = g.GetSurfaceBits(id);
         for (int i = 0; i < w * h; ++i) p[i] = fill;
-        g_Layers[n]->Setup(0, static_cast<int32_t>(id), "graphic.dat", 100 + n, 0, 0, w, h, bpp,
-                           kW, kH);
+        g_Layers[n]->Setup(0, static_cast<int32_t>(id), "graphic.dat", 100 + n, 0, 0, w, h, bpp, kW, kH);
     }
 
     CG2D g;

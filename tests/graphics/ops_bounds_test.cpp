@@ -45,7 +45,8 @@ int32_t Coord(std::mt19937& rng)
 
 int32_t Param(std::mt19937& rng)
 {
-    static const int32_t extremes[] = {INT32_MIN, -100000, -256, -255, -1, 0, 1, 16, 100, 255, 256, 257, 1000, INT32_MAX};
+    static const int32_t extremes[] = {INT32_MIN, -100000, -256, -255, -1,  0,    1,
+                                       16,        100,     255,  256,  257, 1000, INT32_MAX};
     if (rng() % 3 == 0) return extremes[rng() % 14];
     return static_cast<int32_t>(rng() % 600) - 300;
 }
@@ -74,9 +75,10 @@ TEST(G2dOpsBounds, NoOperationLeavesItsSurfaces)
             }
             const int32_t clip = (rng() % 2) ? G2D_OP_CLIP : 0;
             g.SetClipRect(Coord(rng), Coord(rng), Coord(rng), Coord(rng));
-            g.Blt(1, src, Coord(rng), Coord(rng), Coord(rng), Coord(rng), Coord(rng), Coord(rng), op | clip,
-                  p[0], p[1], p[2], p[3]);
-            for (uint32_t id : {1u, 20u, 21u, 22u}) ASSERT_TRUE(GuardIntact(g, id)) << "op " << op << " round " << round;
+            g.Blt(1, src, Coord(rng), Coord(rng), Coord(rng), Coord(rng), Coord(rng), Coord(rng), op | clip, p[0], p[1],
+                  p[2], p[3]);
+            for (uint32_t id : {1u, 20u, 21u, 22u})
+                ASSERT_TRUE(GuardIntact(g, id)) << "op " << op << " round " << round;
         }
     }
 }

@@ -26,7 +26,8 @@ TEST(G2dOpsColor, GoldenPixels)
         {"negative threshold: black", G2D_OP_THRESHOLD, -1, 0, 0, 0, 0, Px(255, 255, 255, 0), 0},
         {"gamma 0 keeps the ends", G2D_OP_GAMMA, 0, 0, 0, 0, 0, Px(255, 0, 255, 9), Px(255, 0, 255, 0)},
         {"gamma brightens and darkens", G2D_OP_GAMMA, 100, -100, 0, 0, 0, Px(64, 128, 0, 9), Px(127, 64, 0, 0)},
-        {"fine gamma doubles exponent", G2D_OP_GAMMA_FINE, 200, 100, 50, 1, 0, Px(64, 255, 128, 9), Px(127, 255, 64, 9)},
+        {"fine gamma doubles exponent", G2D_OP_GAMMA_FINE, 200, 100, 50, 1, 0, Px(64, 255, 128, 9),
+         Px(127, 255, 64, 9)},
         {"fine gamma clears alpha", G2D_OP_GAMMA_FINE, 100, 100, 100, 0, 0, Px(255, 0, 0, 9), Px(255, 0, 0, 0)},
         {"contrast 64..191: 128 stays", G2D_OP_CONTRAST, 64, 191, 0, 0, 0, Px(128, 160, 0, 5), Px(128, 191, 64, 0)},
         {"contrast 0..255 is the identity", G2D_OP_CONTRAST, 0, 255, 0, 0, 0, Px(1, 128, 254, 5), Px(1, 128, 254, 0)},
@@ -55,8 +56,10 @@ TEST(G2dOpsColor, GoldenPixels)
 
 TEST(G2dOpsColor, HslRoundTripOfPrimaries)
 {
-    struct { int r, g, b, h, s, l; } table[] = {
-        {255, 0, 0, 0, 100, 50}, {0, 255, 0, 120, 100, 50}, {0, 0, 255, 240, 100, 50},
+    struct {
+        int r, g, b, h, s, l;
+    } table[] = {
+        {255, 0, 0, 0, 100, 50},    {0, 255, 0, 120, 100, 50}, {0, 0, 255, 240, 100, 50},
         {255, 255, 255, 0, 0, 100}, {0, 0, 0, 0, 0, 0},
     };
     for (const auto& t : table) {

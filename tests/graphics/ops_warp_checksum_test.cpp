@@ -79,10 +79,10 @@ TEST(G2dOpsChecksum, OutputsAreTheSameInBothBuilds)
     bool allMatch = true;
     for (const Case& c : cases) {
         CG2D g(64, 64, 32);
-        MakePattern(g, 100, 48, 36, 1);   // the source
-        MakePattern(g, 101, 48, 36, 2);   // the next picture of the page turn
-        MakePattern(g, 102, 48, 36, 3);   // the comb's second picture
-        MakePattern(g, 1, 48, 36, 4);     // the destination
+        MakePattern(g, 100, 48, 36, 1);  // the source
+        MakePattern(g, 101, 48, 36, 2);  // the next picture of the page turn
+        MakePattern(g, 102, 48, 36, 3);  // the comb's second picture
+        MakePattern(g, 1, 48, 36, 4);    // the destination
         g.Blt(1, 100, c.dx, c.dy, c.sx, c.sy, c.w, c.h, c.op, c.p0, c.p1, c.p2, c.p3);
         const std::vector<uint32_t> out = All(g, 1);
         // Every case draws something.

@@ -7,7 +7,7 @@
 #include "platform/input.h"
 
 struct FakeInputOs : CINPUT_OS {
-    static inline FakeInputOs* last = nullptr;   // the one the factory made most recently
+    static inline FakeInputOs* last = nullptr;  // the one the factory made most recently
 
     uint32_t now = 10000;
     uint8_t keys[256] = {};
@@ -16,7 +16,7 @@ struct FakeInputOs : CINPUT_OS {
     int32_t pointerX = 0, pointerY = 0;
     bool failOpen = false;
     bool padAttached = true;
-    bool failRead[4] = {};   // by creation kind
+    bool failRead[4] = {};  // by creation kind
     int released = 0;
     int closed = 0;
 
@@ -64,7 +64,7 @@ struct FakeInputOs : CINPUT_OS {
 // gamePad is set, the pad; the default maps, repeats and actions.
 inline FakeInputOs* MakeFakeInput(uint32_t gamePad)
 {
-    g_InputOsFactory = [] () -> CINPUT_OS* { return FakeInputOs::last = new FakeInputOs; };
+    g_InputOsFactory = []() -> CINPUT_OS* { return FakeInputOs::last = new FakeInputOs; };
     delete g_Input;
     g_Input = new CINPUT(INPUT_ENGINE_DINPUT);
     g_Input->Init(nullptr, nullptr);

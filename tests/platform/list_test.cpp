@@ -39,8 +39,7 @@ TEST(ClistTest, SetAppendGetKeepInsertionOrder)
     EXPECT_STREQ(static_cast<const char*>(list.Get(7)), "c");
 
     // The back links follow the same order.
-    for (LIST_NODE* n = list.GetFirst(); n && n->next; n = n->next)
-        EXPECT_EQ(n->next->prev, n);
+    for (LIST_NODE* n = list.GetFirst(); n && n->next; n = n->next) EXPECT_EQ(n->next->prev, n);
 }
 
 TEST(ClistTest, AppendAfterRemoveTakesTheCountAsKey)
@@ -65,9 +64,9 @@ TEST(ClistTest, RemoveReplaceClearOwnership)
 
     list.Remove(42);  // absent: nothing happens
     EXPECT_EQ(list.GetCount(), 3u);
-    list.Remove(6);   // middle node: links mended, data freed
+    list.Remove(6);  // middle node: links mended, data freed
     EXPECT_EQ(Dump(list), "5=first 7=third ");
-    list.Remove(7);   // last node
+    list.Remove(7);  // last node
     list.Set(8, Text("tail"));
     EXPECT_EQ(Dump(list), "5=first 8=tail ");
 

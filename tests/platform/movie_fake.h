@@ -11,7 +11,7 @@ namespace movie_test {
 
 struct FakeGraph : MOVIE_GRAPH {
     std::vector<std::string>* log;
-    std::deque<int32_t> events;   // pending event codes
+    std::deque<int32_t> events;  // pending event codes
     int buildResult = 0;
     bool built = false;
     int32_t volume = 12345;

@@ -54,7 +54,7 @@ struct MovieSystemTest : ::testing::Test {
 
 TEST_F(MovieSystemTest, ActivationTogglesOnlyAnOpenMovie)
 {
-    System_ActivateMovie(0);   // nothing open: nothing runs or pauses
+    System_ActivateMovie(0);  // nothing open: nothing runs or pauses
     System_ActivateMovie(1);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(System_MovieActive(), 0);
@@ -70,7 +70,7 @@ TEST_F(MovieSystemTest, ActivationTogglesOnlyAnOpenMovie)
 TEST_F(MovieSystemTest, StopClosesAnOpenMovieAndRestartsTheFrameTimer)
 {
     s_clockReads = 0;
-    System_StopMovie();   // nothing open
+    System_StopMovie();  // nothing open
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(s_clockReads, 0);
 
@@ -87,7 +87,7 @@ TEST_F(MovieSystemTest, ReleaseDeletesOnceAndInitMakesTheDirectShowKind)
     System_ReleaseMovie();
     EXPECT_EQ(g_Movie, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"stop", "release"}));
-    System_ReleaseMovie();   // a second shutdown does nothing more
+    System_ReleaseMovie();  // a second shutdown does nothing more
     EXPECT_EQ(System_MovieActive(), 0);
 
     ASSERT_EQ(System_InitMovie(), 0);
@@ -108,7 +108,7 @@ TEST_F(MovieSystemTest, FrameEndsBeforePresentingWhileAMoviePlays)
 TEST_F(MovieSystemTest, ActivationHandlerPausesAndResumesThePlayingMovie)
 {
     Play();
-    g_Env.displayChanging = 1;   // a display-mode switch pauses nothing
+    g_Env.displayChanging = 1;  // a display-mode switch pauses nothing
     Window_Activate(0);
     EXPECT_TRUE(log.empty());
     g_Env.displayChanging = 0;

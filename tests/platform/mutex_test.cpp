@@ -13,7 +13,7 @@ TEST(Mutex, SecondOwnerIsRefusedUntilTheFirstLetsGo)
     const char* name = "engine-test-mutex-\x83\x5C";
     std::unique_ptr<CMUTEX> first(new CMUTEX);
     ASSERT_EQ(first->Acquire(name), 1);
-    ASSERT_EQ(first->Acquire(name), 1);   // closes its old handle and takes the mutex again
+    ASSERT_EQ(first->Acquire(name), 1);  // closes its old handle and takes the mutex again
     // Another owner.
     int other = -1;
     std::thread([&] {

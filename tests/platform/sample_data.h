@@ -19,7 +19,10 @@ inline std::vector<uint8_t> MakePictureLike(int width, int height, uint32_t seed
             uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
             const bool flat = ((x / 128) + (y / 96)) % 3 == 0;
             if (flat) {
-                p[0] = 0x30; p[1] = 0x60; p[2] = 0x90; p[3] = 0xFF;
+                p[0] = 0x30;
+                p[1] = 0x60;
+                p[2] = 0x90;
+                p[3] = 0xFF;
             } else {
                 const int noise = static_cast<int>(rnd() % 5) - 2;
                 p[0] = static_cast<uint8_t>((x * 255 / (width > 1 ? width - 1 : 1)) + noise);

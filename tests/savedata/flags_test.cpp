@@ -27,17 +27,21 @@ TEST(SaveFlags, BitIIsBitIMod32OfWordIDiv32)
         {"system", SysFlag_Get, SysFlag_Set, g_SystemData.systemFlags},
         {"game", GameFlag_Get, GameFlag_Set, g_GameData.gameFlags},
     };
-    struct Row { int32_t flag; uint32_t word; uint32_t bit; } rows[] = {
+    struct Row {
+        int32_t flag;
+        uint32_t word;
+        uint32_t bit;
+    } rows[] = {
         {0, 0, 0x1}, {31, 0, 0x80000000u}, {32, 1, 0x1}, {1000, 31, 1u << 8}, {2047, 63, 0x80000000u},
     };
     for (const FlagSet& s : sets) {
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(s.name) + " flag " + std::to_string(r.flag));
             std::memset(s.words, 0, 256);
-            s.set(r.flag, 5);   // any non-zero value sets
+            s.set(r.flag, 5);  // any non-zero value sets
             EXPECT_EQ(s.words[r.word], r.bit);
             EXPECT_EQ(s.get(r.flag), 1);
-            s.set(r.flag, 1);   // setting again changes nothing
+            s.set(r.flag, 1);  // setting again changes nothing
             EXPECT_EQ(s.words[r.word], r.bit);
 
             std::memset(s.words, 0xFF, 256);

@@ -25,8 +25,8 @@ protected:
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
         g_SaveLinks = SAVEDATA_LINKS{};
         CDAT_WRITER w;
-        w.Add(Bmp24(16, 12, 0xDC0A0A), DAT_STORE_ZLIB);   // 0: red
-        w.Add(Bmp24(4, 4, 0x0A0ADC), DAT_STORE_LZSS);     // 1: blue
+        w.Add(Bmp24(16, 12, 0xDC0A0A), DAT_STORE_ZLIB);  // 0: red
+        w.Add(Bmp24(4, 4, 0x0A0ADC), DAT_STORE_LZSS);    // 1: blue
         ASSERT_TRUE(w.WriteTo(folder.Host("graphic.dat")));
         GameData_Clear();
     }

@@ -76,7 +76,7 @@ TEST_F(Chapter, AnswersInVariable504)
     struct Case {
         const char* what;
         uint32_t preview;
-        std::vector<int32_t> steps;   // chapter rows or START, BACK, CANCEL
+        std::vector<int32_t> steps;  // chapter rows or START, BACK, CANCEL
         int32_t answer;
         const char* sound;
     } cases[] = {
@@ -133,7 +133,7 @@ TEST_F(Chapter, APreviewFadesInOverWhatLiesUnderIt)
     ASSERT_EQ(levels.size(), 16u);
     for (size_t i = 1; i < levels.size(); i++) EXPECT_LE(levels[i], levels[i - 1]);
     EXPECT_GT(levels.front(), 200);
-    EXPECT_EQ(levels.back(), 0);   // held at the preview
+    EXPECT_EQ(levels.back(), 0);  // held at the preview
     // A new choice starts the fade again.
     h.Decide(0);
     int32_t level = -1;

@@ -7,7 +7,11 @@
 int g_GalleryInits[MODE_SLOTS];
 
 namespace {
-int CountInit(CMODE_MANAGER* m, int32_t) { g_GalleryInits[m->GetMode()]++; return 0; }
+int CountInit(CMODE_MANAGER* m, int32_t)
+{
+    g_GalleryInits[m->GetMode()]++;
+    return 0;
+}
 int Nothing(CMODE_MANAGER*, int32_t) { return 0; }
 
 void SetFlagsFrom(const std::vector<int32_t>& flags)

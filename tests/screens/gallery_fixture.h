@@ -18,7 +18,8 @@ void Gallery_SetFlags(std::initializer_list<int32_t> flags);
 void Gallery_SetFlagRange(int32_t first, int32_t count);
 
 // Hands a block to its parser as a config.dat entry (32-byte head + block).
-template <typename T> int Gallery_Parse(int (*parser)(const uint8_t*, uint32_t), const T& block)
+template <typename T>
+int Gallery_Parse(int (*parser)(const uint8_t*, uint32_t), const T& block)
 {
     std::vector<uint8_t> entry(32 + sizeof(T), 0);
     std::memcpy(entry.data() + 32, &block, sizeof(T));
@@ -42,8 +43,8 @@ protected:
     // Frames until the current mode is `mode`; the log then holds the hand-over's frame.
     int RunToMode(int32_t mode, int limit = 60);
     void Hover(int32_t row);
-    void Press(uint32_t action);   // pressed in the next frame only
-    std::vector<int32_t> Enabled() const;   // the enabled rows of g_ButtonSet
+    void Press(uint32_t action);           // pressed in the next frame only
+    std::vector<int32_t> Enabled() const;  // the enabled rows of g_ButtonSet
     bool Blitted(uint32_t src) const { return fake.CountSrc(src) > 0; }
     const FakeBlit* BlitOf(uint32_t src) const;
 

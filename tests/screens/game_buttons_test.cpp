@@ -35,7 +35,7 @@ protected:
         GameData_Clear();
         GameData_SetJustLoaded(0);
         System_LinkModules();
-        ASSERT_EQ(System_InitScript(), 0);   // the machine and its commands
+        ASSERT_EQ(System_InitScript(), 0);  // the machine and its commands
         g_GameServices.runScript = [](int32_t, const char*, int32_t) { return 0; };
         g_GameServices.timers = [](int32_t) {};
         g_GameServices.milliseconds = [] { return 0u; };
@@ -74,8 +74,9 @@ protected:
 TEST_F(GameButtons, DefinedButtonIsHitAsItsGameRowAndAnswersTheHitQuery)
 {
     // Button 5 as a fixed rectangle, with a jump on click and a call on enter.
-    ASSERT_TRUE(Run("push4 5, 1, 100, 200\npush2 40, 30\nbtnDefine\n"
-                    "push4 5, 0, 1, 64\nbtnAction\npush4 5, 1, 2, 96\nbtnAction\n"));
+    ASSERT_TRUE(
+        Run("push4 5, 1, 100, 200\npush2 40, 30\nbtnDefine\n"
+            "push4 5, 0, 1, 64\nbtnAction\npush4 5, 1, 2, 96\nbtnAction\n"));
     const SCRIPT_BUTTON& b = g_GameData.scriptButtons[5];
     EXPECT_EQ(b.kind, SCRIPT_BUTTON_RECT);
     EXPECT_EQ(b.x, 100);

@@ -38,9 +38,9 @@ int OtherInit(CMODE_MANAGER*, int32_t id)
 TEST(GameScript, OpeningEntriesRunInTurnAndTheDialogAnswerReachesR15)
 {
     CDAT_WRITER w;
-    w.Add(Assemble("wait 1\nwait 1\nret\n"), DAT_STORE_RAW);                              // 0: two frames
+    w.Add(Assemble("wait 1\nwait 1\nret\n"), DAT_STORE_RAW);                                      // 0: two frames
     w.Add(Assemble("again:\nwait 1\njeq r15, 1, done\njmp again\ndone:\nret\n"), DAT_STORE_RAW);  // 1
-    w.Add(Assemble("ret\n"), DAT_STORE_RAW);                                             // 2
+    w.Add(Assemble("ret\n"), DAT_STORE_RAW);                                                      // 2
     ASSERT_TRUE(w.WriteTo("game_opening.dat"));
     CDAT dat;
     ASSERT_EQ(dat.Open(".\\game_opening.dat"), 0);
@@ -53,7 +53,7 @@ TEST(GameScript, OpeningEntriesRunInTurnAndTheDialogAnswerReachesR15)
     const CONFIG_DATA savedConfig = g_Config;
     g_CfgSystem.flags &= ~static_cast<uint32_t>(CFG_DEMO);
     GameData_SetJustLoaded(0);
-    System_LinkModules();   // the game's script runs reach the start-up through its links
+    System_LinkModules();  // the game's script runs reach the start-up through its links
 
     // The real machine with the system around it faked.
     g_GameServices.unload = [] { g_Script->FreeAllTasks(); };

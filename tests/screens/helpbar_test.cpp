@@ -107,7 +107,7 @@ TEST_F(HelpBar, SameIdDoesNothingNewIdRestartsTheSlide)
 
 TEST_F(HelpBar, HideSlidesOutThenTheBarIsGone)
 {
-    HelpBar_Hide();   // nothing shown: nothing to hide
+    HelpBar_Hide();  // nothing shown: nothing to hide
     EXPECT_EQ(g_HelpBar.direction, 0);
     HelpBar_Show(1, "a");
     for (int i = 0; i < 12; i++) HelpBar_Update(1.0f);
@@ -130,13 +130,13 @@ TEST_F(HelpBar, HideSlidesOutThenTheBarIsGone)
 
 TEST_F(HelpBar, DamagedLayoutIsCheckedBeforeUse)
 {
-    SetLayout(10, 500, 300, 40, 400, 50);   // insets past the bar
+    SetLayout(10, 500, 300, 40, 400, 50);  // insets past the bar
     HELPBAR_CONFIG c = HelpBar_GetConfig();
     EXPECT_EQ(c.textX, 300u);
     EXPECT_EQ(c.textY, 40u);
     fake.NewFrame();
     HelpBar_Create();
-    EXPECT_TRUE(fake.log.empty());   // no text surface of a negative size
+    EXPECT_TRUE(fake.log.empty());  // no text surface of a negative size
     SetLayout(10, 500, 0xFFFFFFF0u, 40, 8, 4);
     c = HelpBar_GetConfig();
     EXPECT_EQ(c.w, 0u);

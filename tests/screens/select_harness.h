@@ -23,15 +23,15 @@ public:
     // Frames until the phase is `phase` or the pushed mode is gone; false after `limit` frames.
     bool RunUntilPhase(uint32_t phase, int limit = 200);
     bool RunUntilPopped(int limit = 200);
-    void Decide(int32_t row) { Frame(row, 1u << 1); }   // ACTION_DECIDE
+    void Decide(int32_t row) { Frame(row, 1u << 1); }  // ACTION_DECIDE
     uint32_t Phase() const { return manager.GetPhase(); }
     int32_t Mode() const { return manager.GetMode(); }
     int Calls(const std::string& what) const;
 
     FakeScreen fake;
     CMODE_MANAGER manager{MODE_SLOTS};
-    std::vector<std::string> calls;   // the stand-in modes' init, main and uninit
+    std::vector<std::string> calls;  // the stand-in modes' init, main and uninit
     int32_t pushed = -1;
-    int32_t hoverRow = -1;            // where Frame last put the pointer
-    uint32_t jobResult = 2;           // the job runs at once when started; JOB_BUSY after the poll
+    int32_t hoverRow = -1;   // where Frame last put the pointer
+    uint32_t jobResult = 2;  // the job runs at once when started; JOB_BUSY after the poll
 };

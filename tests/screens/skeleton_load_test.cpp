@@ -33,8 +33,8 @@ TEST(SkeletonLoad, PicturesIntoTheScreensSurfacesAndABlackFade)
         p.height = 3;
         p.palette = {0x000000, 0xFFFFFF};
         p.indexes.assign(static_cast<size_t>(p.width * p.height), 1);
-        if (i == 3) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);   // no picture
-        else pictures.Add(BmpPalette_Write(p), i % 2 ? DAT_STORE_LZSS : DAT_STORE_ZLIB);   // both packings
+        if (i == 3) pictures.Add(std::vector<uint8_t>(64, 0x42), DAT_STORE_ZLIB);         // no picture
+        else pictures.Add(BmpPalette_Write(p), i % 2 ? DAT_STORE_LZSS : DAT_STORE_ZLIB);  // both packings
     }
     const std::vector<uint8_t> bytes = pictures.Build();
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -39,8 +39,7 @@ protected:
     {
         std::filesystem::create_directories(Dir());
         CDAT_WRITER w;
-        for (int32_t i = 0; i < DEMO_GRAPHIC_COUNT; ++i)
-            w.Add(DemoPic_Bmp(DemoPic_Make(i, kW, kH)), DAT_STORE_BLOB);
+        for (int32_t i = 0; i < DEMO_GRAPHIC_COUNT; ++i) w.Add(DemoPic_Bmp(DemoPic_Make(i, kW, kH)), DAT_STORE_BLOB);
         ASSERT_TRUE(w.WriteTo(Dir() + "/graphic.dat"));
     }
 
@@ -95,7 +94,7 @@ std::string ReadText(const std::string& path)
 
 TEST_F(SceneScriptTest, ScriptComposesTheSceneFrames)
 {
-    const int kSteps[] = {1, 15, 40};   // first frame, mid-fade, faded in
+    const int kSteps[] = {1, 15, 40};  // first frame, mid-fade, faded in
 
     Fresh();
     ASSERT_EQ(DemoScene_Load(kW, kH), 0);

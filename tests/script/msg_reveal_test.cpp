@@ -56,8 +56,8 @@ TEST(MsgReveal, PauseCharactersAndWaitMultiplier)
     struct {
         const char* text;
         int32_t speed;
-        int stopTick;      // the tick on which the segment ends at its stop
-        int pauseFrom;     // first tick of a pause-character wait, 0 none
+        int stopTick;   // the tick on which the segment ends at its stop
+        int pauseFrom;  // first tick of a pause-character wait, 0 none
     } cases[] = {
         // F = 2: two frames a glyph; after "。" (the third glyph) 30 frames.
         {"あい。@I@P", 2, 5 + 30, 5},

@@ -40,8 +40,7 @@ inline std::vector<uint8_t> Assemble(const std::string& source)
 inline bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
@@ -67,8 +66,7 @@ inline std::unique_ptr<CSCRIPT> Start(const std::string& name, const std::string
 inline int RunToEnd(CSCRIPT* vm, int limit = 1000, float frames = 1.0f, int skip = 0)
 {
     for (int i = 1; i <= limit; ++i) {
-        if (vm->Run(frames, skip))
-            return i;
+        if (vm->Run(frames, skip)) return i;
     }
     return -1;
 }

@@ -26,15 +26,15 @@ TEST(TimerActivation, StopsAndStartsWithTheWindow)
     EXPECT_EQ(g_ScriptTimers->IsRunning(), 0u);
     g_now = 950;
     g_Env.displayChanging = 1;
-    Window_Activate(1);   // a switch of the display mode: nothing resumes
+    Window_Activate(1);  // a switch of the display mode: nothing resumes
     EXPECT_EQ(g_ScriptTimers->IsRunning(), 0u);
     g_Env.displayChanging = 0;
     Window_Activate(1);
     EXPECT_EQ(g_ScriptTimers->IsRunning(), 1u);
     g_now = 1000;
-    EXPECT_EQ(g_ScriptTimers->Get(0), 100u);   // 50 ms before, 50 ms after the inactive time
+    EXPECT_EQ(g_ScriptTimers->Get(0), 100u);  // 50 ms before, 50 ms after the inactive time
     ScriptTimer_Destroy();
-    Window_Activate(0);   // without a set
+    Window_Activate(0);  // without a set
     Window_Activate(1);
 }
 

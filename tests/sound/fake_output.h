@@ -40,16 +40,16 @@ public:
     std::vector<uint32_t> notify;
     SOUND_EVENT* event = nullptr;
     bool signal = true;
-    bool record = true;       // keep what was played (long runs turn it off)
+    bool record = true;  // keep what was played (long runs turn it off)
     uint32_t playCursor = 0;
-    uint32_t writeLead = 0;   // bytes the write cursor runs ahead of the play cursor
+    uint32_t writeLead = 0;  // bytes the write cursor runs ahead of the play cursor
     bool playing = false;
     bool looping = false;
     int32_t volume = 0;
     int plays = 0;
     int stops = 0;
     int locks = 0;
-    int lockFailures = 0;     // the next n locks fail
+    int lockFailures = 0;  // the next n locks fail
 };
 
 class FAKE_OUTPUT : public ISOUND_OUTPUT {
@@ -64,7 +64,7 @@ public:
     bool failBuffers = false;
     bool signalNotifications = true;
     int created = 0;
-    bool* destroyedFlag = nullptr;   // set when the output is deleted
+    bool* destroyedFlag = nullptr;  // set when the output is deleted
 
     FAKE_BUFFER* Last();
 };

@@ -70,8 +70,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "datpack: cannot read '%s'\n", arg.c_str());
                 return 1;
             }
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                             std::istreambuf_iterator<char>());
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             writer.Add(bytes, mode, decoder);
         }
     }

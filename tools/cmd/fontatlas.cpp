@@ -41,8 +41,10 @@ int main(int argc, char** argv)
         else if (arg == "--ranges") ok = number(&req.rangeMask);
         else if (arg == "--columns") ok = number(&req.columns);
         else if (arg == "--advances") req.withAdvances = true;
-        else if (arg == "--help") { std::fputs(kHelp, stdout); return 0; }
-        else ok = false;
+        else if (arg == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else ok = false;
         if (!ok) {
             std::fprintf(stderr, "fontatlas: bad argument %s\n%s", arg.c_str(), kHelp);
             return 2;

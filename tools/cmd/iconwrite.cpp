@@ -19,9 +19,9 @@ std::vector<uint32_t> IconPixels()
         for (int x = 0; x < kSize; x++) {
             int dx = 2 * x - 31, dy = 2 * y - 31;
             int d2 = dx * dx + dy * dy;
-            uint32_t c = 0xFF202840;                          // tile
-            if (d2 >= 18 * 18 && d2 <= 24 * 24) c = 0xFFE8D8A0;   // ring
-            if (d2 <= 8 * 8) c = 0xFFC04050;                  // centre
+            uint32_t c = 0xFF202840;                             // tile
+            if (d2 >= 18 * 18 && d2 <= 24 * 24) c = 0xFFE8D8A0;  // ring
+            if (d2 <= 8 * 8) c = 0xFFC04050;                     // centre
             p[y * kSize + x] = c;
         }
     return p;

@@ -13,17 +13,15 @@ const int kSize = 32;
 
 std::vector<uint32_t> Pixels()
 {
-    std::vector<uint32_t> p(kSize * kSize, 0xFF1C3A5C);   // tile
+    std::vector<uint32_t> p(kSize * kSize, 0xFF1C3A5C);  // tile
     for (int y = 0; y < kSize; y++)
         for (int x = 0; x < kSize; x++) {
             uint32_t& c = p[size_t(y * kSize + x)];
             if (y >= 20 && y <= 27 && x >= 5 && x <= 26)
-                c = (y == 20 || y == 27 || x == 5 || x == 26) ? 0xFFF0F0F0 : 0xFF8090A0;   // box
+                c = (y == 20 || y == 27 || x == 5 || x == 26) ? 0xFFF0F0F0 : 0xFF8090A0;  // box
             int dx = x - 16 < 0 ? 16 - x : x - 16;
-            if (y >= 4 && y <= 11 && dx <= 2)
-                c = 0xFFF0C040;   // arrow shaft
-            if (y >= 12 && y <= 17 && dx <= 17 - y)
-                c = 0xFFF0C040;   // arrow head
+            if (y >= 4 && y <= 11 && dx <= 2) c = 0xFFF0C040;        // arrow shaft
+            if (y >= 12 && y <= 17 && dx <= 17 - y) c = 0xFFF0C040;  // arrow head
         }
     return p;
 }

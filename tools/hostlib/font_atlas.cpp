@@ -7,7 +7,9 @@
 
 namespace {
 
-struct RANGE { uint32_t first, last; };
+struct RANGE {
+    uint32_t first, last;
+};
 const RANGE kRanges[6] = {
     {0x20, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x84BE}, {0x889F, 0x9872}, {0x989F, 0x9FFC}, {0xE040, 0xEAA4},
 };
@@ -66,8 +68,7 @@ int FontAtlas_Build(const FONT_ATLAS_BUILD& req, FONT_ATLAS_IMAGE* out, std::str
         *error = "FreeType does not start";
         return 1;
     }
-    if (FT_New_Face(lib, req.fontPath.c_str(), 0, &face) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, req.cellSize) != 0) {
+    if (FT_New_Face(lib, req.fontPath.c_str(), 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, req.cellSize) != 0) {
         if (face) FT_Done_Face(face);
         FT_Done_FreeType(lib);
         iconv_close(cd);

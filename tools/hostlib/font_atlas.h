@@ -11,9 +11,9 @@
 struct FONT_ATLAS_BUILD {
     std::string fontPath;
     uint32_t rangeMask = 0x3F;
-    uint32_t cellSize = 24;      // cell width and height, and the pixel size of the face
-    bool withAdvances = false;   // the table holds each glyph's advance, capped to the cell
-    uint32_t columns = 0;        // 0: a near-square grid
+    uint32_t cellSize = 24;     // cell width and height, and the pixel size of the face
+    bool withAdvances = false;  // the table holds each glyph's advance, capped to the cell
+    uint32_t columns = 0;       // 0: a near-square grid
 };
 
 // 0 done; 1 with the reason in *error.

@@ -27,7 +27,7 @@
 enum { CONFIG_WRITER_BLOCKS = 13 };
 
 struct CONFIG_WRITER_ENTRIES {
-    std::vector<uint8_t> entry[CONFIG_WRITER_BLOCKS];   // head + block bytes, per block id
+    std::vector<uint8_t> entry[CONFIG_WRITER_BLOCKS];  // head + block bytes, per block id
 };
 
 // Size of each block in bytes, in block order.

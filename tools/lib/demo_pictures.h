@@ -20,14 +20,14 @@ enum : int32_t {
     DEMO_FID_TITLE_PLACEHOLDER = 54,
     DEMO_FID_TITLE_BUTTONS = 55,
     DEMO_TITLE_FIRST_ENTRY = 2,
-    DEMO_TITLE_BUTTON_COUNT = 8,   // then album, music room, replay and home menu (6 to 9)
+    DEMO_TITLE_BUTTON_COUNT = 8,  // then album, music room, replay and home menu (6 to 9)
     DEMO_TITLE_BUTTON_W = 240,
     DEMO_TITLE_BUTTON_H = 48,
     // 83 to 110: the save and load screen (backgrounds, slot frame, empty-slot pictures, page
     // and back buttons), laid out for the demo configuration's [savedata] rows.
     DEMO_SAVE_FIRST = 83,
     DEMO_SAVE_END = 111,
-    DEMO_FID_OPTION = 111,         // 46 pictures, surfaces 670 to 715 of the option screen
+    DEMO_FID_OPTION = 111,  // 46 pictures, surfaces 670 to 715 of the option screen
     DEMO_OPTION_PICTURES = 46,
     // The galleries' own pictures: album 157 to 217, music room 218 to 234, replay 235 to 295,
     // theatre 296 to 349, home menu 350 to 384 (sizes match the demo's rows).
@@ -44,9 +44,9 @@ enum : int32_t {
     DEMO_FID_CHAPTER = 397,
     DEMO_FID_MAP_TITLE = 432,
     DEMO_FID_MAP = 433,
-    DEMO_FID_MAP_ICON = 434,     // normal, hovered
-    DEMO_FID_MAP_LABELS = 436,   // strip of 4 cells, label 1, label 2
-    DEMO_FID_MAP_SCENE = 439,    // area 0 a forest, area 1 the sea
+    DEMO_FID_MAP_ICON = 434,    // normal, hovered
+    DEMO_FID_MAP_LABELS = 436,  // strip of 4 cells, label 1, label 2
+    DEMO_FID_MAP_SCENE = 439,   // area 0 a forest, area 1 the sea
     // The thumbnails of the album's rows (the opening's background, the forest, the sea), of
     // the replay's scene, and the music room's two track buttons (normal, current).
     DEMO_FID_ALBUM_THUMBS = 441,

@@ -15,7 +15,7 @@ enum : int32_t {
     DEMO_LAYER_BACKGROUND = 0,
     DEMO_LAYER_CHARACTER_A = 1,
     DEMO_LAYER_CHARACTER_B = 2,
-    DEMO_LAYER_CHARACTER_C = 3,   // a second copy of character A, copied from layer 1
+    DEMO_LAYER_CHARACTER_C = 3,  // a second copy of character A, copied from layer 1
     DEMO_LAYER_WINDOW = 10,
 };
 
@@ -34,8 +34,7 @@ inline int DemoScene_Load(int32_t screenW, int32_t screenH)
     g_Layers[DEMO_LAYER_CHARACTER_A]->GetSrcRect(&x, &y, &cw, &ch);
     g_Layers[DEMO_LAYER_CHARACTER_A]->MovePos(screenW / 10, screenH - ch, 0, STEP_LINEAR);
     g_Layers[DEMO_LAYER_CHARACTER_B]->MovePos(screenW / 2 - cw / 2, screenH - ch, 0, STEP_LINEAR);
-    g_Layers[DEMO_LAYER_CHARACTER_C]->MovePos(screenW - screenW / 10 - cw, screenH - ch + 20, 0,
-                                              STEP_LINEAR);
+    g_Layers[DEMO_LAYER_CHARACTER_C]->MovePos(screenW - screenW / 10 - cw, screenH - ch + 20, 0, STEP_LINEAR);
     CG2DL& window = *g_Layers[DEMO_LAYER_WINDOW];
     window.GetSrcRect(&x, &y, &ww, &wh);
     window.SetLayerType(LAYER_BITS_WINDOW);

@@ -10,11 +10,11 @@
 
 struct FONT_ATLAS_IMAGE {
     uint32_t rangeMask = 0;
-    uint32_t width = 0, height = 0;          // pixels
+    uint32_t width = 0, height = 0;  // pixels
     uint32_t cellWidth = 0, cellHeight = 0;
-    std::vector<uint8_t> coverage;           // width x height
+    std::vector<uint8_t> coverage;  // width x height
     bool withAdvances = false;
-    std::vector<uint16_t> advances;          // one per glyph, by glyph index
+    std::vector<uint16_t> advances;  // one per glyph, by glyph index
 };
 
 // Offsets of the header fields, for tests that break one of them.
@@ -34,8 +34,8 @@ uint32_t FontAtlas_GlyphCount(uint32_t rangeMask);
 
 // An empty image of `glyphs` cells in `columns` columns (0: a near-square grid that keeps the
 // width at most 32767).
-FONT_ATLAS_IMAGE FontAtlas_MakeImage(uint32_t rangeMask, uint32_t cellWidth, uint32_t cellHeight,
-                                     uint32_t glyphs, uint32_t columns = 0);
+FONT_ATLAS_IMAGE FontAtlas_MakeImage(uint32_t rangeMask, uint32_t cellWidth, uint32_t cellHeight, uint32_t glyphs,
+                                     uint32_t columns = 0);
 
 // The cell of glyph g: its top-left pixel in the coverage.
 size_t FontAtlas_CellOffset(const FONT_ATLAS_IMAGE& image, uint32_t glyph);

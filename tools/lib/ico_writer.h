@@ -7,8 +7,8 @@
 #include <vector>
 
 struct ICO_IMAGE {
-    std::vector<uint8_t> bmp;   // a whole uncompressed, bottom-up BMP file
-    uint16_t hotX = 0;          // cursor hot spot (CUR only)
+    std::vector<uint8_t> bmp;  // a whole uncompressed, bottom-up BMP file
+    uint16_t hotX = 0;         // cursor hot spot (CUR only)
     uint16_t hotY = 0;
 };
 

@@ -17,9 +17,9 @@ enum : uint32_t {
 };
 
 struct SAVE_IMAGE {
-    std::vector<uint8_t> bytes;   // the whole file
-    uint32_t recordSize;          // bytes of the record at the start; its last 4 are the sum
-    uint32_t sumFirst;            // first byte under the check-sum
+    std::vector<uint8_t> bytes;  // the whole file
+    uint32_t recordSize;         // bytes of the record at the start; its last 4 are the sum
+    uint32_t sumFirst;           // first byte under the check-sum
 
     uint32_t U32(uint32_t offset) const;
     void SetU32(uint32_t offset, uint32_t value);

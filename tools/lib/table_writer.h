@@ -18,7 +18,7 @@ struct INSTALL_TABLE_SPEC {
     std::vector<std::string> status = {"Copying files..."};
     std::vector<std::string> folders;
     std::vector<std::string> files;
-    bool withComments = true;   // a comment line and an empty line between the sections
+    bool withComments = true;  // a comment line and an empty line between the sections
 };
 
 // The install table in the tool's line layout.

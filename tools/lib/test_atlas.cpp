@@ -13,8 +13,10 @@ std::vector<uint8_t> TestAtlas_Rings()
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 24; ++x) {
                 const double d = std::fabs(std::hypot(x - 11.5, y - 11.5) - (6.0 + gl % 5));
-                img.coverage[cell + static_cast<size_t>(y) * img.width + static_cast<size_t>(x)] =
-                    static_cast<uint8_t>(d < 1.5 ? 255.0 : d < 2.5 ? 255.0 * (2.5 - d) : 0.0);
+                img.coverage[cell + static_cast<size_t>(y) * img.width + static_cast<size_t>(x)] = static_cast<uint8_t>(
+                    d < 1.5   ? 255.0
+                    : d < 2.5 ? 255.0 * (2.5 - d)
+                              : 0.0);
             }
     }
     return FontAtlas_Write(img);

@@ -102,10 +102,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         Sleep(1);
     }
     char line[160];
-    if (pictureMs >= 0)
-        std::snprintf(line, sizeof line, "window_ms %.1f picture_ms %.1f\n", windowMs, pictureMs);
-    else
-        std::snprintf(line, sizeof line, "%s\n", windowMs >= 0 ? "no picture" : "no window");
+    if (pictureMs >= 0) std::snprintf(line, sizeof line, "window_ms %.1f picture_ms %.1f\n", windowMs, pictureMs);
+    else std::snprintf(line, sizeof line, "%s\n", windowMs >= 0 ? "no picture" : "no window");
     Write(out, line);
     TerminateProcess(pi.hProcess, 0);
     WaitForSingleObject(pi.hProcess, 5000);

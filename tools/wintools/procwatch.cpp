@@ -33,7 +33,8 @@ bool QuerySystem(ULONG what, std::vector<unsigned char>& buf, size_t limit)
 {
     using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+    auto query = ntdll ? reinterpret_cast<QueryFn>(
+                             reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
                        : nullptr;
     if (!query) return false;
     buf.assign(1 << 16, 0);
@@ -119,8 +120,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     bool opened = false;
     if (HANDLE proc = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)) {
         opened = true;
-        if (!GetProcessMemoryInfo(proc, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof mem))
-            mem = {};
+        if (!GetProcessMemoryInfo(proc, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof mem)) mem = {};
         if (!GetProcessHandleCount(proc, &handles)) handles = 0;
         gdi = GetGuiResources(proc, GR_GDIOBJECTS);
         user = GetGuiResources(proc, GR_USEROBJECTS);
@@ -135,8 +135,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         handles = counted >= 0 ? static_cast<DWORD>(counted) : listed.found ? listed.handles : 0;
     }
     std::printf("pid %lu responding %d private %llu working %llu peak %llu handles %lu gdi %lu user %lu\n",
-                static_cast<unsigned long>(pid), responding ? 1 : 0,
-                static_cast<unsigned long long>(mem.PrivateUsage),
+                static_cast<unsigned long>(pid), responding ? 1 : 0, static_cast<unsigned long long>(mem.PrivateUsage),
                 static_cast<unsigned long long>(mem.WorkingSetSize),
                 static_cast<unsigned long long>(mem.PeakWorkingSetSize), static_cast<unsigned long>(handles),
                 static_cast<unsigned long>(gdi), static_cast<unsigned long>(user));

@@ -3,7 +3,10 @@
 // The native build runs no other programs.
 int Process_Run(const char* program, const char* arguments, int wait, uint32_t* exitCode)
 {
-    (void)program; (void)arguments; (void)wait; (void)exitCode;
+    (void)program;
+    (void)arguments;
+    (void)wait;
+    (void)exitCode;
     return 1;
 }
 

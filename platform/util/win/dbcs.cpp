@@ -3,7 +3,4 @@
 
 #include <windows.h>
 
-int Str_IsLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByte(c) ? 1 : 0;
-}
+int Str_IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) ? 1 : 0; }

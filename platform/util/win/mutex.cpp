@@ -10,17 +10,13 @@ void CMUTEX::Release()
     }
 }
 
-CMUTEX::~CMUTEX()
-{
-    Release();
-}
+CMUTEX::~CMUTEX() { Release(); }
 
 int CMUTEX::Acquire(const char* name)
 {
     Release();
     HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
-    if (!mutex)
-        return 0;
+    if (!mutex) return 0;
     handle = mutex;
     return WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0 ? 1 : 0;
 }

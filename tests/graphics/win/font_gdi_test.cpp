@@ -65,7 +65,7 @@ TEST_F(GdiGlyphs, LineAdvancesAsGdiMeasuresAndStaysInItsBox)
     EXPECT_LT(x1, end);
     EXPECT_GE(y0, 5);
     EXPECT_LT(y1, 5 + tm.tmHeight);
-    EXPECT_GT(full, 50);   // level 64 reaches alpha 255
+    EXPECT_GT(full, 50);  // level 64 reaches alpha 255
     EXPECT_LT(x0, 10 + tm.tmAveCharWidth);
     EXPECT_GT(x1, end - 2 * tm.tmAveCharWidth);
 }

@@ -19,8 +19,7 @@ std::string Read(const std::string& path)
 {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                            nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<none>";
+    if (h == INVALID_HANDLE_VALUE) return "<none>";
     char buffer[256];
     DWORD got = 0;
     ReadFile(h, buffer, sizeof buffer, &got, nullptr);
@@ -71,7 +70,8 @@ protected:
         PROCESS_INFORMATION pi;
         std::vector<char> line(command.begin(), command.end());
         line.push_back(0);
-        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                           &pi)) {
             WaitForSingleObject(pi.hProcess, 10000);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);

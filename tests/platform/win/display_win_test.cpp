@@ -55,7 +55,7 @@ TEST(GdiScreen, StretchesTheFrameInsideTheMargins)
         COLORREF c;
     };
     const Probe probes[] = {
-        {20, 10, kRed}, {99, 89, kRed}, {100, 10, kBlue}, {179, 89, kBlue},  // the area inside the margins
+        {20, 10, kRed},   {99, 89, kRed},    {100, 10, kBlue}, {179, 89, kBlue},   // the area inside the margins
         {19, 50, kGreen}, {180, 50, kGreen}, {100, 9, kGreen}, {100, 90, kGreen},  // the margins are not drawn
     };
     for (const Probe& p : probes) EXPECT_EQ(At(s, p.x, p.y), p.c) << p.x << "," << p.y;
@@ -106,7 +106,8 @@ TEST(GdiScreen, CopiesAnUnscaledFrameRowByRow)
         std::vector<uint32_t> frame(static_cast<size_t>(stride) * fh, 0x00FF00FFu);  // padding: magenta
         for (int y = 0; y < fh; ++y)
             for (int x = 0; x < fw; ++x)
-                frame[static_cast<size_t>(y) * stride + x] = (static_cast<uint32_t>(x * 5) << 16) | (y * 7u) | 0xFF000000u;
+                frame[static_cast<size_t>(y) * stride + x] = (static_cast<uint32_t>(x * 5) << 16) | (y * 7u) |
+                                                             0xFF000000u;
         s.Draw(frame.data(), fw, fh, c.stridePixels ? stride * 4 : 0);
         for (int y = 0; y < fh; ++y)
             for (int x = 0; x < fw; ++x)

@@ -17,7 +17,7 @@ HWND MakeWindow()
     HWND w = CreateWindowA("INPUT_TEST", "input test", WS_POPUP | WS_VISIBLE, 60, 40, 400, 300, nullptr, nullptr,
                            wc.hInstance, nullptr);
     if (w) {
-        SetForegroundWindow(w);   // the devices are acquired for the foreground window
+        SetForegroundWindow(w);  // the devices are acquired for the foreground window
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     }
@@ -76,7 +76,7 @@ TEST(ButtonSetWarp, PutsThePointerOnTheAnchorThroughTheLetterbox)
     set.SetEntries(entries, 1);
     set.SetOffset(50, 8);
     set.SetScale(1.5f, 1.5f);
-    set.FocusNext(-1);   // centre (40, 25): client (50 + 60, 8 + 37)
+    set.FocusNext(-1);  // centre (40, 25): client (50 + 60, 8 + 37)
     POINT origin = {0, 0};
     ClientToScreen(wnd, &origin);
     POINT pt;

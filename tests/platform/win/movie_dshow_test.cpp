@@ -43,8 +43,8 @@ struct MovieDShowTest : ::testing::Test {
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         wc.lpszClassName = "movie_test_window";
         RegisterClassA(&wc);
-        wnd = CreateWindowExA(0, wc.lpszClassName, "movie", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+        wnd = CreateWindowExA(0, wc.lpszClassName, "movie", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                              nullptr, wc.hInstance, nullptr);
         ASSERT_NE(wnd, nullptr);
         Pump();
     }
@@ -62,7 +62,7 @@ TEST_F(MovieDShowTest, PlaysToTheEndInItsNativeSize)
 
     CMOVIE movie(MOVIE_KIND_DSHOW);
     ASSERT_EQ(movie.Open(wnd, path.c_str()), 0);
-    EXPECT_EQ(movie.IsActive(), 0);   // built, not started
+    EXPECT_EQ(movie.IsActive(), 0);  // built, not started
 
     // The video window is the owner's child, hidden, in the movie's native size.
     HWND video = FirstChild(wnd);

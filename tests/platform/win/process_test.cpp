@@ -40,7 +40,4 @@ TEST(Process, StartsAProgramWhosePathHasBlanksAndReadsItsExitCode)
 
 // Every Windows that runs this program, Wine included, is of the NT family; the start-up's OS
 // table answers through the same function.
-TEST(SystemVersion, WindowsNTIsReportedAsSuch)
-{
-    EXPECT_EQ(System_IsWindowsNT(), 1);
-}
+TEST(SystemVersion, WindowsNTIsReportedAsSuch) { EXPECT_EQ(System_IsWindowsNT(), 1); }
