@@ -9,8 +9,13 @@
 
 #include <immintrin.h>
 
+// Everything from here to the end of the form is compiled for AVX2.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 // The arithmetic is that of the SSE2 form: with k = 255 - a per 16-bit lane and
 // q = (d - s) x k modulo 2^16, each colour byte is s plus the high byte of q.
@@ -109,7 +114,11 @@ void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
     G2D_AlphaRowDispatch<AlphaRowAvx2Of>(d, s, n, offset, keepAlpha, invert);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else  // no AVX2 form on this compiler or processor family: the SSE2 form serves
 
