@@ -14,17 +14,17 @@
 #include "screens/title.h"
 
 CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
-    System_LoadConfig,           // SYSTEM_CONFIG
-    Title_LoadConfig,            // TITLE_CONFIG
-    Game_LoadConfig,             // GAME_CONFIG
-    SaveData_LoadConfig,         // SAVEDATA_CONFIG
-    Option_LoadConfig,           // OPTION_CONFIG
-    Album_LoadConfig,            // ALBUM_CONFIG
-    Music_LoadConfig,            // MUSIC_CONFIG
-    Replay_LoadConfig,           // REPLAY_CONFIG
-    Theatre_LoadConfig,          // THEATRE_CONFIG
-    Home_LoadConfig,             // HOME_CONFIG
-    NameEntry_LoadConfig,        // NAMEENTRY_CONFIG
-    Chapter_LoadConfig,          // CHAPTER_CONFIG
-    Map_LoadConfig,              // MAP_CONFIG
+    System_LoadConfig,     // SYSTEM_CONFIG
+    Title_LoadConfig,      // TITLE_CONFIG
+    Game_LoadConfig,       // GAME_CONFIG
+    SaveData_LoadConfig,   // SAVEDATA_CONFIG
+    Option_LoadConfig,     // OPTION_CONFIG
+    Album_LoadConfig,      // ALBUM_CONFIG
+    Music_LoadConfig,      // MUSIC_CONFIG
+    Replay_LoadConfig,     // REPLAY_CONFIG
+    Theatre_LoadConfig,    // THEATRE_CONFIG
+    Home_LoadConfig,       // HOME_CONFIG
+    NameEntry_LoadConfig,  // NAMEENTRY_CONFIG
+    Chapter_LoadConfig,    // CHAPTER_CONFIG
+    Map_LoadConfig,        // MAP_CONFIG
 };

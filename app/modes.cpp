@@ -27,21 +27,21 @@ struct MODE_ROW {
 };
 
 const MODE_ROW kModes[MODE_COUNT] = {
-    {Boot_Init, Boot_Main, Boot_Uninit},   // MODE_BOOT
-    {Title_Init, Title_Main, Title_Uninit},   // MODE_TITLE
-    {Game_Init, Game_Main, Game_Uninit},   // MODE_GAME
-    {SaveData_Init, SaveData_Main, SaveData_Uninit},   // MODE_SAVEDATA
-    {Option_Init, Option_Main, Option_Uninit},   // MODE_OPTION
-    {Album_Init, Album_Main, Album_Uninit},   // MODE_ALBUM
-    {Music_Init, Music_Main, Music_Uninit},   // MODE_MUSIC
-    {Replay_Init, Replay_Main, Replay_Uninit},   // MODE_REPLAY
-    {Theatre_Init, Theatre_Main, Theatre_Uninit},   // MODE_THEATRE
-    {Home_Init, Home_Main, Home_Uninit},   // MODE_HOME
-    {MsgLog_Init, MsgLog_Main, MsgLog_Uninit},   // MODE_MSGLOG
-    {Dlg_Init, Dlg_Main, Dlg_Uninit},   // MODE_DLG
-    {NameEntry_Init, NameEntry_Main, NameEntry_Uninit},   // MODE_NAMEENTRY
-    {Chapter_Init, Chapter_Main, Chapter_Uninit},   // MODE_CHAPTER
-    {Map_Init, Map_Main, Map_Uninit},   // MODE_MAP
+    {Boot_Init, Boot_Main, Boot_Uninit},                 // MODE_BOOT
+    {Title_Init, Title_Main, Title_Uninit},              // MODE_TITLE
+    {Game_Init, Game_Main, Game_Uninit},                 // MODE_GAME
+    {SaveData_Init, SaveData_Main, SaveData_Uninit},     // MODE_SAVEDATA
+    {Option_Init, Option_Main, Option_Uninit},           // MODE_OPTION
+    {Album_Init, Album_Main, Album_Uninit},              // MODE_ALBUM
+    {Music_Init, Music_Main, Music_Uninit},              // MODE_MUSIC
+    {Replay_Init, Replay_Main, Replay_Uninit},           // MODE_REPLAY
+    {Theatre_Init, Theatre_Main, Theatre_Uninit},        // MODE_THEATRE
+    {Home_Init, Home_Main, Home_Uninit},                 // MODE_HOME
+    {MsgLog_Init, MsgLog_Main, MsgLog_Uninit},           // MODE_MSGLOG
+    {Dlg_Init, Dlg_Main, Dlg_Uninit},                    // MODE_DLG
+    {NameEntry_Init, NameEntry_Main, NameEntry_Uninit},  // MODE_NAMEENTRY
+    {Chapter_Init, Chapter_Main, Chapter_Uninit},        // MODE_CHAPTER
+    {Map_Init, Map_Main, Map_Uninit},                    // MODE_MAP
 };
 
 }  // namespace

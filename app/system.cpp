@@ -19,7 +19,6 @@
 #include "platform/util/file.h"
 #include "platform/util/list.h"
 
-
 namespace {
 
 // Appends src to dst (capacity cap); 1 and dst unchanged when the result would not fit.
@@ -49,13 +48,9 @@ int System_CountInfoRequests(const char* commandLine)
     return n;
 }
 
-const char* System_InfoText()
-{
-    return "model : " SYSTEM_MODEL_NAME "\nsoftware version : " SYSTEM_VERSION_TEXT;
-}
+const char* System_InfoText() { return "model : " SYSTEM_MODEL_NAME "\nsoftware version : " SYSTEM_VERSION_TEXT; }
 
-int System_BuildStoragePath(char* out, int isNT, const char* documents, const char* folder,
-                            const char* rootPath)
+int System_BuildStoragePath(char* out, int isNT, const char* documents, const char* folder, const char* rootPath)
 {
     char path[ENV_PATH_BYTES] = "";
     int bad = 0;
@@ -93,13 +88,13 @@ void System_ReadWindowPosition(const char* storagePath, int32_t* x, int32_t* y)
     file.Close();
 }
 
-int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top, int32_t right,
-                              int32_t bottom, int32_t virtualWidth, int32_t virtualHeight)
+int System_SaveWindowPosition(const char* storagePath, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              int32_t virtualWidth, int32_t virtualHeight)
 {
     // The window's centre must not lie left of or above the origin, nor its corner beyond the
     // virtual screen. Sums in 64 bits so that no rectangle overflows.
-    if (static_cast<int64_t>(left) + right < 0 || left >= virtualWidth ||
-        static_cast<int64_t>(top) + bottom < 0 || top >= virtualHeight)
+    if (static_cast<int64_t>(left) + right < 0 || left >= virtualWidth || static_cast<int64_t>(top) + bottom < 0 ||
+        top >= virtualHeight)
         return 0;
     char path[ENV_PATH_BYTES] = "";
     if (Append(path, sizeof path, storagePath) || Append(path, sizeof path, "system.sav")) return 0;
@@ -144,9 +139,9 @@ int System_Boot()
     int isNT = g_SystemOs.isWindowsNT();
     char documents[ENV_PATH_BYTES] = "";
     if (isNT && g_SystemOs.getDocumentsFolder(documents) != 0) documents[0] = 0;
-    if (System_BuildStoragePath(g_Env.storagePath, isNT, documents, g_CfgSystem.myGamesFolder,
-                                g_Env.rootPath) != 0) {
-        Env_SetMessage("[error]\n　セーブデータの保存先のパスが長すぎます。\n　保存先のフォルダー名を短くしてください。");
+    if (System_BuildStoragePath(g_Env.storagePath, isNT, documents, g_CfgSystem.myGamesFolder, g_Env.rootPath) != 0) {
+        Env_SetMessage(
+            "[error]\n　セーブデータの保存先のパスが長すぎます。\n　保存先のフォルダー名を短くしてください。");
         return 1;
     }
     System_ReadWindowPosition(g_Env.storagePath, &g_Env.windowX, &g_Env.windowY);
@@ -161,8 +156,7 @@ int System_Boot()
             return 1;
         }
         char setup[ENV_PATH_BYTES] = "";
-        if (Append(setup, sizeof setup, g_Env.execPath) ||
-            Append(setup, sizeof setup, g_CfgSystem.dxSetupProgram)) {
+        if (Append(setup, sizeof setup, g_Env.execPath) || Append(setup, sizeof setup, g_CfgSystem.dxSetupProgram)) {
             Env_SetMessage("%s", kDxLatest);
             return 1;
         }

@@ -17,10 +17,13 @@ int System_InitSound()
     if (g_Sound->Init(g_hWnd, SOUND_CHANNEL_COUNT, g_Env.rootPath) != 0) {
         char question[ENV_MESSAGE_BYTES];
         snprintf(question, sizeof question,
-                 "[warning]\n　DirectSound の初期化に失敗しました。\n　「%s」 が正常に動作しない可能性があります。\n　このまま続けますか？",
+                 "[warning]\n　DirectSound の初期化に失敗しました。\n　「%s」 "
+                 "が正常に動作しない可能性があります。\n　このまま続けますか？",
                  g_CfgSystem.windowTitle);
         if (!g_SystemOs.messageBox(question, g_CfgSystem.windowTitle, BOX_WARNING_YESNO, 1)) {
-            Env_SetMessage("[error]\n　DirectSound の初期化に失敗しました。\n　サウンド デバイスまたは、そのドライバーに問題がある可能性があります。");
+            Env_SetMessage(
+                "[error]\n　DirectSound の初期化に失敗しました。\n　サウンド "
+                "デバイスまたは、そのドライバーに問題がある可能性があります。");
             return 1;
         }
         // Yes: the game runs without a sound device; the channels still keep their records.
@@ -47,8 +50,6 @@ void System_UpdateSound(float timeStep)
 
 void System_ActivateSound(int active)
 {
-    if (active)
-        Sound_ResumeAll(SOUND_PAUSE_SYSTEM);
-    else
-        Sound_PauseAll(SOUND_PAUSE_SYSTEM);
+    if (active) Sound_ResumeAll(SOUND_PAUSE_SYSTEM);
+    else Sound_PauseAll(SOUND_PAUSE_SYSTEM);
 }

@@ -58,7 +58,8 @@ bool JobStillRuns()
 }
 
 // A shutdown step that releases what a loading job may use: skipped while such a job runs.
-template <int (*Release)()> int UnlessJobRuns()
+template <int (*Release)()>
+int UnlessJobRuns()
 {
     if (JobStillRuns()) {
         Debug_Printf("    system: a job still runs - kept.\n");
@@ -123,7 +124,7 @@ int InitIcon()
     }
     char path[ENV_PATH_BYTES];
     int n = snprintf(path, sizeof path, "%s%s", g_Env.rootPath, g_CfgSystem.iconFile);
-    if (n < 0 || n >= static_cast<int>(sizeof path)) return 0;   // the class icon stays
+    if (n < 0 || n >= static_cast<int>(sizeof path)) return 0;  // the class icon stays
     Debug_Printf("    icon: type = file, [%s].\n", path);
     g_Icon.Load(g_hInstance, g_hWnd, path);
     return 0;
@@ -132,8 +133,9 @@ int InitIcon()
 int InitWorkMemory()
 {
     if (g_WorkMemory.Alloc(g_CfgSystem.workMemoryMB) != 0) {
-        Env_SetMessage("[error]\n　作業用メモリ (%u MB) の確保に失敗しました。\n　メモリが不足している可能性があります。",
-                       g_CfgSystem.workMemoryMB);
+        Env_SetMessage(
+            "[error]\n　作業用メモリ (%u MB) の確保に失敗しました。\n　メモリが不足している可能性があります。",
+            g_CfgSystem.workMemoryMB);
         return 1;
     }
     return 0;
@@ -156,8 +158,10 @@ int InitInput()
     if (Config_GetEngineKind() != ENGINE_G2D) return 0;
     if (!g_Input) g_Input = new CINPUT(INPUT_ENGINE_DINPUT);
     if (g_Input->Init(g_hWnd, g_hInstance) != 0) {
-        Env_SetMessage("[error]\n　%s の初期化に失敗しました。\n　入力デバイスまたは、そのドライバーに問題がある可能性があります。 ",
-                       g_Input->GetName());
+        Env_SetMessage(
+            "[error]\n　%s "
+            "の初期化に失敗しました。\n　入力デバイスまたは、そのドライバーに問題がある可能性があります。 ",
+            g_Input->GetName());
         return 1;
     }
     if (g_Input->CreateDevice(INPUT_KEYBOARD, INPUT_KIND_KEYBOARD, 0) != 0)
@@ -165,7 +169,7 @@ int InitInput()
     if (g_Input->CreateDevice(INPUT_MOUSE, INPUT_KIND_MOUSE, 0) != 0)
         Debug_Printf("[error] input device (mouse) → create failed.\n");
     if (g_CfgSystem.gamePad && g_Input->CreateDevice(INPUT_PAD, INPUT_KIND_PAD, 0) != 0)
-        g_CfgSystem.gamePad = 0;   // everything later behaves as without a pad
+        g_CfgSystem.gamePad = 0;  // everything later behaves as without a pad
     Input_SetPadEnabled(g_CfgSystem.gamePad != 0);
     Input_SetDefaultMap();
     Input_SetDefaultRepeat();
@@ -176,8 +180,14 @@ int InitInput()
 int InitFonts()
 {
     void* dc = g_SystemOs.getWindowDC();
-    static const struct { int slot; int32_t points; int32_t weight; } kFonts[] = {
-        {0, 11, 500}, {4, 16, 400}, {5, 16, 400},
+    static const struct {
+        int slot;
+        int32_t points;
+        int32_t weight;
+    } kFonts[] = {
+        {0, 11, 500},
+        {4, 16, 400},
+        {5, 16, 400},
     };
     for (const auto& f : kFonts) {
         if (g_Fonts[f.slot]) continue;
@@ -332,7 +342,7 @@ SYSTEM_STEP g_InitSteps[SYSTEM_INIT_STEPS] = {
     {"fonts", InitFonts},
     {"sound", System_InitSound},
     {"movie", System_InitMovie},
-    {"script", InitScriptTimers},   // machine, command table, script timers
+    {"script", InitScriptTimers},  // machine, command table, script timers
     {"message", Msg_InitStep},
     {"worker", InitWorker},
     {"system data", SystemData_InitStep},
@@ -352,7 +362,7 @@ SYSTEM_STEP g_ShutdownSteps[SYSTEM_SHUTDOWN_STEPS] = {
     {"movie", System_ReleaseMovie},
     {"sound", UnlessJobRuns<System_ReleaseSound>},
     {"fonts", UnlessJobRuns<ReleaseFonts>},
-    {"display", ReleaseDisplay},    // back to the window, or save the window position
+    {"display", ReleaseDisplay},  // back to the window, or save the window position
     {"layers", UnlessJobRuns<ReleaseLayers>},
     {"graphics", UnlessJobRuns<System_ReleaseGraphics>},
     {"input", ReleaseInput},

@@ -51,29 +51,29 @@ enum {
 
 #pragma pack(push, 1)
 struct SYSTEM_CONFIG {
-    uint32_t flags;                 // SYSTEM_CONFIG_FLAG bits
+    uint32_t flags;  // SYSTEM_CONFIG_FLAG bits
     char unused0[128];
-    char windowTitle[128];          // window title and caption of the program's boxes
-    char myGamesFolder[384];        // folder under "My Games\" that holds "savedata\"
-    uint32_t iconFromFile;          // non-zero: the window's small icon comes from iconFile
-    char iconFile[64];              // relative to the root path
+    char windowTitle[128];    // window title and caption of the program's boxes
+    char myGamesFolder[384];  // folder under "My Games\" that holds "savedata\"
+    uint32_t iconFromFile;    // non-zero: the window's small icon comes from iconFile
+    char iconFile[64];        // relative to the root path
     uint8_t reserved[16];
-    char dxSetupProgram[260];       // relative to the exec path
-    uint32_t frameSleepMs;          // milliseconds slept after every frame
-    uint32_t workMemoryMB;          // size of the work memory in MiB
-    uint32_t confirmQuit;           // non-zero: ask before quitting
-    int32_t systemFontSource[3];    // -1 a GDI font, else the font.dat entry of its atlas
+    char dxSetupProgram[260];     // relative to the exec path
+    uint32_t frameSleepMs;        // milliseconds slept after every frame
+    uint32_t workMemoryMB;        // size of the work memory in MiB
+    uint32_t confirmQuit;         // non-zero: ask before quitting
+    int32_t systemFontSource[3];  // -1 a GDI font, else the font.dat entry of its atlas
     int32_t captionFont;
     int32_t numberFont;
     int32_t textFont;
-    uint32_t engineKind;            // ENGINE_KIND
-    uint32_t screenWidth;           // logical screen size
+    uint32_t engineKind;   // ENGINE_KIND
+    uint32_t screenWidth;  // logical screen size
     uint32_t screenHeight;
     uint32_t dialogLayout[4];
-    uint8_t helpBar[28];            // the help bar's layout record
-    uint32_t soundEngineKind;       // 1 = DirectSound
-    int32_t systemSound[5];         // sound.dat entries of the system sounds, -1 = none
-    uint32_t gamePad;               // non-zero: use a game pad
+    uint8_t helpBar[28];       // the help bar's layout record
+    uint32_t soundEngineKind;  // 1 = DirectSound
+    int32_t systemSound[5];    // sound.dat entries of the system sounds, -1 = none
+    uint32_t gamePad;          // non-zero: use a game pad
 };
 #pragma pack(pop)
 

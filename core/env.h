@@ -14,23 +14,23 @@ enum {
 static const int32_t ENV_WINDOW_POS_DEFAULT = INT32_MIN;
 
 struct ENV_INFO {
-    char execPath[ENV_PATH_BYTES];      // folder of the running program, ends in a backslash
-    char rootPath[ENV_PATH_BYTES];      // execPath + "base\": archives and loose data files
-    char storagePath[ENV_PATH_BYTES];   // folder of the save files, ends in "savedata\"
-    char message[ENV_MESSAGE_BYTES];    // text of the start-up failure box
-    uint32_t running;                   // 1 while the message loop runs
-    uint32_t windowActive;              // 1 while the main window holds the activation
-    uint32_t appActive;                 // 1 while frames run
-    uint32_t activateTime;              // timeGetTime() of the last activation
-    uint32_t displayChanging;           // 1 while a display-mode switch is under way
-    int32_t windowX;                    // window position for its creation
+    char execPath[ENV_PATH_BYTES];     // folder of the running program, ends in a backslash
+    char rootPath[ENV_PATH_BYTES];     // execPath + "base\": archives and loose data files
+    char storagePath[ENV_PATH_BYTES];  // folder of the save files, ends in "savedata\"
+    char message[ENV_MESSAGE_BYTES];   // text of the start-up failure box
+    uint32_t running;                  // 1 while the message loop runs
+    uint32_t windowActive;             // 1 while the main window holds the activation
+    uint32_t appActive;                // 1 while frames run
+    uint32_t activateTime;             // timeGetTime() of the last activation
+    uint32_t displayChanging;          // 1 while a display-mode switch is under way
+    int32_t windowX;                   // window position for its creation
     int32_t windowY;
-    int32_t gdiOffsetX;                 // letterbox offset of the logical screen, client pixels
+    int32_t gdiOffsetX;  // letterbox offset of the logical screen, client pixels
     int32_t gdiOffsetY;
-    float gdiScaleX;                    // client pixels per logical pixel
+    float gdiScaleX;  // client pixels per logical pixel
     float gdiScaleY;
-    int32_t speedIndex;                 // index into the speed factor table; 4 from start-up on
-    uint32_t thumbnailRequest;          // the game asks for a save thumbnail; cleared by the frame
+    int32_t speedIndex;         // index into the speed factor table; 4 from start-up on
+    uint32_t thumbnailRequest;  // the game asks for a save thumbnail; cleared by the frame
 };
 
 static_assert(offsetof(ENV_INFO, rootPath) == 260, "ENV_INFO layout");

@@ -98,10 +98,8 @@ int CSTEP::FrameMove(float frames, uint32_t nowMs)
 
 void CSTEP::Pause(int on)
 {
-    if (on)
-        data->flags |= STEP_PAUSED;
-    else
-        data->flags &= static_cast<uint16_t>(~STEP_PAUSED);
+    if (on) data->flags |= STEP_PAUSED;
+    else data->flags &= static_cast<uint16_t>(~STEP_PAUSED);
 }
 
 void CSTEP::Finish()
@@ -121,24 +119,12 @@ float CSTEP::GetDataF()
     const float t = data->elapsed / duration;
     float f;
     switch (data->curve) {
-    case STEP_LINEAR:
-        data->easedFraction = t;
-        return data->start + data->elapsed * data->delta / duration;
-    case STEP_SINE_OUT:
-        f = std::sin(data->elapsed * 90.0f / duration * kDegToRad);
-        break;
-    case STEP_SINE_IN:
-        f = std::sin((data->elapsed * 90.0f / duration + 270.0f) * kDegToRad) + 1.0f;
-        break;
-    case STEP_QUAD_OUT:
-        f = 2.0f * t - t * t;
-        break;
-    case STEP_SMOOTH:
-        f = 3.0f * t * t - 2.0f * t * t * t;
-        break;
-    case STEP_SMOOTHER:
-        f = 6.0f * t * t * t * t * t - 15.0f * t * t * t * t + 10.0f * t * t * t;
-        break;
+    case STEP_LINEAR: data->easedFraction = t; return data->start + data->elapsed * data->delta / duration;
+    case STEP_SINE_OUT: f = std::sin(data->elapsed * 90.0f / duration * kDegToRad); break;
+    case STEP_SINE_IN: f = std::sin((data->elapsed * 90.0f / duration + 270.0f) * kDegToRad) + 1.0f; break;
+    case STEP_QUAD_OUT: f = 2.0f * t - t * t; break;
+    case STEP_SMOOTH: f = 3.0f * t * t - 2.0f * t * t * t; break;
+    case STEP_SMOOTHER: f = 6.0f * t * t * t * t * t - 15.0f * t * t * t * t + 10.0f * t * t * t; break;
     default:
         Debug_Printf("[error] CSTEP::GetDataF → bad type (%d).\n", data->curve);
         data->easedFraction = 0.0f;
@@ -154,10 +140,7 @@ int32_t CSTEP::GetEndI() const { return TruncToI32(data->start + data->delta); }
 
 float CSTEP::GetRate() const { return data->easedFraction; }
 
-CSTEP_SEQ::CSTEP_SEQ() : data(), keys(nullptr), count(0), index(0), loopMode(SEQ_ONCE)
-{
-    step.Attach(&data);
-}
+CSTEP_SEQ::CSTEP_SEQ() : data(), keys(nullptr), count(0), index(0), loopMode(SEQ_ONCE) { step.Attach(&data); }
 
 CSTEP_SEQ::~CSTEP_SEQ() { keys = nullptr; }
 

@@ -13,14 +13,16 @@ struct ExpandTables {
     uint8_t e4[16];
     uint8_t e5[32];
     uint8_t e6[64];
-    ExpandTables() {
+    ExpandTables()
+    {
         for (int v = 0; v < 16; ++v) e4[v] = static_cast<uint8_t>(v * 255 / 15);
         for (int v = 0; v < 32; ++v) e5[v] = static_cast<uint8_t>(v * 255 / 31);
         for (int v = 0; v < 64; ++v) e6[v] = static_cast<uint8_t>(v * 255 / 63);
     }
 };
 
-const ExpandTables& Tables() {
+const ExpandTables& Tables()
+{
     static const ExpandTables tables;
     return tables;
 }
@@ -35,13 +37,12 @@ const uint8_t* Image_GetExpand4Table() { return Tables().e4; }
 const uint8_t* Image_GetExpand5Table() { return Tables().e5; }
 const uint8_t* Image_GetExpand6Table() { return Tables().e6; }
 
-CBMP_CODEC::CBMP_CODEC(IMAGE_INFO* infoOut) : fileImage(nullptr), expanded(nullptr), info(infoOut) {
-    Reset();
-}
+CBMP_CODEC::CBMP_CODEC(IMAGE_INFO* infoOut) : fileImage(nullptr), expanded(nullptr), info(infoOut) { Reset(); }
 
 CBMP_CODEC::~CBMP_CODEC() { Release(); }
 
-void CBMP_CODEC::Release() {
+void CBMP_CODEC::Release()
+{
     std::free(fileImage);
     fileImage = nullptr;
     std::free(expanded);
@@ -51,7 +52,8 @@ void CBMP_CODEC::Release() {
     palette = nullptr;
 }
 
-void CBMP_CODEC::Reset() {
+void CBMP_CODEC::Reset()
+{
     Release();
     imageLength = 0;
     paletteEntries = 0;
@@ -74,7 +76,8 @@ void CBMP_CODEC::Reset() {
 // Reads the headers of the picture at image[0, length). PARSE_NEED with *needed set when the
 // picture reaches past length (the file reader then reads that much and parses again; the memory
 // reader refuses it). Nothing is read before it is known to lie inside length.
-int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
+int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed)
+{
     auto need = [&](uint64_t n) {
         if (n <= length) return false;
         *needed = n > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(n);
@@ -204,8 +207,7 @@ int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
             // 32-bit rows are copied as they are, so only the byte order B, G, R, A is read.
             uint32_t green = Bytes_GetU32(img + maskAt + 4);
             uint32_t blue = Bytes_GetU32(img + maskAt + 8);
-            if (red != 0xFF0000 || green != 0xFF00 || blue != 0xFF ||
-                (alphaMask != 0 && alphaMask != 0xFF000000u))
+            if (red != 0xFF0000 || green != 0xFF00 || blue != 0xFF || (alphaMask != 0 && alphaMask != 0xFF000000u))
                 return PARSE_FAIL;
         }
     }
@@ -241,7 +243,8 @@ int CBMP_CODEC::Parse(const uint8_t* img, size_t length, size_t* needed) {
     return PARSE_OK;
 }
 
-int CBMP_CODEC::ReadFile(const char* path, uint32_t fileOffset) {
+int CBMP_CODEC::ReadFile(const char* path, uint32_t fileOffset)
+{
     CFILE file(path);
     if (file.Open(FILE_ACCESS_READ) != 0) return 1;
     uint32_t fileSize = file.GetSize();
@@ -273,8 +276,9 @@ int CBMP_CODEC::ReadFile(const char* path, uint32_t fileOffset) {
 // Every run, absolute run and delta must stay inside its stored row (the stride, as encoders pad
 // rows to it) and inside the picture, and the data must end with the end-of-bitmap escape
 // inside biSizeImage. Pixels past the width land in the row's padding and are not shown.
-int CBMP_CODEC::ExpandRle() {
-    const uint32_t w = stride * 8 / info->bitsPerPixel;   // pixels a stored row holds
+int CBMP_CODEC::ExpandRle()
+{
+    const uint32_t w = stride * 8 / info->bitsPerPixel;  // pixels a stored row holds
     const uint32_t h = static_cast<uint32_t>(info->height);
     const bool four = compression == IMAGE_BI_RLE4;
     expanded = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride) * h, 1));
@@ -297,7 +301,7 @@ int CBMP_CODEC::ExpandRle() {
     uint32_t x = 0;
     uint32_t y = 0;
     for (;;) {
-        if (n - p < 2) return 1;   // the end-of-bitmap escape is missing
+        if (n - p < 2) return 1;  // the end-of-bitmap escape is missing
         uint32_t c = src[p];
         uint32_t v = src[p + 1];
         p += 2;
@@ -311,14 +315,14 @@ int CBMP_CODEC::ExpandRle() {
             continue;
         }
         switch (v) {
-        case 0:   // end of line
+        case 0:  // end of line
             if (y >= h) return 1;
             x = 0;
             ++y;
             break;
-        case 1:   // end of bitmap
+        case 1:  // end of bitmap
             return 0;
-        case 2: {   // delta
+        case 2: {  // delta
             if (n - p < 2) return 1;
             uint32_t dx = src[p];
             uint32_t dy = src[p + 1];
@@ -328,14 +332,13 @@ int CBMP_CODEC::ExpandRle() {
             y += dy;
             break;
         }
-        default: {   // absolute run of v pixels, padded to an even number of bytes
+        default: {  // absolute run of v pixels, padded to an even number of bytes
             if (y >= h || v > w - x) return 1;
             size_t bytes = four ? (v + 1) / 2 : v;
             size_t padded = bytes + (bytes & 1);
             if (n - p < padded) return 1;
             for (uint32_t i = 0; i < v; ++i) {
-                uint32_t value = four ? ((i & 1) ? (src[p + i / 2] & 0x0F) : (src[p + i / 2] >> 4))
-                                      : src[p + i];
+                uint32_t value = four ? ((i & 1) ? (src[p + i / 2] & 0x0F) : (src[p + i / 2] >> 4)) : src[p + i];
                 put(x + i, y, value);
             }
             p += padded;
@@ -346,7 +349,8 @@ int CBMP_CODEC::ExpandRle() {
     }
 }
 
-int CBMP_CODEC::Open(const char* path, const void* memory, size_t memorySize, uint32_t fileOffset) {
+int CBMP_CODEC::Open(const char* path, const void* memory, size_t memorySize, uint32_t fileOffset)
+{
     Reset();
     if (!info) return 1;
     int failed;
@@ -365,7 +369,8 @@ int CBMP_CODEC::Open(const char* path, const void* memory, size_t memorySize, ui
     return 0;
 }
 
-int CBMP_CODEC::DecodeTo32(uint32_t* dst, size_t dstPixels) {
+int CBMP_CODEC::DecodeTo32(uint32_t* dst, size_t dstPixels)
+{
     if (!info || info->status != 1 || !bits || !dst) return 1;
     const size_t w = static_cast<size_t>(info->width);
     const size_t h = static_cast<size_t>(info->height);
@@ -435,17 +440,15 @@ int CBMP_CODEC::DecodeTo32(uint32_t* dst, size_t dstPixels) {
             d[x] = 0xFF000000u | (q[2] << 16) | (q[1] << 8) | q[0];
             break;
         }
-        case 32:
-            std::memcpy(d, s, w * 4);
-            break;
-        default:
-            return 1;
+        case 32: std::memcpy(d, s, w * 4); break;
+        default: return 1;
         }
     }
     return 0;
 }
 
-uint32_t CBMP_CODEC::GetWriteSize(int width, int height, uint32_t pixelFormat) {
+uint32_t CBMP_CODEC::GetWriteSize(int width, int height, uint32_t pixelFormat)
+{
     if (pixelFormat > 6 || width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) return 0;
     uint32_t bytesPerPixel = pixelFormat <= 4 ? 2 : pixelFormat == 5 ? 3 : 4;
     uint64_t rowBytes = (static_cast<uint64_t>(width) * bytesPerPixel + 3) & ~3ull;
@@ -454,7 +457,8 @@ uint32_t CBMP_CODEC::GetWriteSize(int width, int height, uint32_t pixelFormat) {
     return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);
 }
 
-int CBMP_CODEC::Write(const uint32_t* pixels, int width, int height, IMAGE_SAVE_PARAM* request) {
+int CBMP_CODEC::Write(const uint32_t* pixels, int width, int height, IMAGE_SAVE_PARAM* request)
+{
     if (!request || request->container != IMAGE_SAVE_BMP || request->pixelFormat > 6) return 1;
     const uint32_t fmt = request->pixelFormat;
     const uint32_t total = GetWriteSize(width, height, fmt);
@@ -462,11 +466,8 @@ int CBMP_CODEC::Write(const uint32_t* pixels, int width, int height, IMAGE_SAVE_
     if (request->toMemory && (!request->memory || request->memorySize < total)) return 1;
 
     static const uint32_t kMasks[5][4] = {
-        {0, 0, 0, 0},
-        {0x7C00, 0x3E0, 0x1F, 0x8000},
-        {0xF800, 0x7E0, 0x1F, 0},
-        {0xF00, 0xF0, 0xF, 0},
-        {0xF00, 0xF0, 0xF, 0xF000},
+        {0, 0, 0, 0},          {0x7C00, 0x3E0, 0x1F, 0x8000}, {0xF800, 0x7E0, 0x1F, 0},
+        {0xF00, 0xF0, 0xF, 0}, {0xF00, 0xF0, 0xF, 0xF000},
     };
     const bool fields = fmt >= 1 && fmt <= 4;
     const uint32_t bpp = fmt <= 4 ? 16 : fmt == 5 ? 24 : 32;

@@ -24,7 +24,7 @@ struct LOADING_STATE {
     uint32_t lastMs;
     int32_t direction;
     int32_t x, y, w, h;
-    int32_t shown;        // Loading_Begin found the icon
+    int32_t shown;  // Loading_Begin found the icon
 };
 LOADING_STATE g_Loading;
 
@@ -64,8 +64,8 @@ void Gx_ClearToBackColor(uint32_t surface)
     CG2D* g = Layer_GetRenderer();
     const int32_t* c = g_GameData.backColor;
     if (!g || static_cast<uint32_t>(c[0]) == 0xFFFFFFFFu) return;
-    g->FillSurface(surface, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
-                   static_cast<uint8_t>(c[2]), static_cast<uint8_t>(c[3]));
+    g->FillSurface(surface, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]),
+                   static_cast<uint8_t>(c[3]));
 }
 
 void Gx_ResetAll()
@@ -88,8 +88,7 @@ void Trail_Set(int32_t on, int32_t level)
     g_GameData.trailLevel = static_cast<uint32_t>(std::min<int32_t>(TRAIL_LEVEL_MAX, std::max<int32_t>(0, level)));
     CG2D* g = Layer_GetRenderer();
     int32_t sw = 0, sh = 0;
-    if (on && ScreenSize(g, &sw, &sh))
-        g->Blt(SURF_TRAIL, SURF_BACKBUFFER, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
+    if (on && ScreenSize(g, &sw, &sh)) g->Blt(SURF_TRAIL, SURF_BACKBUFFER, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
 }
 
 void Trail_Draw()
@@ -174,8 +173,8 @@ void Filter_Apply(uint32_t target)
     CG2D* g = Layer_GetRenderer();
     int32_t sw = 0, sh = 0;
     if (!FilterOn() || !ScreenSize(g, &sw, &sh)) return;
-    g->Blt(SURF_FILTER_WORK, target, 0, 0, 0, 0, sw, sh, static_cast<int32_t>(g_GameData.filterOp),
-           Filter_GetParam(0), Filter_GetParam(1), Filter_GetParam(2), Filter_GetParam(3));
+    g->Blt(SURF_FILTER_WORK, target, 0, 0, 0, 0, sw, sh, static_cast<int32_t>(g_GameData.filterOp), Filter_GetParam(0),
+           Filter_GetParam(1), Filter_GetParam(2), Filter_GetParam(3));
     g->Blt(target, SURF_FILTER_WORK, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
 }
 
@@ -260,10 +259,8 @@ void Loading_Update()
     L.blink.FrameMove(FrameDelta(), 0);
     if (L.record.flags & STEP_FINISHED) {
         L.direction ^= 1;
-        if (L.direction)
-            L.blink.Set(-255, 0, 60, STEP_LINEAR, 0);
-        else
-            L.blink.Set(0, -255, 60, STEP_LINEAR, 0);
+        if (L.direction) L.blink.Set(-255, 0, 60, STEP_LINEAR, 0);
+        else L.blink.Set(0, -255, 60, STEP_LINEAR, 0);
     }
 }
 
@@ -273,6 +270,5 @@ void Loading_Draw()
     CG2D* g = Layer_GetRenderer();
     if (!g || !L.shown || L.lastMs - L.startMs < 1000) return;
     g->Blt(SURF_BACKBUFFER, SURF_LOADING_BACK, L.x, L.y, 0, 0, L.w, L.h, G2D_OP_COPY, 0, 0, 0, 0);
-    g->Blt(SURF_BACKBUFFER, SURF_SYSTEM_IMAGE, L.x, L.y, 0, 0, L.w, L.h, G2D_OP_ALPHA,
-           L.blink.GetDataI(), 0, 0, 0);
+    g->Blt(SURF_BACKBUFFER, SURF_SYSTEM_IMAGE, L.x, L.y, 0, 0, L.w, L.h, G2D_OP_ALPHA, L.blink.GetDataI(), 0, 0, 0);
 }

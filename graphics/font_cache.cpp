@@ -11,12 +11,8 @@
 #include "platform/util/path.h"
 
 const GLYPH_RANGE_DEF g_GlyphRanges[GLYPH_RANGE_COUNT] = {
-    {0x20, 0x7E, 95},
-    {0xA1, 0xDF, 63},
-    {0x8140, 0x84BE, 895},
-    {0x889F, 0x9872, 4052},
-    {0x989F, 0x9FFC, 1886},
-    {0xE040, 0xEAA4, 2661},
+    {0x20, 0x7E, 95},       {0xA1, 0xDF, 63},       {0x8140, 0x84BE, 895},
+    {0x889F, 0x9872, 4052}, {0x989F, 0x9FFC, 1886}, {0xE040, 0xEAA4, 2661},
 };
 
 namespace {
@@ -97,7 +93,7 @@ uint32_t GradientColor(uint32_t color, int32_t r, int32_t h)
 // channels 16 bits apart are done in one multiply.
 inline uint32_t BlendPixel(uint32_t d, uint32_t color, int32_t w)
 {
-    if (w == 0) return (color & 0xFFFFFF) | 0xFF000000u;   // full coverage: the colour, opaque
+    if (w == 0) return (color & 0xFFFFFF) | 0xFF000000u;  // full coverage: the colour, opaque
     const uint32_t uw = static_cast<uint32_t>(w), iw = 256u - uw;
     const uint32_t rb = (((d & 0xFF00FFu) * uw + (color & 0xFF00FFu) * iw) >> 8) & 0xFF00FFu;
     const uint32_t ga = (((d >> 8) & 0xFF00FFu) * uw + (0xFF0000u | ((color >> 8) & 0xFFu)) * iw) & 0xFF00FF00u;
@@ -112,8 +108,14 @@ bool ClipGlyph(const G2D_SURFACE* s, int32_t* x, int32_t* y, int32_t* w, int32_t
     int64_t x0 = *x, y0 = *y, x1 = x0 + *w, y1 = y0 + *h;
     *sx = 0;
     *sy = 0;
-    if (x0 < 0) { *sx = static_cast<int32_t>(-x0); x0 = 0; }
-    if (y0 < 0) { *sy = static_cast<int32_t>(-y0); y0 = 0; }
+    if (x0 < 0) {
+        *sx = static_cast<int32_t>(-x0);
+        x0 = 0;
+    }
+    if (y0 < 0) {
+        *sy = static_cast<int32_t>(-y0);
+        y0 = 0;
+    }
     if (x1 > s->width) x1 = s->width;
     if (y1 > s->height) y1 = s->height;
     if (x0 >= x1 || y0 >= y1) return false;
@@ -130,8 +132,14 @@ const uint8_t* Font_GetGrayWeightTable() { return kGray.weight; }
 const uint8_t* Font_GetGrayAlphaTable() { return kGray.alpha; }
 
 CFONT_CACHE::CFONT_CACHE(CG2D* g2d, int32_t workSide, CGLYPH_SOURCE* glyphSource)
-    : renderer(g2d), source(glyphSource ? glyphSource : Font_GetGdiGlyphSource()), slots(),
-      workRaw(nullptr), work(nullptr), workBytes(0), dc(nullptr), activeSlot(FONT_SLOT_GDI)
+    : renderer(g2d),
+      source(glyphSource ? glyphSource : Font_GetGdiGlyphSource()),
+      slots(),
+      workRaw(nullptr),
+      work(nullptr),
+      workBytes(0),
+      dc(nullptr),
+      activeSlot(FONT_SLOT_GDI)
 {
     for (FONT_SLOT& s : slots) {
         s.cellWidth = -1;
@@ -187,8 +195,7 @@ int CFONT_CACHE::LoadFontMemory(int32_t slot, const uint8_t* data, size_t size)
             delete[] next.atlasRaw;
             return 1;
         }
-        for (uint32_t i = 0; i < l.advanceCount; ++i)
-            next.advances[i] = Bytes_GetU16(data + l.advanceOffset + 2 * i);
+        for (uint32_t i = 0; i < l.advanceCount; ++i) next.advances[i] = Bytes_GetU16(data + l.advanceOffset + 2 * i);
         next.advanceCount = l.advanceCount;
     }
     next.rangeMask = l.rangeMask;
@@ -212,8 +219,7 @@ int CFONT_CACHE::LoadFont(int32_t slot, const char* path, int32_t index, CDAT* a
         const uint32_t size = file.GetSize();
         uint8_t header[FONT_ATLAS_HEADER_SIZE];
         uint32_t got = 0;
-        if (size < FONT_ATLAS_HEADER_SIZE || file.ReadAt(header, 0, sizeof header, &got) != 0 ||
-            got != sizeof header)
+        if (size < FONT_ATLAS_HEADER_SIZE || file.ReadAt(header, 0, sizeof header, &got) != 0 || got != sizeof header)
             return 1;
         ATLAS_LAYOUT l;
         if (!ParseHeader(header, size, &l)) return 1;
@@ -300,8 +306,8 @@ uint32_t CFONT_CACHE::GetPassColor(const TEXT_STYLE* style) const
 
 // --- glyph writers ---
 
-void CFONT_CACHE::PutGlyphGrayAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                    int32_t w, int32_t h, uint32_t color)
+void CFONT_CACHE::PutGlyphGrayAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                    int32_t h, uint32_t color)
 {
     int32_t sx, sy;
     if (!src || !ClipGlyph(s, &x, &y, &w, &h, &sx, &sy)) return;
@@ -318,8 +324,8 @@ void CFONT_CACHE::PutGlyphGrayAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const 
     }
 }
 
-void CFONT_CACHE::PutGlyphGrayBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                    int32_t w, int32_t h, uint32_t color)
+void CFONT_CACHE::PutGlyphGrayBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                    int32_t h, uint32_t color)
 {
     int32_t sx, sy;
     if (!src || !ClipGlyph(s, &x, &y, &w, &h, &sx, &sy)) return;
@@ -335,8 +341,8 @@ void CFONT_CACHE::PutGlyphGrayBlend(G2D_SURFACE* s, int32_t x, int32_t y, const 
     }
 }
 
-void CFONT_CACHE::PutGlyphAtlasAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                     int32_t w, int32_t h, uint32_t color)
+void CFONT_CACHE::PutGlyphAtlasAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                     int32_t h, uint32_t color)
 {
     int32_t sx, sy;
     if (!src || !ClipGlyph(s, &x, &y, &w, &h, &sx, &sy)) return;
@@ -349,8 +355,8 @@ void CFONT_CACHE::PutGlyphAtlasAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const
     }
 }
 
-void CFONT_CACHE::PutGlyphAtlasBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                     int32_t w, int32_t h, uint32_t color, int gradient)
+void CFONT_CACHE::PutGlyphAtlasBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                     int32_t h, uint32_t color, int gradient)
 {
     const int32_t fullHeight = h;
     int32_t sx, sy;
@@ -370,13 +376,13 @@ int32_t CFONT_CACHE::DrawAtlasGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const 
                                     const TEXT_STYLE* style)
 {
     const FONT_SLOT& slot = slots[activeSlot];
-    if (!slot.atlas) return 0;   // an empty slot draws nothing and has no cell to advance by
+    if (!slot.atlas) return 0;  // an empty slot draws nothing and has no cell to advance by
     // Without a table: half the cell (rounded up) for a single byte, the cell for a double byte.
     const int32_t plainWidth = n == 1 ? (slot.cellWidth + 1) / 2 : slot.cellWidth;
     const int32_t g = GetGlyphIndex(p, n, slot.rangeMask);
     const int32_t columns = static_cast<int32_t>(slot.width) / slot.cellWidth;
     const int32_t rows = static_cast<int32_t>(slot.height) / slot.cellHeight;
-    if (g < 0 || g >= columns * rows) return plainWidth;   // no glyph: the pen moves as for a blank
+    if (g < 0 || g >= columns * rows) return plainWidth;  // no glyph: the pen moves as for a blank
     int32_t width = plainWidth;
     if (slot.advances) {
         if (static_cast<uint32_t>(g) >= slot.advanceCount) return plainWidth;
@@ -390,13 +396,12 @@ int32_t CFONT_CACHE::DrawAtlasGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const 
     if (style->blend)
         PutGlyphAtlasBlend(s, x, y, cell, static_cast<int32_t>(slot.width), drawn, slot.cellHeight, color,
                            style->gradient ? 1 : 0);
-    else
-        PutGlyphAtlasAlpha(s, x, y, cell, static_cast<int32_t>(slot.width), drawn, slot.cellHeight, color);
+    else PutGlyphAtlasAlpha(s, x, y, cell, static_cast<int32_t>(slot.width), drawn, slot.cellHeight, color);
     return width;
 }
 
-int32_t CFONT_CACHE::DrawGdiGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* p, int32_t n,
-                                  int32_t ascent, const TEXT_STYLE* style)
+int32_t CFONT_CACHE::DrawGdiGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* p, int32_t n, int32_t ascent,
+                                  const TEXT_STYLE* style)
 {
     const uint32_t code = n == 1 ? p[0] : (static_cast<uint32_t>(p[0]) << 8) | p[1];
     FONT_GLYPH_METRICS m{};
@@ -414,10 +419,8 @@ int32_t CFONT_CACHE::DrawGdiGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const ui
     const int32_t gy = y + ascent - m.originY;
     const uint32_t color = GetPassColor(style);
     const int32_t w = static_cast<int32_t>(m.blackBoxX), h = static_cast<int32_t>(m.blackBoxY);
-    if (style->blend)
-        PutGlyphGrayBlend(s, gx, gy, work, static_cast<int32_t>(pitch), w, h, color);
-    else
-        PutGlyphGrayAlpha(s, gx, gy, work, static_cast<int32_t>(pitch), w, h, color);
+    if (style->blend) PutGlyphGrayBlend(s, gx, gy, work, static_cast<int32_t>(pitch), w, h, color);
+    else PutGlyphGrayAlpha(s, gx, gy, work, static_cast<int32_t>(pitch), w, h, color);
     return m.cellIncX;
 }
 
@@ -431,8 +434,9 @@ int32_t CFONT_CACHE::DrawTextPass(uint32_t surface, int32_t x, int32_t y, const 
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p) {
         const int32_t n = static_cast<int32_t>(Str_CharBytes(reinterpret_cast<const char*>(p), nullptr));
-        if (n == 1 && Str_IsLeadByte(*p)) break;   // a lead byte without its trail is not drawn
-        const int32_t advance = atlas ? DrawAtlasGlyph(s, pen, y, p, n, style) : DrawGdiGlyph(s, pen, y, p, n, ascent, style);
+        if (n == 1 && Str_IsLeadByte(*p)) break;  // a lead byte without its trail is not drawn
+        const int32_t advance = atlas ? DrawAtlasGlyph(s, pen, y, p, n, style)
+                                      : DrawGdiGlyph(s, pen, y, p, n, ascent, style);
         pen += advance + style->charSpacing;
         p += n;
     }

@@ -31,14 +31,14 @@ enum { FONT_SLOT_COUNT = 16, FONT_WORK_SIDE = 512 };
 // coverage bytes follow at offset 32, rows top to bottom; the optional advance table (one u16
 // per glyph) lies at advanceOffset.
 struct FONT_ATLAS_HEADER {
-    uint8_t magic[4];          // 'Q', 'E', 'V', 0
-    uint32_t version;          // FONT_ATLAS_VERSION
-    uint32_t rangeMask;        // bit r: glyph range r is in the atlas
+    uint8_t magic[4];    // 'Q', 'E', 'V', 0
+    uint32_t version;    // FONT_ATLAS_VERSION
+    uint32_t rangeMask;  // bit r: glyph range r is in the atlas
     uint32_t reserved;
-    uint16_t width, height;    // 1 to 32767
+    uint16_t width, height;  // 1 to 32767
     uint16_t cellWidth, cellHeight;
-    uint32_t advanceCount;     // low 16 bits are used
-    uint32_t advanceOffset;    // 0: no table
+    uint32_t advanceCount;   // low 16 bits are used
+    uint32_t advanceOffset;  // 0: no table
 };
 static_assert(sizeof(FONT_ATLAS_HEADER) == 32, "FONT_ATLAS_HEADER is 32 bytes");
 enum : uint32_t { FONT_ATLAS_VERSION = 0x01000000u, FONT_ATLAS_HEADER_SIZE = 32 };
@@ -46,12 +46,12 @@ enum : uint32_t { FONT_ATLAS_VERSION = 0x01000000u, FONT_ATLAS_HEADER_SIZE = 32 
 // The six Shift-JIS code ranges, in glyph index order. Each counts every code from its first
 // to its last, gaps of the code table included.
 enum GLYPH_RANGE : int32_t {
-    GLYPH_RANGE_ASCII = 0,      // 0x20 to 0x7E
-    GLYPH_RANGE_KANA = 1,       // 0xA1 to 0xDF
-    GLYPH_RANGE_SYMBOLS = 2,    // 0x8140 to 0x84BE
-    GLYPH_RANGE_KANJI_1 = 3,    // 0x889F to 0x9872
-    GLYPH_RANGE_KANJI_2 = 4,    // 0x989F to 0x9FFC
-    GLYPH_RANGE_KANJI_3 = 5,    // 0xE040 to 0xEAA4
+    GLYPH_RANGE_ASCII = 0,    // 0x20 to 0x7E
+    GLYPH_RANGE_KANA = 1,     // 0xA1 to 0xDF
+    GLYPH_RANGE_SYMBOLS = 2,  // 0x8140 to 0x84BE
+    GLYPH_RANGE_KANJI_1 = 3,  // 0x889F to 0x9872
+    GLYPH_RANGE_KANJI_2 = 4,  // 0x989F to 0x9FFC
+    GLYPH_RANGE_KANJI_3 = 5,  // 0xE040 to 0xEAA4
     GLYPH_RANGE_COUNT = 6,
 };
 struct GLYPH_RANGE_DEF {
@@ -71,9 +71,9 @@ enum TEXT_FX : uint32_t {
 
 // The drawing style of one call; the passes change it as they go.
 struct TEXT_STYLE {
-    uint32_t pass;          // bit 0x1: an effect pass is being drawn
-    uint32_t effects;       // TEXT_FX_SHADOW, TEXT_FX_BORDER, TEXT_FX_OUTLINE
-    uint32_t blend;         // blend glyphs onto what earlier passes drew instead of writing them
+    uint32_t pass;     // bit 0x1: an effect pass is being drawn
+    uint32_t effects;  // TEXT_FX_SHADOW, TEXT_FX_BORDER, TEXT_FX_OUTLINE
+    uint32_t blend;    // blend glyphs onto what earlier passes drew instead of writing them
     int32_t charSpacing;
     int32_t lineSpacing;    // carried, not used: a string is one line
     int32_t dx, dy;         // effect offsets
@@ -113,9 +113,9 @@ const uint8_t* Font_GetGrayAlphaTable();
 
 // One atlas slot; empty: no buffers, mask 0, cell width and height -1.
 struct FONT_SLOT {
-    uint8_t* atlasRaw;       // allocations, owned
-    uint8_t* atlas;          // width x height coverage bytes, 32-byte aligned
-    uint16_t* advances;      // one per glyph, or null
+    uint8_t* atlasRaw;   // allocations, owned
+    uint8_t* atlas;      // width x height coverage bytes, 32-byte aligned
+    uint16_t* advances;  // one per glyph, or null
     uint32_t advanceCount;
     uint32_t rangeMask;
     uint32_t width, height;
@@ -133,8 +133,7 @@ public:
     void Release();
     // From a loose file (index -1) or an archive entry (the archive given, or one opened on the
     // path), unpacked into buffer (bufferBytes). 0 ok; 1 failure, the slot keeps what it had.
-    int LoadFont(int32_t slot, const char* path, int32_t index, CDAT* archive, void* buffer,
-                 uint32_t bufferBytes);
+    int LoadFont(int32_t slot, const char* path, int32_t index, CDAT* archive, void* buffer, uint32_t bufferBytes);
     // Loads an atlas image already in memory (the same tests as LoadFont).
     int LoadFontMemory(int32_t slot, const uint8_t* data, size_t size);
     void UnloadFont(int32_t slot);
@@ -151,19 +150,18 @@ public:
     uint32_t GetPassColor(const TEXT_STYLE* style) const;
 
     // The four glyph writers, clipped to the surface. src rows are pitch bytes apart.
-    static void PutGlyphGrayAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                  int32_t w, int32_t h, uint32_t color);
-    static void PutGlyphGrayBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                  int32_t w, int32_t h, uint32_t color);
-    static void PutGlyphAtlasAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                   int32_t w, int32_t h, uint32_t color);
-    static void PutGlyphAtlasBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch,
-                                   int32_t w, int32_t h, uint32_t color, int gradient);
+    static void PutGlyphGrayAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                  int32_t h, uint32_t color);
+    static void PutGlyphGrayBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                  int32_t h, uint32_t color);
+    static void PutGlyphAtlasAlpha(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                   int32_t h, uint32_t color);
+    static void PutGlyphAtlasBlend(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* src, int32_t pitch, int32_t w,
+                                   int32_t h, uint32_t color, int gradient);
 
 private:
     // One glyph of the active slot at the pen; returns the advance.
-    int32_t DrawAtlasGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* p, int32_t n,
-                           const TEXT_STYLE* style);
+    int32_t DrawAtlasGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* p, int32_t n, const TEXT_STYLE* style);
     int32_t DrawGdiGlyph(G2D_SURFACE* s, int32_t x, int32_t y, const uint8_t* p, int32_t n, int32_t ascent,
                          const TEXT_STYLE* style);
     static void FreeSlot(FONT_SLOT* slot);
@@ -172,7 +170,7 @@ private:
     CGLYPH_SOURCE* source;
     FONT_SLOT slots[FONT_SLOT_COUNT];
     uint8_t* workRaw;
-    uint8_t* work;           // workBytes, 32-byte aligned
+    uint8_t* work;  // workBytes, 32-byte aligned
     uint32_t workBytes;
     void* dc;
     int32_t activeSlot;

@@ -21,37 +21,37 @@
 
 namespace {
 
-struct MulTabData { int32_t v[257][511]; };
-struct SatTabData { uint8_t v[768]; };
-struct ClampTabData { int32_t v[766]; };
+struct MulTabData {
+    int32_t v[257][511];
+};
+struct SatTabData {
+    uint8_t v[768];
+};
+struct ClampTabData {
+    int32_t v[766];
+};
 
-constexpr int32_t FloorDiv256(int32_t x)
-{
-    return x >= 0 ? x / 256 : -((-x + 255) / 256);
-}
+constexpr int32_t FloorDiv256(int32_t x) { return x >= 0 ? x / 256 : -((-x + 255) / 256); }
 
 constexpr MulTabData BuildMulTab()
 {
     MulTabData t{};
     for (int k = 0; k <= 256; ++k)
-        for (int d = -255; d <= 255; ++d)
-            t.v[k][d + 255] = FloorDiv256(d * k);
+        for (int d = -255; d <= 255; ++d) t.v[k][d + 255] = FloorDiv256(d * k);
     return t;
 }
 
 constexpr SatTabData BuildSatTab()
 {
     SatTabData t{};
-    for (int i = 0; i < 768; ++i)
-        t.v[i] = static_cast<uint8_t>(i < 255 ? i : 255);
+    for (int i = 0; i < 768; ++i) t.v[i] = static_cast<uint8_t>(i < 255 ? i : 255);
     return t;
 }
 
 constexpr ClampTabData BuildClampTab()
 {
     ClampTabData t{};
-    for (int i = -255; i <= 510; ++i)
-        t.v[i + 255] = i < 0 ? 0 : (i > 255 ? 255 : i);
+    for (int i = -255; i <= 510; ++i) t.v[i + 255] = i < 0 ? 0 : (i > 255 ? 255 : i);
     return t;
 }
 
@@ -124,14 +124,12 @@ constexpr G2D_KERNEL_ENTRY kKernelTable[] = {
     {G2D_OP_STRETCH_LANCZOS3, G2D_BltStretchLanczos3},
     {G2D_OP_TINT, G2D_BltTint},
 };
-static_assert(sizeof(kKernelTable) / sizeof(kKernelTable[0]) == G2D_OP_COUNT,
-              "one kernel entry per operation");
+static_assert(sizeof(kKernelTable) / sizeof(kKernelTable[0]) == G2D_OP_COUNT, "one kernel entry per operation");
 
 constexpr bool KernelTableInOrder()
 {
     for (int32_t i = 0; i < G2D_OP_COUNT; ++i)
-        if (kKernelTable[i].op != i)
-            return false;
+        if (kKernelTable[i].op != i) return false;
     return true;
 }
 static_assert(KernelTableInOrder(), "kernel entry i is operation i");
@@ -144,8 +142,8 @@ uint32_t* AlignTo32(uint8_t* p)
 
 // The clip step shared by ClipBltRect and the fit of a scaled blit. 64-bit so that any
 // rectangle a caller passes is trimmed without overflow.
-bool ClipToRect(int64_t cx, int64_t cy, int64_t cw, int64_t ch, int64_t& dx, int64_t& dy,
-                int64_t& sx, int64_t& sy, int64_t& w, int64_t& h)
+bool ClipToRect(int64_t cx, int64_t cy, int64_t cw, int64_t ch, int64_t& dx, int64_t& dy, int64_t& sx, int64_t& sy,
+                int64_t& w, int64_t& h)
 {
     const int64_t right = cx + cw, bottom = cy + ch;
     const int64_t inRight = dx + w, inBottom = dy + h;
@@ -186,11 +184,27 @@ bool G2D_FitToSurfaces(const G2D_SURFACE* dst, const G2D_SURFACE* src, G2D_BLTPA
     if (!dst) return false;
     int64_t dx = bp->dx, dy = bp->dy, sx = bp->sx, sy = bp->sy, w = bp->w, h = bp->h;
     if (w < 1 || h < 1) return false;
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     if (src) {
-        if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-        if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+        if (sx < 0) {
+            dx -= sx;
+            w += sx;
+            sx = 0;
+        }
+        if (sy < 0) {
+            dy -= sy;
+            h += sy;
+            sy = 0;
+        }
     }
     w = std::min<int64_t>(w, static_cast<int64_t>(dst->width) - dx);
     h = std::min<int64_t>(h, static_cast<int64_t>(dst->height) - dy);
@@ -211,10 +225,19 @@ bool G2D_FitToSurfaces(const G2D_SURFACE* dst, const G2D_SURFACE* src, G2D_BLTPA
 // ---------------------------------------------------------------------------------------------
 
 CG2D::CG2D(int32_t width, int32_t height, int32_t bpp)
-    : screenWidth(width), screenHeight(height), bitsPerPixel(bpp),
-      clipX(0), clipY(0), clipW(width), clipH(height),
-      savedClipX(0), savedClipY(0), savedClipW(0), savedClipH(0),
-      head(nullptr), tail(nullptr)
+    : screenWidth(width),
+      screenHeight(height),
+      bitsPerPixel(bpp),
+      clipX(0),
+      clipY(0),
+      clipW(width),
+      clipH(height),
+      savedClipX(0),
+      savedClipY(0),
+      savedClipW(0),
+      savedClipH(0),
+      head(nullptr),
+      tail(nullptr)
 {
     InitKernelTable();
     // Lazily built tables start flagged as not built.
@@ -233,10 +256,7 @@ CG2D::CG2D(int32_t width, int32_t height, int32_t bpp)
     G2D_SeedRandom(G2D_GetMilliseconds());
 }
 
-CG2D::~CG2D()
-{
-    DeleteAllSurfaces();
-}
+CG2D::~CG2D() { DeleteAllSurfaces(); }
 
 void CG2D::InitKernelTable()
 {
@@ -255,10 +275,7 @@ void CG2D::SetKernel(int32_t op, G2D_KERNEL kernel)
     if (op >= 0 && op < G2D_OP_COUNT) kernels[op] = kernel;
 }
 
-void CG2D::Release()
-{
-    DeleteAllSurfaces();
-}
+void CG2D::Release() { DeleteAllSurfaces(); }
 
 void CG2D::GetScreenSize(int32_t* width, int32_t* height) const
 {
@@ -414,8 +431,8 @@ int CG2D::CreateSurface(uint32_t id, int32_t width, int32_t height)
     return 0;
 }
 
-int CG2D::LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t memorySize,
-                      uint32_t offset, int32_t passOn, int describe)
+int CG2D::LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t memorySize, uint32_t offset,
+                      int32_t passOn, int describe)
 {
     // Any older surface of the number goes first, so a failed load leaves none behind.
     G2D_SURFACE_NODE* old;
@@ -575,8 +592,8 @@ int CG2D::AllocSurfaceCache(G2D_SURFACE* surface, uint32_t bytes)
 
 // --- dispatch ---------------------------------------------------------------------------------
 
-void CG2D::Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-               int32_t w, int32_t h, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3)
+void CG2D::Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+               int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3)
 {
     if (w < 1 || h < 1) return;
     const int32_t k = op & ~G2D_OP_CLIP;

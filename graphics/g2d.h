@@ -87,24 +87,24 @@ enum : int32_t {
 
 // The parameter block every kernel receives.
 struct G2D_BLTPARAM {
-    int32_t dx, dy;   // top-left corner in the destination
-    int32_t sx, sy;   // top-left corner in the source
-    int32_t w, h;     // rectangle size (source size for the scaled operations)
-    int32_t op;       // operation number without G2D_OP_CLIP
+    int32_t dx, dy;  // top-left corner in the destination
+    int32_t sx, sy;  // top-left corner in the source
+    int32_t w, h;    // rectangle size (source size for the scaled operations)
+    int32_t op;      // operation number without G2D_OP_CLIP
     int32_t p0, p1, p2, p3;
 };
 
 struct G2D_SURFACE {
-    uint8_t* raw;          // the allocation, owned
-    uint32_t* pixels;      // first 32-byte boundary inside raw
+    uint8_t* raw;      // the allocation, owned
+    uint32_t* pixels;  // first 32-byte boundary inside raw
     uint32_t id;
-    int32_t width;         // also the pitch, in pixels
+    int32_t width;  // also the pitch, in pixels
     int32_t height;
-    uint32_t pixelBytes;   // size of raw: (width x height + 8) x 4
-    uint32_t cacheBytes;   // size of the cache block
-    uint8_t* rawCache;     // owned scratch block of an operation, or null
-    uint8_t* cache;        // first 32-byte boundary inside rawCache, or null
-    IMAGE_INFO info;       // the picture the surface was loaded from; zero for a blank one
+    uint32_t pixelBytes;  // size of raw: (width x height + 8) x 4
+    uint32_t cacheBytes;  // size of the cache block
+    uint8_t* rawCache;    // owned scratch block of an operation, or null
+    uint8_t* cache;       // first 32-byte boundary inside rawCache, or null
+    IMAGE_INFO info;      // the picture the surface was loaded from; zero for a blank one
 };
 
 struct G2D_SURFACE_NODE {
@@ -161,8 +161,8 @@ public:
     int CreateSurface(uint32_t id, int32_t width, int32_t height);
     // From a file (path) or from memory (memory, memorySize); offset is the picture's place in
     // the file. passOn is handed to the codec unchanged.
-    int LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t memorySize,
-                    uint32_t offset, int32_t passOn, int describe);
+    int LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t memorySize, uint32_t offset,
+                    int32_t passOn, int describe);
     // With a request, its target, kind and format are used and its written count is set.
     int SaveSurface(uint32_t id, const char* path, int32_t bitsPerPixel, IMAGE_SAVE_PARAM* request);
     void DeleteSurface(uint32_t id);
@@ -173,8 +173,8 @@ public:
     int DuplicateSurface(uint32_t dstId, uint32_t srcId);
     int AllocSurfaceCache(G2D_SURFACE* surface, uint32_t bytes);
 
-    void Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-             int32_t w, int32_t h, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
+    void Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+             int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
 
     void FillSurface(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     void FillSurfaceRgb(uint32_t id, uint8_t r, uint8_t g, uint8_t b);
@@ -193,9 +193,9 @@ public:
     // Lazily built tables of single operations. The gamma tables and the noise palette are
     // built once; the posterise map and the tone curves are copied out under a lock, so that
     // the main thread and a loading job may use them at the same time.
-    const uint8_t* GammaTableA();               // 201 rows of 256
-    const uint8_t* GammaTableB();               // 1000 rows of 256
-    const uint32_t* NoisePalette();             // 256 grey pixels
+    const uint8_t* GammaTableA();    // 201 rows of 256
+    const uint8_t* GammaTableB();    // 1000 rows of 256
+    const uint32_t* NoisePalette();  // 256 grey pixels
     void GetPosterizeMap(int32_t levels, uint8_t out[256]);
     void GetToneCurves(int32_t p0, int32_t p1, int32_t p2, int32_t p3, uint8_t out[3][256]);
 

@@ -14,14 +14,14 @@
 
 // Pixel formats of the writer and of IMAGE_INFO::pixelFormat.
 enum : int32_t {
-    IMAGE_FMT_PALETTE = -1,   // 1, 4 or 8 bits per pixel (read only)
-    IMAGE_FMT_RGB555 = 0,     // 16 bits, BI_RGB
-    IMAGE_FMT_ARGB1555 = 1,   // 16 bits, BI_BITFIELDS 0x7C00 0x3E0 0x1F, alpha 0x8000
-    IMAGE_FMT_RGB565 = 2,     // 16 bits, BI_BITFIELDS 0xF800 0x7E0 0x1F
-    IMAGE_FMT_RGB444 = 3,     // 16 bits, BI_BITFIELDS 0xF00 0xF0 0xF
-    IMAGE_FMT_ARGB4444 = 4,   // 16 bits, BI_BITFIELDS 0xF00 0xF0 0xF, alpha 0xF000
-    IMAGE_FMT_RGB888 = 5,     // 24 bits, BI_RGB
-    IMAGE_FMT_ARGB8888 = 6,   // 32 bits, BI_RGB
+    IMAGE_FMT_PALETTE = -1,  // 1, 4 or 8 bits per pixel (read only)
+    IMAGE_FMT_RGB555 = 0,    // 16 bits, BI_RGB
+    IMAGE_FMT_ARGB1555 = 1,  // 16 bits, BI_BITFIELDS 0x7C00 0x3E0 0x1F, alpha 0x8000
+    IMAGE_FMT_RGB565 = 2,    // 16 bits, BI_BITFIELDS 0xF800 0x7E0 0x1F
+    IMAGE_FMT_RGB444 = 3,    // 16 bits, BI_BITFIELDS 0xF00 0xF0 0xF
+    IMAGE_FMT_ARGB4444 = 4,  // 16 bits, BI_BITFIELDS 0xF00 0xF0 0xF, alpha 0xF000
+    IMAGE_FMT_RGB888 = 5,    // 24 bits, BI_RGB
+    IMAGE_FMT_ARGB8888 = 6,  // 32 bits, BI_RGB
 };
 
 // Colour models of IMAGE_INFO::colorModel.
@@ -49,28 +49,28 @@ enum : uint32_t {
 
 // The description of a loaded picture.
 struct IMAGE_INFO {
-    int32_t status;          // -1 nothing loaded, 1 loaded
-    int32_t pixelFormat;     // IMAGE_FMT_*; IMAGE_FMT_PALETTE for palette pictures
-    uint32_t colorModel;     // IMAGE_MODEL_*
+    int32_t status;       // -1 nothing loaded, 1 loaded
+    int32_t pixelFormat;  // IMAGE_FMT_*; IMAGE_FMT_PALETTE for palette pictures
+    uint32_t colorModel;  // IMAGE_MODEL_*
     int32_t width;
-    int32_t height;          // always positive
-    uint32_t bitsPerPixel;   // 1, 4, 8, 16, 24 or 32
-    uint32_t channels;       // 1 palette, 3 RGB, 4 ARGB
-    uint32_t hasAlpha;       // 1 for 1:5:5:5, 4:4:4:4 and 32-bit pictures
-    uint32_t imageCount;     // images in an ICO or CUR directory (0 for a BMP)
+    int32_t height;         // always positive
+    uint32_t bitsPerPixel;  // 1, 4, 8, 16, 24 or 32
+    uint32_t channels;      // 1 palette, 3 RGB, 4 ARGB
+    uint32_t hasAlpha;      // 1 for 1:5:5:5, 4:4:4:4 and 32-bit pictures
+    uint32_t imageCount;    // images in an ICO or CUR directory (0 for a BMP)
 };
 
 // A BMP write request. The caller zeroes it and sets the fields it needs.
 struct IMAGE_SAVE_PARAM {
-    char path[264];          // file to write (when toMemory is 0)
-    void* memory;            // memory target (when toMemory is non-zero)
-    uint32_t container;      // IMAGE_SAVE_BMP
-    uint32_t pixelFormat;    // IMAGE_FMT_RGB555 .. IMAGE_FMT_ARGB8888
-    uint32_t toMemory;       // non-zero: write into memory instead of the file
+    char path[264];        // file to write (when toMemory is 0)
+    void* memory;          // memory target (when toMemory is non-zero)
+    uint32_t container;    // IMAGE_SAVE_BMP
+    uint32_t pixelFormat;  // IMAGE_FMT_RGB555 .. IMAGE_FMT_ARGB8888
+    uint32_t toMemory;     // non-zero: write into memory instead of the file
     // Size in bytes of the memory target. A write to memory is refused when the whole file
     // image (CBMP_CODEC::GetWriteSize) does not fit, so a target with this left 0 is refused.
     uint32_t memorySize;
-    uint32_t written;        // set by a successful write: bytes of the file image
+    uint32_t written;  // set by a successful write: bytes of the file image
 };
 
 // Expansion tables: entry v = floor(v x 255 / (2^b - 1)) for b = 4, 5 and 6 bits
@@ -108,9 +108,9 @@ private:
     int ExpandRle();
     void Reset();
 
-    uint8_t* fileImage;          // owned file image (file loads)
-    uint8_t* expanded;           // owned RLE expansion (stride x height)
-    const uint8_t* image;        // start of the picture
+    uint8_t* fileImage;    // owned file image (file loads)
+    uint8_t* expanded;     // owned RLE expansion (stride x height)
+    const uint8_t* image;  // start of the picture
     size_t imageLength;
     const uint8_t* bits;
     const uint8_t* palette;
@@ -122,7 +122,7 @@ private:
     uint32_t compressedSize;
     uint32_t topDown;
     uint32_t container;
-    uint32_t layout16;           // 0 five-bit channels, 1 5:6:5, 2 four-bit channels
+    uint32_t layout16;  // 0 five-bit channels, 1 5:6:5, 2 four-bit channels
     uint32_t infoOffset;
     IMAGE_INFO* info;
 };
@@ -138,8 +138,7 @@ public:
     // From the file at path (picture at offset inside it), or from memory of memorySize bytes
     // when path is null. passOn is accepted for the renderer's load and not used.
     // 0 loaded (status 1); 1 failed, no codec kept.
-    int Load(const char* path, const void* memory, size_t memorySize, uint32_t offset,
-             int passOn = 0);
+    int Load(const char* path, const void* memory, size_t memorySize, uint32_t offset, int passOn = 0);
     // Decodes into dst of dstPixels u32 (at least GetPixelCount()); 0 done, 1 nothing loaded
     // or dst too small (dst is then not touched).
     int Decode(uint32_t* dst, size_t dstPixels);

@@ -18,15 +18,9 @@ int32_t Sum32(int64_t a, int64_t b)
     return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, a + b)));
 }
 
-int16_t ToI16(int32_t v)
-{
-    return static_cast<int16_t>(std::min<int32_t>(32767, std::max<int32_t>(-32768, v)));
-}
+int16_t ToI16(int32_t v) { return static_cast<int16_t>(std::min<int32_t>(32767, std::max<int32_t>(-32768, v))); }
 
-uint16_t ToU16(int32_t v)
-{
-    return static_cast<uint16_t>(std::min<int32_t>(65535, std::max<int32_t>(0, v)));
-}
+uint16_t ToU16(int32_t v) { return static_cast<uint16_t>(std::min<int32_t>(65535, std::max<int32_t>(0, v))); }
 
 }  // namespace
 
@@ -94,9 +88,8 @@ void CG2DL::Bind(int32_t group, int32_t surface)
     state.overlaySurface = -1;
 }
 
-void CG2DL::Setup(int32_t group, int32_t surface, const char* name, int32_t fid, int32_t raw,
-                  int32_t keepSrt, int32_t w, int32_t h, int32_t bitsPerPixel, int32_t screenW,
-                  int32_t screenH)
+void CG2DL::Setup(int32_t group, int32_t surface, const char* name, int32_t fid, int32_t raw, int32_t keepSrt,
+                  int32_t w, int32_t h, int32_t bitsPerPixel, int32_t screenW, int32_t screenH)
 {
     Bind(group, surface);
     std::memset(state.name, 0, sizeof(state.name));
@@ -122,8 +115,7 @@ void CG2DL::Setup(int32_t group, int32_t surface, const char* name, int32_t fid,
     SetSrcRect(0, 0, w, h);
     SetScaleCenter(w / 2, h / 2);
 
-    SetBlend(bitsPerPixel == 32 ? (G2D_OP_ALPHA | G2D_OP_CLIP) : (G2D_OP_COPY | G2D_OP_CLIP), 0,
-             0, 0, 0);
+    SetBlend(bitsPerPixel == 32 ? (G2D_OP_ALPHA | G2D_OP_CLIP) : (G2D_OP_COPY | G2D_OP_CLIP), 0, 0, 0, 0);
     SetClip(0, 0, screenW, screenH, 0, STEP_LINEAR);
 }
 
@@ -131,10 +123,8 @@ void CG2DL::Destroy() { Reset(); }
 
 void CG2DL::SetVisible(int on)
 {
-    if (on)
-        state.flags |= LAYER_FLAG_VISIBLE;
-    else
-        state.flags &= static_cast<uint16_t>(~LAYER_FLAG_VISIBLE);
+    if (on) state.flags |= LAYER_FLAG_VISIBLE;
+    else state.flags &= static_cast<uint16_t>(~LAYER_FLAG_VISIBLE);
 }
 
 void CG2DL::SetLayerType(uint32_t bits)
@@ -148,14 +138,10 @@ void CG2DL::SetLayerType(uint32_t bits)
         Debug_Printf("[error] G2DL: SetLayerType - bad param (0x%08X).\n", bits);
         return;
     }
-    if (bits & LAYER_BITS_FOLLOW_SCREEN)
-        f |= LAYER_FLAG_FOLLOW_SCREEN;
-    else
-        f &= static_cast<uint16_t>(~LAYER_FLAG_FOLLOW_SCREEN);
-    if (bits & LAYER_BITS_OPT)
-        f |= LAYER_FLAG_OPT;
-    else
-        f &= static_cast<uint16_t>(~LAYER_FLAG_OPT);
+    if (bits & LAYER_BITS_FOLLOW_SCREEN) f |= LAYER_FLAG_FOLLOW_SCREEN;
+    else f &= static_cast<uint16_t>(~LAYER_FLAG_FOLLOW_SCREEN);
+    if (bits & LAYER_BITS_OPT) f |= LAYER_FLAG_OPT;
+    else f &= static_cast<uint16_t>(~LAYER_FLAG_OPT);
     state.flags = f;
 }
 
@@ -219,10 +205,8 @@ void CG2DL::SetClip(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t frames,
 {
     const int32_t v[4] = {x, y, w, h};
     for (int k = 0; k < 4; ++k) {
-        if (frames == 0)
-            Now(LSTEP_CLIP_X + k, v[k]);
-        else
-            steps[LSTEP_CLIP_X + k].MoveTo(v[k], frames, curve, 0);
+        if (frames == 0) Now(LSTEP_CLIP_X + k, v[k]);
+        else steps[LSTEP_CLIP_X + k].MoveTo(v[k], frames, curve, 0);
     }
 }
 
@@ -263,10 +247,8 @@ void CG2DL::SetScale(int32_t index, int32_t from, int32_t to, uint32_t frames, u
         return;
     }
     for (int32_t i = first; i <= last; ++i) {
-        if (from == -1)
-            steps[i].MoveTo(to, frames, curve, 0);
-        else
-            steps[i].Set(from, to, frames, curve, 0);
+        if (from == -1) steps[i].MoveTo(to, frames, curve, 0);
+        else steps[i].Set(from, to, frames, curve, 0);
     }
 }
 
@@ -351,8 +333,8 @@ int CG2DL::Draw(int32_t targetOverride, const SCREEN_SRT* transform, int32_t dx,
     x1 = std::min<int64_t>(x1, std::min(sw, tw));
     y1 = std::min<int64_t>(y1, std::min(sh, th));
     if (x1 <= x0 || y1 <= y0) return 0;
-    g->SetClipRect(static_cast<int32_t>(x0), static_cast<int32_t>(y0),
-                   static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
+    g->SetClipRect(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                   static_cast<int32_t>(y1 - y0));
 
     // Positions from scripts and saved states may lie anywhere: the sums are held in 32 bits.
     const int32_t px = Sum32(steps[LSTEP_X].GetDataI(), dx);
@@ -362,12 +344,11 @@ int CG2DL::Draw(int32_t targetOverride, const SCREEN_SRT* transform, int32_t dx,
     const int32_t p2 = steps[LSTEP_PARAM2].GetDataI();
     const int32_t p3 = steps[LSTEP_PARAM3].GetDataI();
     const int32_t op = static_cast<int32_t>(state.op);
-    g->Blt(static_cast<uint32_t>(target), static_cast<uint32_t>(state.surface), px, py,
-           state.src[0], state.src[1], state.src[2], state.src[3], op, p0, p1, p2, p3);
+    g->Blt(static_cast<uint32_t>(target), static_cast<uint32_t>(state.surface), px, py, state.src[0], state.src[1],
+           state.src[2], state.src[3], op, p0, p1, p2, p3);
     if (state.overlaySurface != -1)
-        g->Blt(static_cast<uint32_t>(target), static_cast<uint32_t>(state.overlaySurface),
-               Sum32(px, state.overlayX), Sum32(py, state.overlayY), state.src[0], state.src[1],
-               state.src[2], state.src[3], op, p0, p1, p2, p3);
+        g->Blt(static_cast<uint32_t>(target), static_cast<uint32_t>(state.overlaySurface), Sum32(px, state.overlayX),
+               Sum32(py, state.overlayY), state.src[0], state.src[1], state.src[2], state.src[3], op, p0, p1, p2, p3);
     return 0;
 }
 
@@ -403,8 +384,8 @@ void CG2DL::ApplyComposite(int32_t unused, int32_t sourceSurface, int32_t i)
     if (IsEmpty() || i < 0 || i >= GetCompositeCount()) return;
     const COMPOSITE_ENTRY& e = state.composites[i];
     G2DL_Composite(state.surface, sourceSurface, e.x, e.y, 0, 0, state.src[2], state.src[3], e.op,
-                   static_cast<int32_t>(e.p[0]), static_cast<int32_t>(e.p[1]),
-                   static_cast<int32_t>(e.p[2]), static_cast<int32_t>(e.p[3]));
+                   static_cast<int32_t>(e.p[0]), static_cast<int32_t>(e.p[1]), static_cast<int32_t>(e.p[2]),
+                   static_cast<int32_t>(e.p[3]));
 }
 
 void CG2DL::GetAnim(LAYER_ANIM* out) const
@@ -465,9 +446,8 @@ int CG2DL::HitTest(int32_t x, int32_t y, int32_t value)
 
 // ---------------------------------------------------------------------------------------------
 
-void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unused0,
-                    int32_t unused1, int32_t w, int32_t h, uint32_t op, int32_t p0, int32_t p1,
-                    int32_t p2, int32_t p3)
+void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unused0, int32_t unused1, int32_t w,
+                    int32_t h, uint32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3)
 {
     (void)unused0;
     (void)unused1;

@@ -13,7 +13,7 @@
 class CG2D;
 
 enum : int32_t {
-    LAYER_COUNT = 66,          // 0..63 script layers, 64 the scratch layer, 65 the spare
+    LAYER_COUNT = 66,  // 0..63 script layers, 64 the scratch layer, 65 the spare
     LAYER_SCRIPT_COUNT = 64,
     LAYER_SCRATCH = 64,
     LAYER_COMPOSITE_MAX = 16,
@@ -32,7 +32,7 @@ enum LSTEP : int32_t {
     LSTEP_CLIP_Y = 7,
     LSTEP_CLIP_W = 8,
     LSTEP_CLIP_H = 9,
-    LSTEP_SCALE_X = 10,    // scale, rotation and alpha are stored, animated and saved only
+    LSTEP_SCALE_X = 10,  // scale, rotation and alpha are stored, animated and saved only
     LSTEP_SCALE_Y = 11,
     LSTEP_SCALE_Z = 12,
     LSTEP_ROT_X = 13,
@@ -44,9 +44,9 @@ enum LSTEP : int32_t {
 
 enum LAYER_FLAG : uint16_t {
     LAYER_FLAG_VISIBLE = 0x1,
-    LAYER_FLAG_TYPE2 = 0x2,           // a window layer
-    LAYER_FLAG_FOLLOW_SCREEN = 0x4,   // the draw is handed the current screen transform
-    LAYER_FLAG_OPT = 0x8,             // set and saved, never read
+    LAYER_FLAG_TYPE2 = 0x2,          // a window layer
+    LAYER_FLAG_FOLLOW_SCREEN = 0x4,  // the draw is handed the current screen transform
+    LAYER_FLAG_OPT = 0x8,            // set and saved, never read
 };
 
 enum LAYER_TYPE : int32_t {
@@ -68,7 +68,7 @@ struct COMPOSITE_ENTRY {
     uint16_t srcFid;
     uint16_t srcRaw;
     uint16_t zero;
-    uint16_t sameLayer;   // 1 when the source was the layer itself
+    uint16_t sameLayer;  // 1 when the source was the layer itself
     int16_t x;
     int16_t y;
     uint32_t op;
@@ -79,25 +79,25 @@ struct COMPOSITE_ENTRY {
 // driving script task picks the one shown.
 struct LAYER_ANIM {
     uint16_t cells;
-    int16_t taskId;       // -1 none
-    uint16_t mode;        // 1 = restarted by every message
+    int16_t taskId;  // -1 none
+    uint16_t mode;   // 1 = restarted by every message
     uint16_t active;
 };
 
 struct LAYER_STATE {
-    char name[LAYER_NAME_BYTES];   // archive or loose file name; empty = no picture
-    int16_t fid;                   // entry index; -1 for a loose file
-    int16_t raw;                   // 1 when the entry was used as stored
-    int16_t overlaySurface;        // -1 none
+    char name[LAYER_NAME_BYTES];  // archive or loose file name; empty = no picture
+    int16_t fid;                  // entry index; -1 for a loose file
+    int16_t raw;                  // 1 when the entry was used as stored
+    int16_t overlaySurface;       // -1 none
     int16_t overlayX;
     int16_t overlayY;
-    uint16_t flags;                // LAYER_FLAG
+    uint16_t flags;  // LAYER_FLAG
     int16_t group;
     int16_t priority;
-    int16_t target;                // 0 = back buffer
-    int16_t surface;               // own surface, -1 = empty layer
-    int16_t src[4];                // source rectangle x, y, w, h
-    uint32_t op;                   // blend operation (G2D_OP, normally with G2D_OP_CLIP)
+    int16_t target;   // 0 = back buffer
+    int16_t surface;  // own surface, -1 = empty layer
+    int16_t src[4];   // source rectangle x, y, w, h
+    uint32_t op;      // blend operation (G2D_OP, normally with G2D_OP_CLIP)
     STEP_DATA steps[LSTEP_COUNT];
     uint16_t scaleCenter[2];
     uint16_t rotCenter[2];
@@ -152,9 +152,8 @@ public:
 
     void Reset();
     void Bind(int32_t group, int32_t surface);
-    void Setup(int32_t group, int32_t surface, const char* name, int32_t fid, int32_t raw,
-               int32_t keepSrt, int32_t w, int32_t h, int32_t bitsPerPixel, int32_t screenW,
-               int32_t screenH);
+    void Setup(int32_t group, int32_t surface, const char* name, int32_t fid, int32_t raw, int32_t keepSrt, int32_t w,
+               int32_t h, int32_t bitsPerPixel, int32_t screenW, int32_t screenH);
     void Destroy();
 
     int IsLoaded() const { return state.name[0] != '\0' ? 1 : 0; }
@@ -218,9 +217,8 @@ private:
 };
 
 // Burns a picture into a layer picture (see CG2DL::ApplyComposite).
-void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unused0,
-                    int32_t unused1, int32_t w, int32_t h, uint32_t op, int32_t p0, int32_t p1,
-                    int32_t p2, int32_t p3);
+void G2DL_Composite(int32_t dst, int32_t src, int32_t x, int32_t y, int32_t unused0, int32_t unused1, int32_t w,
+                    int32_t h, uint32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
 
 // The renderer that layers, the picture loader and the effects draw with: the one set here (by
 // tools and tests), else the front's renderer; null while neither exists, when nothing is drawn.

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool InMask(const CG2DL* layer, uint32_t mask)
-{
-    return (static_cast<uint32_t>(layer->GetType()) & mask) != 0;
-}
+bool InMask(const CG2DL* layer, uint32_t mask) { return (static_cast<uint32_t>(layer->GetType()) & mask) != 0; }
 
 bool ParticleSlotRuns(int slot)
 {
@@ -36,8 +33,7 @@ void Layer_ApplyCell(int32_t layer, int32_t cell)
     L->GetAnim(&anim);
     int32_t w = 0, h = 0;
     // No cells (a damaged state) or a picture lower than its cell count: nothing to show.
-    if (!g || L->IsEmpty() || anim.cells == 0 ||
-        g->GetSurfaceSize(static_cast<uint32_t>(L->GetSurface()), &w, &h) != 0)
+    if (!g || L->IsEmpty() || anim.cells == 0 || g->GetSurfaceSize(static_cast<uint32_t>(L->GetSurface()), &w, &h) != 0)
         return;
     const int32_t ch = h / anim.cells;
     if (ch < 1) return;
@@ -61,8 +57,7 @@ void Layer_FrameMove(uint32_t typeMask)
         if (anim.taskId != -1 && anim.active == 1 && g_Script) {
             // A task that no longer runs leaves the cell shown as it was.
             const int slot = g_Script->FindTaskByTid(static_cast<uint32_t>(anim.taskId));
-            if (slot >= 0)
-                Layer_ApplyCell(i, static_cast<int32_t>(g_Script->GetTaskReg(slot, 0)));
+            if (slot >= 0) Layer_ApplyCell(i, static_cast<int32_t>(g_Script->GetTaskReg(slot, 0)));
         }
         L->FrameMove(dt);
     }
@@ -73,15 +68,13 @@ void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride)
     CG2D* g = Layer_GetRenderer();
     int32_t sw = 0, sh = 0;
     if (g) g->GetScreenSize(&sw, &sh);
-    const SCREEN_SRT identity = {100.0f, 100.0f, 0.0f, static_cast<float>(sw / 2),
-                                 static_cast<float>(sh / 2)};
+    const SCREEN_SRT identity = {100.0f, 100.0f, 0.0f, static_cast<float>(sw / 2), static_cast<float>(sh / 2)};
     SCREEN_SRT current;
     ScreenSRT_GetCurrent(&current);
     for (int32_t i = 0; i < LAYER_SCRIPT_COUNT; ++i) {
         CG2DL* L = g_Layers[i];
         if (!L || !InMask(L, typeMask)) continue;
-        L->Draw(targetOverride, (L->GetFlags() & LAYER_FLAG_FOLLOW_SCREEN) ? &current : &identity,
-                0, 0);
+        L->Draw(targetOverride, (L->GetFlags() & LAYER_FLAG_FOLLOW_SCREEN) ? &current : &identity, 0, 0);
         for (int slot = 0; slot < 4; ++slot)
             if (ParticleSlotRuns(slot) && g_GameData.particleLayers[slot] == static_cast<uint32_t>(i))
                 ParticleDraw(slot, targetOverride);

@@ -147,8 +147,8 @@ namespace {
 
 // The pictures faded from and to (surfaces n + 1 and n + 2 of the work surface n); false when
 // either is missing or one of the three cannot hold the w x h rectangle at (0, 0).
-bool CrossFadePictures(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp,
-                       G2D_SURFACE** from, G2D_SURFACE** to)
+bool CrossFadePictures(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, G2D_SURFACE** from,
+                       G2D_SURFACE** to)
 {
     if (!dst || !src) return false;
     *from = g2d->FindSurface(src->id + 1);
@@ -281,13 +281,13 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
     const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
     uint32_t out = 0;
     for (int sh = 0; sh <= 24; sh += 8) {
-        const uint32_t v = (w00 * ((p00 >> sh) & 0xFF) + w10 * ((p10 >> sh) & 0xFF) +
-                            w01 * ((p01 >> sh) & 0xFF) + w11 * ((p11 >> sh) & 0xFF)) >> 8;
+        const uint32_t v = (w00 * ((p00 >> sh) & 0xFF) + w10 * ((p10 >> sh) & 0xFF) + w01 * ((p01 >> sh) & 0xFF) +
+                            w11 * ((p11 >> sh) & 0xFF)) >>
+                           8;
         out |= v << sh;
     }
     return out;
 }
-
 
 // What both forms of the scaled alpha draw derive from the call: steps, the target pixels that
 // lie in the destination, and the tails. False when nothing is drawn.
@@ -307,8 +307,7 @@ bool StretchSetup(const G2D_SURFACE* dst, const G2D_SURFACE* src, const G2D_BLTP
     const int32_t sx = bp->sx, sy = bp->sy, w = bp->w, h = bp->h, tw = bp->p0, th = bp->p1;
     if (tw < 1 || th < 1 || w < 1 || h < 1) return false;
     // The source rectangle is sampled as a whole, so it must lie inside the source surface.
-    if (sx < 0 || sy < 0 || static_cast<int64_t>(sx) + w > src->width ||
-        static_cast<int64_t>(sy) + h > src->height)
+    if (sx < 0 || sy < 0 || static_cast<int64_t>(sx) + w > src->width || static_cast<int64_t>(sy) + h > src->height)
         return false;
     k->sx = sx;
     k->sy = sy;
@@ -329,8 +328,10 @@ bool StretchSetup(const G2D_SURFACE* dst, const G2D_SURFACE* src, const G2D_BLTP
     k->lastY = src->height - 1 - sy;
     int64_t tc = 0, tr = 0;
     if (k->bilinear) {
-        if (static_cast<int64_t>(sx) + w >= src->width) tc = static_cast<int64_t>(static_cast<float>(tw) / static_cast<float>(w));
-        if (static_cast<int64_t>(sy) + h >= src->height) tr = static_cast<int64_t>(static_cast<float>(th) / static_cast<float>(h));
+        if (static_cast<int64_t>(sx) + w >= src->width)
+            tc = static_cast<int64_t>(static_cast<float>(tw) / static_cast<float>(w));
+        if (static_cast<int64_t>(sy) + h >= src->height)
+            tr = static_cast<int64_t>(static_cast<float>(th) / static_cast<float>(h));
     }
     k->mainCols = tw - tc;
     k->mainRows = th - tr;
@@ -348,9 +349,7 @@ void G2D_BltAlphaStretchRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
     const uint64_t xs = k.xs, ys = k.ys;
     const int64_t i0 = k.i0, i1 = k.i1, j0 = k.j0, j1 = k.j1, mainCols = k.mainCols, mainRows = k.mainRows;
     const bool bilinear = k.bilinear;
-    auto P = [&](int32_t x, int32_t y) {
-        return *At(src, sx + std::min(x, lastX), sy + std::min(y, lastY));
-    };
+    auto P = [&](int32_t x, int32_t y) { return *At(src, sx + std::min(x, lastX), sy + std::min(y, lastY)); };
     for (int64_t j = j0; j < j1; ++j) {
         const uint64_t ya = static_cast<uint64_t>(j) * ys;
         const int32_t y = static_cast<int32_t>(ya >> 12);
@@ -390,7 +389,8 @@ inline uint32_t Bilinear4Packed(uint32_t p00, uint32_t p10, uint32_t p01, uint32
     const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
     const uint32_t m = 0x00FF00FFu;
     const uint32_t rb = (p00 & m) * w00 + (p10 & m) * w10 + (p01 & m) * w01 + (p11 & m) * w11;
-    const uint32_t ag = ((p00 >> 8) & m) * w00 + ((p10 >> 8) & m) * w10 + ((p01 >> 8) & m) * w01 + ((p11 >> 8) & m) * w11;
+    const uint32_t ag = ((p00 >> 8) & m) * w00 + ((p10 >> 8) & m) * w10 + ((p01 >> 8) & m) * w01 +
+                        ((p11 >> 8) & m) * w11;
     return ((rb >> 8) & m) | (ag & ~m);
 }
 

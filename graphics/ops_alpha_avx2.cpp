@@ -40,15 +40,17 @@ inline __m256i AlphaMix(__m256i S, __m256i D, __m256i off)
     const __m256i c255 = _mm256_set1_epi16(255);
     const __m256i m00FF = _mm256_set1_epi32(0x00FF00FF);
     // The source alpha (byte 3) into both 16-bit lanes of its pixel, high bytes zero.
-    const __m256i pickAlpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,
-                                               3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i pickAlpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                                               7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     __m256i a = _mm256_shuffle_epi8(S, pickAlpha);
-    if (kMode == kMixGeneral) a = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(a, off), _mm256_setzero_si256()), c255);
+    if (kMode == kMixGeneral)
+        a = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(a, off), _mm256_setzero_si256()), c255);
     const __m256i k = _mm256_sub_epi16(c255, a);
     const __m256i qrb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(D, m00FF), _mm256_and_si256(S, m00FF)), k);
     const __m256i qga = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 8), _mm256_srli_epi16(S, 8)), k);
     // Green's high byte stays in place; the alpha byte is written by the caller.
-    const __m256i high = _mm256_or_si256(_mm256_srli_epi16(qrb, 8), _mm256_and_si256(qga, _mm256_set1_epi32(0x0000FF00)));
+    const __m256i high = _mm256_or_si256(_mm256_srli_epi16(qrb, 8),
+                                         _mm256_and_si256(qga, _mm256_set1_epi32(0x0000FF00)));
     return _mm256_add_epi8(S, high);
 }
 
@@ -104,7 +106,10 @@ void AlphaRowAvx2(uint32_t* d, const uint32_t* s, int n, int offset)
 
 template <bool kKeep, bool kInvert, int kMode>
 struct AlphaRowAvx2Of {
-    static void Run(uint32_t* d, const uint32_t* s, int n, int offset) { AlphaRowAvx2<kKeep, kInvert, kMode>(d, s, n, offset); }
+    static void Run(uint32_t* d, const uint32_t* s, int n, int offset)
+    {
+        AlphaRowAvx2<kKeep, kInvert, kMode>(d, s, n, offset);
+    }
 };
 
 }  // namespace

@@ -23,10 +23,7 @@ inline bool Fit(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, G2D_
     return G2D_FitToSurfaces(dst, src, r);
 }
 
-inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
+inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // Applies fn(source pixel) -> destination pixel over the rectangle, top row first.
 template <typename Fn>
@@ -62,9 +59,7 @@ void G2D_BltGamma(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     const uint8_t* tr = table + (Clamp(r.p0, -100, 100) + 100) * 256;
     const uint8_t* tg = table + (Clamp(r.p1, -100, 100) + 100) * 256;
     const uint8_t* tb = table + (Clamp(r.p2, -100, 100) + 100) * 256;
-    Map(dst, src, r, [&](uint32_t s) {
-        return Pack(tr[(s >> 16) & 0xFF], tg[(s >> 8) & 0xFF], tb[s & 0xFF], 0);
-    });
+    Map(dst, src, r, [&](uint32_t s) { return Pack(tr[(s >> 16) & 0xFF], tg[(s >> 8) & 0xFF], tb[s & 0xFF], 0); });
 }
 
 void G2D_BltGammaFine(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
@@ -76,9 +71,8 @@ void G2D_BltGammaFine(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
     const uint8_t* tg = table + (Clamp(r.p1, 1, 1000) - 1) * 256;
     const uint8_t* tb = table + (Clamp(r.p2, 1, 1000) - 1) * 256;
     const uint32_t alphaMask = r.p3 != 0 ? 0xFF000000u : 0;
-    Map(dst, src, r, [&](uint32_t s) {
-        return (s & alphaMask) | Pack(tr[(s >> 16) & 0xFF], tg[(s >> 8) & 0xFF], tb[s & 0xFF], 0);
-    });
+    Map(dst, src, r,
+        [&](uint32_t s) { return (s & alphaMask) | Pack(tr[(s >> 16) & 0xFF], tg[(s >> 8) & 0xFF], tb[s & 0xFF], 0); });
 }
 
 void G2D_BltContrast(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
@@ -95,9 +89,7 @@ void G2D_BltContrast(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
         v = std::max(clo, std::min(chi, v));
         map[c] = static_cast<uint8_t>(std::max<int64_t>(0, std::min<int64_t>(255, v)));
     }
-    Map(dst, src, r, [&](uint32_t s) {
-        return Pack(map[(s >> 16) & 0xFF], map[(s >> 8) & 0xFF], map[s & 0xFF], 0);
-    });
+    Map(dst, src, r, [&](uint32_t s) { return Pack(map[(s >> 16) & 0xFF], map[(s >> 8) & 0xFF], map[s & 0xFF], 0); });
 }
 
 void G2D_BltAutoLevel(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
@@ -127,8 +119,7 @@ void G2D_BltAutoLevel(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     const int M = static_cast<int>(std::max<int64_t>(2, std::min<int64_t>(254, static_cast<int64_t>(median) + r.p0)));
     const int32_t lo = 0x7F000 / (M - 1), hi = 0x7F000 / (255 - M);
     uint8_t map[256];
-    for (int c = 0; c < 256; ++c)
-        map[c] = static_cast<uint8_t>(c < M ? (c * lo) >> 12 : (((c - M) * hi) >> 12) + 128);
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<uint8_t>(c < M ? (c * lo) >> 12 : (((c - M) * hi) >> 12) + 128);
     Map(dst, src, r, [&](uint32_t s) {
         return (s & 0xFF000000u) | Pack(map[(s >> 16) & 0xFF], map[(s >> 8) & 0xFF], map[s & 0xFF], 0);
     });
@@ -308,8 +299,8 @@ void G2D_BltHsl(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* b
     const int dh = Clamp(r.p0, -1000, 1000), ds = Clamp(r.p1, -1000, 1000), dl = Clamp(r.p2, -1000, 1000);
     Map(dst, src, r, [&](uint32_t s) {
         int H, S, L;
-        G2D_RgbToHsl(static_cast<int>((s >> 16) & 0xFF), static_cast<int>((s >> 8) & 0xFF),
-                     static_cast<int>(s & 0xFF), &H, &S, &L);
+        G2D_RgbToHsl(static_cast<int>((s >> 16) & 0xFF), static_cast<int>((s >> 8) & 0xFF), static_cast<int>(s & 0xFF),
+                     &H, &S, &L);
         H = Clamp(H + dh, 0, 360);
         S = Clamp(S + ds, 0, 100);
         L = Clamp(L + dl, 0, 100);

@@ -83,8 +83,7 @@ void G2D_BltAddScaled(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     G2D_BLTPARAM r;
     if (!Fit(dst, src, bp, &r)) return;
     // (s x (p + 256)) >> 8 stays within 0..510 for levels -256..256, so d + it fits SatTab.
-    const int kr = Clamp(r.p0, -256, 256) + 256, kg = Clamp(r.p1, -256, 256) + 256,
-              kb = Clamp(r.p2, -256, 256) + 256;
+    const int kr = Clamp(r.p0, -256, 256) + 256, kg = Clamp(r.p1, -256, 256) + 256, kb = Clamp(r.p2, -256, 256) + 256;
     ForRows(dst, src, r, [&](uint32_t* d, const uint32_t* s) {
         for (int32_t x = 0; x < r.w; ++x) {
             const uint32_t sp = s[x], dp = d[x];
@@ -100,16 +99,15 @@ void G2D_BltSubScaled(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
 {
     G2D_BLTPARAM r;
     if (!Fit(dst, src, bp, &r)) return;
-    const int kr = Clamp(r.p0, -256, 256) + 256, kg = Clamp(r.p1, -256, 256) + 256,
-              kb = Clamp(r.p2, -256, 256) + 256;
+    const int kr = Clamp(r.p0, -256, 256) + 256, kg = Clamp(r.p1, -256, 256) + 256, kb = Clamp(r.p2, -256, 256) + 256;
     ForRows(dst, src, r, [&](uint32_t* d, const uint32_t* s) {
         for (int32_t x = 0; x < r.w; ++x) {
             const uint32_t sp = s[x], dp = d[x];
             const int b = std::max(0, static_cast<int>(dp & 0xFF) - static_cast<int>(((sp & 0xFF) * kb) >> 8));
-            const int g = std::max(0, static_cast<int>((dp >> 8) & 0xFF) -
-                                          static_cast<int>((((sp >> 8) & 0xFF) * kg) >> 8));
-            const int rr = std::max(0, static_cast<int>((dp >> 16) & 0xFF) -
-                                           static_cast<int>((((sp >> 16) & 0xFF) * kr) >> 8));
+            const int g = std::max(
+                0, static_cast<int>((dp >> 8) & 0xFF) - static_cast<int>((((sp >> 8) & 0xFF) * kg) >> 8));
+            const int rr = std::max(
+                0, static_cast<int>((dp >> 16) & 0xFF) - static_cast<int>((((sp >> 16) & 0xFF) * kr) >> 8));
             d[x] = (static_cast<uint32_t>(rr) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
         }
     });
@@ -214,8 +212,8 @@ void G2D_BltColorKey(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
 {
     G2D_BLTPARAM r;
     if (!Fit(dst, src, bp, &r)) return;
-    const uint32_t key = ((static_cast<uint32_t>(r.p0) & 0xFF) << 16) |
-                         ((static_cast<uint32_t>(r.p1) & 0xFF) << 8) | (static_cast<uint32_t>(r.p2) & 0xFF);
+    const uint32_t key = ((static_cast<uint32_t>(r.p0) & 0xFF) << 16) | ((static_cast<uint32_t>(r.p1) & 0xFF) << 8) |
+                         (static_cast<uint32_t>(r.p2) & 0xFF);
     const bool wholePixel = r.p3 == 0;
     ForRows(dst, src, r, [&](uint32_t* d, const uint32_t* s) {
         for (int32_t x = 0; x < r.w; ++x) {

@@ -56,9 +56,15 @@ void G2D_BltEdge(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* 
         uint32_t* d = At(dst, r.dx, r.dy + y);
         for (int32_t x = 1; x < r.w - 1; ++x) {
             const uint32_t* c = At(src, r.sx + x, r.sy + y);
-            const uint32_t n[9] = {c[-static_cast<ptrdiff_t>(pitch) - 1], c[-static_cast<ptrdiff_t>(pitch)],
-                                   c[-static_cast<ptrdiff_t>(pitch) + 1], c[-1], c[0], c[1],
-                                   c[pitch - 1], c[pitch], c[pitch + 1]};
+            const uint32_t n[9] = {c[-static_cast<ptrdiff_t>(pitch) - 1],
+                                   c[-static_cast<ptrdiff_t>(pitch)],
+                                   c[-static_cast<ptrdiff_t>(pitch) + 1],
+                                   c[-1],
+                                   c[0],
+                                   c[1],
+                                   c[pitch - 1],
+                                   c[pitch],
+                                   c[pitch + 1]};
             uint32_t out = n[4] & 0xFF000000u;
             for (int ch = 0; ch < 3; ++ch) {
                 int64_t sx = 0, sy = 0;
@@ -98,7 +104,8 @@ void G2D_BltBlur3x3(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
         const __m128i wC = _mm_set1_epi32(303);                // a lone corner
         auto pair = [&](uint32_t a, uint32_t b) {
             return _mm_unpacklo_epi8(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))), zero);
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
+                zero);
         };
         for (; x < r.w - 1; ++x) {
             __m128i acc = _mm_madd_epi16(pair(up[x - 1], up[x]), wA);
@@ -107,13 +114,14 @@ void G2D_BltBlur3x3(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARA
             acc = _mm_add_epi32(acc, _mm_madd_epi16(pair(dn[x - 1], dn[x]), wA));
             acc = _mm_add_epi32(acc, _mm_madd_epi16(pair(dn[x + 1], 0), wC));
             acc = _mm_srli_epi32(acc, 12);
-            const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), zero)));
+            const uint32_t v = static_cast<uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), zero)));
             d[x] = v & 0x00FFFFFFu;
         }
 #endif
         for (; x < r.w - 1; ++x) {
-            const uint32_t n[9] = {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1],
-                                   dn[x - 1], dn[x], dn[x + 1]};
+            const uint32_t n[9] = {up[x - 1],  up[x],     up[x + 1], mid[x - 1], mid[x],
+                                   mid[x + 1], dn[x - 1], dn[x],     dn[x + 1]};
             int32_t b = 0, g = 0, rr = 0;
             for (int i = 0; i < 9; ++i) {
                 b += kBlurWeights[i] * static_cast<int32_t>(n[i] & 0xFF);
@@ -136,7 +144,7 @@ void G2D_BltSmooth(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM
     const bool four = r.p1 != 0;
     static const int kOff4[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     static const int kOff8[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    const int (*off)[2] = four ? kOff4 : kOff8;
+    const int(*off)[2] = four ? kOff4 : kOff8;
     const int count = four ? 4 : 8;
     for (int32_t y = 0; y < r.h; ++y) {
         uint32_t* d = At(dst, r.dx, r.dy + y);
@@ -170,8 +178,8 @@ void G2D_BltFrame(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     G2D_BltCopy(g2d, dst, src, bp);
     const int64_t t = std::min<int64_t>(std::min(bp->w, bp->h) >> 1, bp->p3);
     if (t <= 0) return;
-    const uint32_t colour = (static_cast<uint32_t>(bp->p0) & 0xFF) << 16 |
-                            (static_cast<uint32_t>(bp->p1) & 0xFF) << 8 | (static_cast<uint32_t>(bp->p2) & 0xFF);
+    const uint32_t colour = (static_cast<uint32_t>(bp->p0) & 0xFF) << 16 | (static_cast<uint32_t>(bp->p1) & 0xFF) << 8 |
+                            (static_cast<uint32_t>(bp->p2) & 0xFF);
     // The four bands, each filled only where it lies inside the destination surface.
     auto fill = [&](int64_t x, int64_t y, int64_t w, int64_t h) {
         int64_t x0, x1, y0, y1;

@@ -51,8 +51,7 @@ void G2D_RowBlendRgbRef(uint32_t* d, const uint32_t* s, int n, int lr, int lg, i
         const uint32_t sp = s[i], dp = d[i];
         const int sb = Ch(sp, 0), sg = Ch(sp, 8), sr = Ch(sp, 16), sa = Ch(sp, 24);
         const int db = Ch(dp, 0), dg = Ch(dp, 8), dr = Ch(dp, 16), da = Ch(dp, 24);
-        uint32_t out = static_cast<uint32_t>(sb + rowB[db - sb]) |
-                       static_cast<uint32_t>(sg + rowG[dg - sg]) << 8 |
+        uint32_t out = static_cast<uint32_t>(sb + rowB[db - sb]) | static_cast<uint32_t>(sg + rowG[dg - sg]) << 8 |
                        static_cast<uint32_t>(sr + rowR[dr - sr]) << 16;
         if (mixAlpha) out |= static_cast<uint32_t>(sa + rowR[da - sa]) << 24;
         d[i] = out;
@@ -145,7 +144,7 @@ template <int kMode>
 inline __m128i AlphaMix(__m128i S, __m128i D, __m128i off)
 {
     const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i gaMask = _mm_set1_epi32(0x0000FF00);   // the alpha byte is written afterwards
+    const __m128i gaMask = _mm_set1_epi32(0x0000FF00);  // the alpha byte is written afterwards
     // The source alpha in both 16-bit lanes of its pixel.
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_srli_epi16(S, 8), 0xF5), 0xF5);
     if (kMode == kMixGeneral) a = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(a, off), _mm_setzero_si128()), c255);
@@ -200,8 +199,7 @@ void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
             R0 = AlphaMix<kMixGeneral>(S0, D0, off);
             R1 = AlphaMix<kMixGeneral>(S1, D1, off);
         } else if ((_mm_movemask_epi8(_mm_or_si128(S0, S1)) & 0x8888) == 0 &&
-                   (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(S0, S1), _mm_setzero_si128())) & 0x8888) ==
-                       0x8888) {
+                   (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(S0, S1), _mm_setzero_si128())) & 0x8888) == 0x8888) {
             R0 = ClearDraw(S0, D0);
             R1 = ClearDraw(S1, D1);
         } else {
@@ -216,7 +214,10 @@ void AlphaRowSse2(uint32_t* d, const uint32_t* s, int n, int offset)
 
 template <bool kKeep, bool kInvert, int kMode>
 struct AlphaRowSse2Of {
-    static void Run(uint32_t* d, const uint32_t* s, int n, int offset) { AlphaRowSse2<kKeep, kInvert, kMode>(d, s, n, offset); }
+    static void Run(uint32_t* d, const uint32_t* s, int n, int offset)
+    {
+        AlphaRowSse2<kKeep, kInvert, kMode>(d, s, n, offset);
+    }
 };
 
 }  // namespace
@@ -283,8 +284,8 @@ void G2D_RowAverageFast(uint32_t* d, const uint32_t* s, int n, int mode)
         if (mode == 0) {
             R = _mm_add_epi32(halfD, _mm_and_si128(_mm_srli_epi32(S, 1), m1));
         } else {
-            R = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(D, 2), m2),
-                                            _mm_and_si128(_mm_srli_epi32(S, 2), m2)), halfD);
+            R = _mm_add_epi32(
+                _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(D, 2), m2), _mm_and_si128(_mm_srli_epi32(S, 2), m2)), halfD);
         }
         Store(d + i, R);
     }
@@ -351,8 +352,8 @@ G2D_ALPHA_PATH G2D_GetAlphaPath()
 
 G2D_ALPHA_PATH G2D_SetAlphaPath(G2D_ALPHA_PATH path)
 {
-    const G2D_ALPHA_PATH use =
-        path == G2D_ALPHA_PATH_AVX2 && G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2;
+    const G2D_ALPHA_PATH use = path == G2D_ALPHA_PATH_AVX2 && G2D_CanRunAvx2() ? G2D_ALPHA_PATH_AVX2
+                                                                               : G2D_ALPHA_PATH_SSE2;
     s_alphaPath.store(use, std::memory_order_relaxed);
     return use;
 }

@@ -31,8 +31,9 @@ inline uint32_t Bilinear4(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
     const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy), w01 = (16 - fx) * fy, w11 = fx * fy;
     uint32_t out = 0;
     for (int sh = 0; sh <= 24; sh += 8) {
-        const uint32_t v = (w00 * ((p00 >> sh) & 0xFF) + w10 * ((p10 >> sh) & 0xFF) +
-                            w01 * ((p01 >> sh) & 0xFF) + w11 * ((p11 >> sh) & 0xFF)) >> 8;
+        const uint32_t v = (w00 * ((p00 >> sh) & 0xFF) + w10 * ((p10 >> sh) & 0xFF) + w01 * ((p01 >> sh) & 0xFF) +
+                            w11 * ((p11 >> sh) & 0xFF)) >>
+                           8;
         out |= v << sh;
     }
     return out;
@@ -98,7 +99,8 @@ void G2D_StretchBilinearRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
             const int64_t x = s.sx + static_cast<int64_t>(xa >> 12), x1 = std::min(x + 1, lastCol);
             const uint32_t fx = static_cast<uint32_t>((xa >> 8) & 15), f8 = static_cast<uint32_t>((xa >> 4) & 255);
             uint32_t out;
-            if (j < mainRows) out = i < mainCols ? Bilinear4(r0[x], r0[x1], r1[x], r1[x1], fx, fy) : LerpVertical(r0[x], r1[x], fy);
+            if (j < mainRows)
+                out = i < mainCols ? Bilinear4(r0[x], r0[x1], r1[x], r1[x1], fx, fy) : LerpVertical(r0[x], r1[x], fy);
             else out = i < mainCols ? LerpHorizontal(r0[x], r0[x1], f8) : r0[x];
             d[i - s.i0] = out;
         }
@@ -115,11 +117,11 @@ void G2D_StretchBilinearRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
 namespace {
 
 struct BilinearPlan {
-    std::vector<int32_t> x;      // source column of each visible target column
-    std::vector<int32_t> load;   // first of the two pixels the horizontal sum reads
-    std::vector<uint32_t> f8;    // bottom tail fraction (0 in the right tail: the nearest pixel)
-    std::vector<uint16_t> wts;   // weights of the pixels at load and load + 1, per column
-    bool nearest = true;         // every horizontal weight pair is (16, 0) on column x
+    std::vector<int32_t> x;     // source column of each visible target column
+    std::vector<int32_t> load;  // first of the two pixels the horizontal sum reads
+    std::vector<uint32_t> f8;   // bottom tail fraction (0 in the right tail: the nearest pixel)
+    std::vector<uint16_t> wts;  // weights of the pixels at load and load + 1, per column
+    bool nearest = true;        // every horizontal weight pair is (16, 0) on column x
 };
 
 void PlanColumns(const ScaleSetup& s, const G2D_SURFACE* src, uint64_t xs, int64_t mainCols, BilinearPlan* pl)
@@ -180,7 +182,8 @@ void FilterRow(const uint32_t* row, const BilinearPlan& pl, bool pairs, uint16_t
     for (; k < n; ++k) {
         const uint32_t a = row[pl.load[k]], b = pl.wts[2 * k + 1] ? row[pl.load[k] + 1] : 0;
         for (int ch = 0; ch < 4; ++ch)
-            h[4 * k + ch] = static_cast<uint16_t>(pl.wts[2 * k] * ((a >> (8 * ch)) & 0xFF) + pl.wts[2 * k + 1] * ((b >> (8 * ch)) & 0xFF));
+            h[4 * k + ch] = static_cast<uint16_t>(pl.wts[2 * k] * ((a >> (8 * ch)) & 0xFF) +
+                                                  pl.wts[2 * k + 1] * ((b >> (8 * ch)) & 0xFF));
     }
 }
 
@@ -195,7 +198,8 @@ void MixRows(const uint16_t* top, const uint16_t* bottom, uint32_t fy, size_t n,
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c));
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb)), 8);
     };
-    for (; k + 4 <= n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(two(k), two(k + 2)));
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(two(k), two(k + 2)));
 #endif
     for (; k < n; ++k) {
         uint32_t out = 0;
@@ -218,7 +222,8 @@ public:
         for (int b = 0; b < 2; ++b)
             if (tag_[b] == y) return buf_[b].data();
         const int b = tag_[0] == keep ? 1 : 0;
-        FilterRow(src_->pixels + static_cast<size_t>(y) * static_cast<size_t>(src_->width), pl_, pairs_, buf_[b].data());
+        FilterRow(src_->pixels + static_cast<size_t>(y) * static_cast<size_t>(src_->width), pl_, pairs_,
+                  buf_[b].data());
         tag_[b] = y;
         return buf_[b].data();
     }
@@ -298,8 +303,6 @@ int32_t G2D_RadialWeight(int filter, double r)
     return static_cast<int32_t>((std::sin(a) / a * 4096.0) * (std::sin(b) / b));
 }
 
-
-
 void G2D_StretchRadialRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int filter)
 {
     ScaleSetup s;
@@ -315,7 +318,8 @@ void G2D_StretchRadialRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM
         for (int64_t i = s.i0; i < s.i1; ++i) {
             const double x = static_cast<double>(i) / static_cast<double>(s.tw) * static_cast<double>(s.w);
             const int64_t xi = static_cast<int64_t>(x);
-            const int64_t clo = std::max<int64_t>(0, xi - before), chi = std::min<int64_t>(lastCol, xi - before + taps - 1);
+            const int64_t clo = std::max<int64_t>(0, xi - before),
+                          chi = std::min<int64_t>(lastCol, xi - before + taps - 1);
             int32_t c[4] = {0, 0, 0, 0};
             int32_t wsum = 0;
             for (int64_t row = rlo; row <= rhi; ++row) {
@@ -391,24 +395,26 @@ inline uint32_t QuotientBy(__m128i acc, const Divisor& dv)
 namespace {
 
 #if defined(__SSE2__)
-struct Vec { __m128i v; };
+struct Vec {
+    __m128i v;
+};
 #endif
 
 // The weights of one class of rows against every class of columns.
 struct RowClassWeights {
-    std::vector<int32_t> prefix;     // column class x taps x (taps + 1): running sums of a tap row
-    std::vector<int32_t> pairs;      // column class x taps x taps: taps k and k + 1 as 16-bit halves
-    std::vector<int32_t> fullSum;    // column class: the sum of every weight of the neighbourhood
-    std::vector<int32_t> tab;        // column class x taps x taps: the weights themselves
+    std::vector<int32_t> prefix;   // column class x taps x (taps + 1): running sums of a tap row
+    std::vector<int32_t> pairs;    // column class x taps x taps: taps k and k + 1 as 16-bit halves
+    std::vector<int32_t> fullSum;  // column class: the sum of every weight of the neighbourhood
+    std::vector<int32_t> tab;      // column class x taps x taps: the weights themselves
     // The rows of the neighbourhood that carry weights, in groups of rows with the same weights
     // for every class of columns (rows mirrored about a whole or half sampling position): each
     // group's first row and the rows it holds, one bit each.
     std::vector<int> groupRow;
     std::vector<uint32_t> groupMask;
 #if defined(__SSE2__)
-    std::vector<double> fullRecip;   // column class: 1 / fullSum, 0 when the sum is 0
-    std::vector<Divisor> fullDiv;    // column class: fullSum as a divisor, when it is above 0
-    std::vector<Vec> pairVec;        // column class x taps x taps / 2: pairs broadcast over a vector
+    std::vector<double> fullRecip;  // column class: 1 / fullSum, 0 when the sum is 0
+    std::vector<Divisor> fullDiv;   // column class: fullSum as a divisor, when it is above 0
+    std::vector<Vec> pairVec;       // column class x taps x taps / 2: pairs broadcast over a vector
 #if G2D_SCALE_WIDE
     // The wide path's weights of two neighbouring target pixels at once, per pair of column
     // classes: taps x taps / 2 pair vectors of pixel A in the low half and of B in the high
@@ -477,7 +483,8 @@ void BuildRowClass(const RadialPlan& p, int filter, size_t rc, RowClassWeights* 
             }
             t->fullSum[c] += pre[taps];
 #if defined(__SSE2__)
-            for (size_t m = 0; m < taps / 2; ++m) t->pairVec[(c * taps + l) * (taps / 2) + m].v = _mm_set1_epi32(pw[2 * m]);
+            for (size_t m = 0; m < taps / 2; ++m)
+                t->pairVec[(c * taps + l) * (taps / 2) + m].v = _mm_set1_epi32(pw[2 * m]);
 #endif
         }
 #if defined(__SSE2__)
@@ -524,7 +531,8 @@ public:
     {
         if (!byClass_[rc]) {
             const size_t taps = static_cast<size_t>(p_.taps);
-            const size_t need = p_.ufx.size() * (taps * (taps + 1) * 4 + 2 * taps * taps * 4 + 4 + 8 + 32 + taps * (taps / 2) * 16) +
+            const size_t need = p_.ufx.size() * (taps * (taps + 1) * 4 + 2 * taps * taps * 4 + 4 + 8 + 32 +
+                                                 taps * (taps / 2) * 16) +
                                 (classPairs_ ? classPairs_->size() * (18 * 32 + 96) : 0);
             if (bytes_ + need > kBudget) {
                 for (auto& t : byClass_) t.reset();
@@ -549,7 +557,8 @@ private:
 // One target pixel whose neighbourhood is cut by the surface's edges: taps [ax.lo, ax.hi] of
 // rows [ay.lo, ay.hi], read from the source rows rowAt (each pointing at the rectangle's
 // column 0).
-uint32_t EdgePixel(const RadialPlan& p, const RowClassWeights& t, size_t k, const Axis& ay, const uint32_t* const* rowAt)
+uint32_t EdgePixel(const RadialPlan& p, const RowClassWeights& t, size_t k, const Axis& ay,
+                   const uint32_t* const* rowAt)
 {
     const Axis& ax = p.cols[k];
     const size_t c0 = static_cast<size_t>(p.cx[k]), taps = static_cast<size_t>(p.taps);
@@ -575,7 +584,8 @@ uint32_t EdgePixel(const RadialPlan& p, const RowClassWeights& t, size_t k, cons
             acc = _mm_add_epi32(acc, _mm_madd_epi16(u, _mm_set1_epi32(pw[tap])));
         }
         if (tap == ax.hi) {
-            const __m128i u = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*px)), zero), zero);
+            const __m128i u = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*px)), zero),
+                                                zero);
             acc = _mm_add_epi32(acc, _mm_madd_epi16(u, _mm_set1_epi32(pw[tap])));
         }
     }
@@ -586,7 +596,8 @@ uint32_t EdgePixel(const RadialPlan& p, const RowClassWeights& t, size_t k, cons
         const uint32_t* px = rowAt[l] + first;
         const int32_t* wl = &t.tab[(c0 * taps + static_cast<size_t>(l)) * taps];
         for (int tap = ax.lo; tap <= ax.hi; ++tap)
-            for (int ch = 0; ch < 4; ++ch) c[ch] += wl[tap] * static_cast<int32_t>((px[tap - ax.lo] >> (8 * ch)) & 0xFF);
+            for (int ch = 0; ch < 4; ++ch)
+                c[ch] += wl[tap] * static_cast<int32_t>((px[tap - ax.lo] >> (8 * ch)) & 0xFF);
     }
     return Finish(c, wsum);
 #endif
@@ -602,9 +613,17 @@ class PairRows {
 public:
     PairRows(const G2D_SURFACE* src, int64_t sx, int64_t sy, int64_t lo, int64_t hi, int64_t step, int64_t lastCol,
              int64_t lastRow, int slots)
-        : src_(src), sx_(sx), sy_(sy), lo_(lo), step_(step), lastCol_(lastCol), rows_(lastRow + 1),
+        : src_(src),
+          sx_(sx),
+          sy_(sy),
+          lo_(lo),
+          step_(step),
+          lastCol_(lastCol),
+          rows_(lastRow + 1),
           slots_(static_cast<size_t>(slots)),
-          n_(hi < lo ? 0 : static_cast<size_t>((hi - lo) / step + 1)), buf_(slots_ * n_), tag_(slots_, -1)
+          n_(hi < lo ? 0 : static_cast<size_t>((hi - lo) / step + 1)),
+          buf_(slots_ * n_),
+          tag_(slots_, -1)
     {
     }
     size_t Size() const { return n_; }
@@ -813,7 +832,8 @@ struct WidePair {
 
 template <int T, int R, int S, int K>
 __attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, const int* wr,
-                                                       const RowClassWeights::Wide& w, size_t eA, size_t eB, uint32_t* d)
+                                                       const RowClassWeights::Wide& w, size_t eA, size_t eB,
+                                                       uint32_t* d)
 {
     __m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();
     for (int l = 0; l < R; ++l)
@@ -822,9 +842,11 @@ __attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, 
             __m256i v;
             if (K == 0) v = _mm256_broadcastsi128_si256(_mm_load_si128(a));
             else if (K == 1) v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-            else v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(a)), _mm_load_si128(q[l] + eB + m * S), 1);
-            const __m256i prod =
-                _mm256_madd_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.w[wr[l] * (T / 2) + m])));
+            else
+                v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(a)),
+                                            _mm_load_si128(q[l] + eB + m * S), 1);
+            const __m256i prod = _mm256_madd_epi16(
+                v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.w[wr[l] * (T / 2) + m])));
             if (m & 1) acc1 = _mm256_add_epi32(acc1, prod);
             else acc0 = _mm256_add_epi32(acc0, prod);
         }
@@ -843,7 +865,8 @@ __attribute__((target("avx2"))) inline void WidePixels(const __m128i* const* q, 
 
 template <int T, int R, int S>
 __attribute__((target("avx2"))) void WholeSpanWide(const __m128i* const* q, const int* wr, const RowClassWeights& t,
-                                                   const int32_t* at, const int* cls, const std::vector<WidePair>& pairs,
+                                                   const int32_t* at, const int* cls,
+                                                   const std::vector<WidePair>& pairs,
                                                    const std::vector<uint32_t>& singles, uint32_t* d)
 {
     for (const WidePair& p : pairs) {
@@ -991,7 +1014,7 @@ void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLT
                 std::fill(d + k0, d + k1, 0u);  // no weight anywhere: every sum of weights is 0
             } else
 #if G2D_SCALE_WIDE
-            if (wide) {
+                if (wide) {
                 if (taps == 6) {
                     if (step == 1) WholeSpanRowsWide<6, 2>(groups, q, wr, t, at.data(), cls, pairs, singles, d);
                     else WholeSpanRowsWide<6, 1>(groups, q, wr, t, at.data(), cls, pairs, singles, d);
@@ -1001,7 +1024,7 @@ void G2D_StretchRadialFastPath(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLT
                 }
             } else
 #endif
-            if (taps == 6) {
+                if (taps == 6) {
                 if (step == 1) WholeSpanRows<6, 2>(groups, q, wr, t, at.data(), cls, k0, k1, d);
                 else WholeSpanRows<6, 1>(groups, q, wr, t, at.data(), cls, k0, k1, d);
             } else {

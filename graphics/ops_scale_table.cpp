@@ -19,7 +19,9 @@ using namespace g2dscale;
 #if defined(__SSE2__)
 namespace {
 
-struct alignas(16) PairVec { int32_t v[4]; };
+struct alignas(16) PairVec {
+    int32_t v[4];
+};
 
 // The four channel sums of a pixel whose T x T neighbourhood lies wholly inside the source:
 // rows[l] points at the first tap of row l, pv holds the broadcast weight pairs of each row.
@@ -143,22 +145,22 @@ void G2D_StretchRadialTable(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
                     const PairVec* pv = &pairVec[c0 * taps * (taps / 2)];
                     acc = taps == 6 ? AccumulateFull<6>(rp, pv) : AccumulateFull<4>(rp, pv);
                 } else
-                for (int l = ay.lo; l <= ay.hi; ++l) {
-                    const uint32_t* p = rowAt[l] + first;  // tap lo of this row
-                    const int32_t* pw = &pairs[(c0 * taps + l) * taps];
-                    int t = ax.lo;
-                    for (; t + 1 <= ax.hi; t += 2, p += 2) {
-                        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-                        const __m128i px = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero);
-                        acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pw[t])));
+                    for (int l = ay.lo; l <= ay.hi; ++l) {
+                        const uint32_t* p = rowAt[l] + first;  // tap lo of this row
+                        const int32_t* pw = &pairs[(c0 * taps + l) * taps];
+                        int t = ax.lo;
+                        for (; t + 1 <= ax.hi; t += 2, p += 2) {
+                            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                            const __m128i px = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, 4)), zero);
+                            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pw[t])));
+                        }
+                        if (t == ax.hi) {
+                            const __m128i px = _mm_unpacklo_epi8(
+                                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*p)), zero), zero);
+                            // A lone last tap: its partner's bytes are 0.
+                            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pw[t])));
+                        }
                     }
-                    if (t == ax.hi) {
-                        const __m128i px = _mm_unpacklo_epi8(
-                            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*p)), zero), zero);
-                        // A lone last tap: its partner's bytes are 0.
-                        acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(pw[t])));
-                    }
-                }
                 if (wsum == 0) {
                     d[k] = 0;
                     continue;
@@ -177,7 +179,8 @@ void G2D_StretchRadialTable(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPAR
                     const int32_t* wl = &tab[c0 * tabStride + static_cast<size_t>(l) * taps];
                     for (int t = ax.lo; t <= ax.hi; ++t) {
                         const int32_t w0 = wl[t];
-                        for (int ch = 0; ch < 4; ++ch) c[ch] += w0 * static_cast<int32_t>((p[t - ax.lo] >> (8 * ch)) & 0xFF);
+                        for (int ch = 0; ch < 4; ++ch)
+                            c[ch] += w0 * static_cast<int32_t>((p[t - ax.lo] >> (8 * ch)) & 0xFF);
                     }
                 }
                 d[k] = Finish(c, wsum);

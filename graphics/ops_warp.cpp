@@ -14,8 +14,8 @@ using namespace g2dgeom;
 namespace {
 
 // One blit of a kernel of this renderer, straight to the kernel as other kernels may do.
-void Kernel(G2D_KERNEL k, CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, int64_t dx, int64_t dy, int64_t sx,
-            int64_t sy, int64_t w, int64_t h, int32_t op, int64_t p0, int64_t p1, int32_t p2, int32_t p3)
+void Kernel(G2D_KERNEL k, CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, int64_t dx, int64_t dy, int64_t sx, int64_t sy,
+            int64_t w, int64_t h, int32_t op, int64_t p0, int64_t p1, int32_t p2, int32_t p3)
 {
     if (w < 1 || h < 1) return;
     auto i32 = [](int64_t v) { return static_cast<int32_t>(Clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
@@ -55,8 +55,10 @@ void G2D_BltBlurScale(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
     src = g2d->FindSurface(srcId);
     if (tmp && dst && src) {
         const int64_t w = bp->w, h = bp->h;
-        Kernel(G2D_BltStretch, g2d, tmp, src, 0, 0, bp->sx, bp->sy, w, h, G2D_OP_STRETCH, sw, sh, 0, G2D_SCALE_BILINEAR);
-        Kernel(G2D_BltStretch, g2d, dst, tmp, bp->dx, bp->dy, 0, 0, sw, sh, G2D_OP_STRETCH, w, h, 0, G2D_SCALE_BILINEAR);
+        Kernel(G2D_BltStretch, g2d, tmp, src, 0, 0, bp->sx, bp->sy, w, h, G2D_OP_STRETCH, sw, sh, 0,
+               G2D_SCALE_BILINEAR);
+        Kernel(G2D_BltStretch, g2d, dst, tmp, bp->dx, bp->dy, 0, 0, sw, sh, G2D_OP_STRETCH, w, h, 0,
+               G2D_SCALE_BILINEAR);
         for (int32_t i = 0; i < rounds; ++i) {
             Kernel(G2D_BltStretch, g2d, tmp, dst, 0, 0, bp->dx, bp->dy, w, h, G2D_OP_STRETCH, sw, sh, 0,
                    G2D_SCALE_BILINEAR);
@@ -64,7 +66,8 @@ void G2D_BltBlurScale(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_B
                    G2D_SCALE_BILINEAR);
         }
         // The blur leaves the source's alpha in place.
-        Kernel(G2D_BltChannelCopy, g2d, dst, src, bp->dx, bp->dy, bp->sx, bp->sy, w, h, G2D_OP_CHANNEL_COPY, 3, 0, 0, 0);
+        Kernel(G2D_BltChannelCopy, g2d, dst, src, bp->dx, bp->dy, bp->sx, bp->sy, w, h, G2D_OP_CHANNEL_COPY, 3, 0, 0,
+               0);
     }
     g2d->DeleteSurface(SURF_TEMP_BLUR);
 }
@@ -192,13 +195,14 @@ void G2D_BltPolar(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     // The destination pixels (x, y) with x below w and y below h that the destination holds.
     const int64_t cols = std::min<int64_t>(w, dst->width), rows = std::min<int64_t>(h, dst->height);
     if (cols < 1 || rows < 1) return;
-    const uint64_t mapBytes = sizeof(G2D_POLAR_MAP_HEADER) + static_cast<uint64_t>(cols) * static_cast<uint64_t>(rows) * 4;
+    const uint64_t mapBytes = sizeof(G2D_POLAR_MAP_HEADER) +
+                              static_cast<uint64_t>(cols) * static_cast<uint64_t>(rows) * 4;
     if (mapBytes > UINT32_MAX) return;
     G2D_POLAR_MAP_HEADER* hdr = src->cache && src->cacheBytes >= mapBytes
                                     ? reinterpret_cast<G2D_POLAR_MAP_HEADER*>(src->cache)
                                     : nullptr;
-    if (!hdr || hdr->tag != G2D_POLAR_MAP_TAG || hdr->w != w || hdr->h != h || hdr->cx != bp->p0 ||
-        hdr->cy != bp->p1 || hdr->cols != cols || hdr->rows != rows) {
+    if (!hdr || hdr->tag != G2D_POLAR_MAP_TAG || hdr->w != w || hdr->h != h || hdr->cx != bp->p0 || hdr->cy != bp->p1 ||
+        hdr->cols != cols || hdr->rows != rows) {
         if (g2d->AllocSurfaceCache(src, static_cast<uint32_t>(mapBytes)) != 0) return;
         hdr = reinterpret_cast<G2D_POLAR_MAP_HEADER*>(src->cache);
         hdr->tag = G2D_POLAR_MAP_TAG;

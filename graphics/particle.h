@@ -40,26 +40,26 @@ enum PARTICLE_STATE : uint32_t {
 #pragma pack(push, 1)
 // The fifteen words that start an emitter; also the head of its PARTICLE_SET.
 struct PARTICLE_PARAMS {
-    int32_t cellWidth;     // one sprite's cell in the sheet
+    int32_t cellWidth;  // one sprite's cell in the sheet
     int32_t cellHeight;
     int32_t framesPerRow;  // columns of the sheet
     int32_t frameRows;
-    int32_t frameTime;     // frames a row is shown
+    int32_t frameTime;       // frames a row is shown
     int32_t relativeTarget;  // 1: target x = start x plus a random part of the drift range
     int32_t spawnX, spawnY, spawnW, spawnH;
     int32_t targetX, targetY, targetW, targetH;
-    int32_t fadeMode;      // 1: fades out over the life
+    int32_t fadeMode;  // 1: fades out over the life
 };
 
 // One sprite (36 bytes).
 struct PARTICLE {
-    uint32_t state;         // PARTICLE_STATE
-    int16_t x, y, depth;    // start
-    int16_t dx, dy, ddepth; // movement over the whole life
-    float delay;            // frames before it is shown
-    float age;              // waiting time, then life time
-    float phase;            // sway phase in degrees
-    uint16_t column, row;   // animation frame in the sheet
+    uint32_t state;          // PARTICLE_STATE
+    int16_t x, y, depth;     // start
+    int16_t dx, dy, ddepth;  // movement over the whole life
+    float delay;             // frames before it is shown
+    float age;               // waiting time, then life time
+    float phase;             // sway phase in degrees
+    uint16_t column, row;    // animation frame in the sheet
     float frameTimer;
 };
 
@@ -67,10 +67,10 @@ struct PARTICLE {
 struct PARTICLE_SET {
     PARTICLE_PARAMS params;
     STEP_DATA steps[PARTICLE_STEP_NUM];
-    uint32_t target;        // surface drawn on
-    uint32_t sheet;         // surface the cells are cut from
+    uint32_t target;  // surface drawn on
+    uint32_t sheet;   // surface the cells are cut from
     uint16_t drawCellWidth, drawCellHeight;
-    uint32_t op;            // pixel operation (G2D_OP)
+    uint32_t op;  // pixel operation (G2D_OP)
     PARTICLE particles[PARTICLE_MAX];
 };
 #pragma pack(pop)
@@ -154,5 +154,4 @@ int G2D_EffectFrameMove(int32_t emitter, float dt);
 // Off: the engine kind.
 uint32_t G2D_DrawEffect(int32_t emitter, int32_t target);
 uint32_t G2D_ClearEffect(int32_t emitter);
-uint32_t G2D_SetEffectStep(int32_t emitter, int32_t step, int32_t from, int32_t to, uint32_t frames,
-                           uint8_t curve);
+uint32_t G2D_SetEffectStep(int32_t emitter, int32_t step, int32_t from, int32_t to, uint32_t frames, uint8_t curve);

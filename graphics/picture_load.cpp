@@ -18,15 +18,14 @@ namespace {
 uint32_t LayerSurface(int32_t layer) { return SURF_LAYER + static_cast<uint32_t>(layer); }
 
 // Sets layer up for the picture now in its surface.
-void SetupLayer(CG2D* g, int32_t group, int32_t layer, const char* name, int32_t fid, int32_t raw,
-                int32_t keepSrt)
+void SetupLayer(CG2D* g, int32_t group, int32_t layer, const char* name, int32_t fid, int32_t raw, int32_t keepSrt)
 {
     const uint32_t id = LayerSurface(layer);
     int32_t w = 0, h = 0, sw = 0, sh = 0;
     g->GetSurfaceSize(id, &w, &h);
     g->GetScreenSize(&sw, &sh);
-    g_Layers[layer]->Setup(group, static_cast<int32_t>(id), name, fid, raw, keepSrt, w, h,
-                           g->GetSurfaceBpp(id), sw, sh);
+    g_Layers[layer]->Setup(group, static_cast<int32_t>(id), name, fid, raw, keepSrt, w, h, g->GetSurfaceBpp(id), sw,
+                           sh);
 }
 
 // The first other script layer that shows entry fid of name with no composites, or -1.
@@ -60,17 +59,15 @@ int MakeSurface(CG2D* g, CDAT* dat, uint32_t entry, int32_t raw, uint32_t id)
     const uint32_t unpacked = Dat_GetUnpackedSize(blob, stored);
     const uint64_t room = g_WorkMemory.GetBuffer() ? g_WorkMemory.GetSizeBytes() : 0;
     if (unpacked > room) {
-        Debug_Printf("[error] gLoad: 画像 (FID = %d) のファイル サイズ (%d MB) がワーク バッファー "
-                     "(%d MB) より大きいです。\n",
-                     static_cast<int>(entry), static_cast<int>(unpacked / 1048576u),
-                     static_cast<int>(g_WorkMemory.GetSizeMB()));
+        Debug_Printf(
+            "[error] gLoad: 画像 (FID = %d) のファイル サイズ (%d MB) がワーク バッファー "
+            "(%d MB) より大きいです。\n",
+            static_cast<int>(entry), static_cast<int>(unpacked / 1048576u), static_cast<int>(g_WorkMemory.GetSizeMB()));
         return 1;
     }
     const uint32_t cap = room > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(room);
-    const uint32_t got =
-        Dat_Decode(dat, entry, g_WorkMemory.GetBuffer(), cap, dat->GetEntryDecoder(entry));
-    if (got == 0 || got == 0xFFFFFFFFu ||
-        g->LoadSurface(id, nullptr, g_WorkMemory.GetBuffer(), got, 0, 0, 0) != 0) {
+    const uint32_t got = Dat_Decode(dat, entry, g_WorkMemory.GetBuffer(), cap, dat->GetEntryDecoder(entry));
+    if (got == 0 || got == 0xFFFFFFFFu || g->LoadSurface(id, nullptr, g_WorkMemory.GetBuffer(), got, 0, 0, 0) != 0) {
         Debug_Printf("[error] gLoad: 画像 (FID = %u) を展開できません。\n", entry);
         return 1;
     }
@@ -86,8 +83,7 @@ void Layer_Release(int32_t layer)
     if (g_Layers[layer]) g_Layers[layer]->Reset();
 }
 
-int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t raw,
-          int32_t count, int32_t keepSrt)
+int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t raw, int32_t count, int32_t keepSrt)
 {
     CG2D* g = Layer_GetRenderer();
     if (Config_GetEngineKind() != ENGINE_G2D || !g) return 1;
@@ -95,12 +91,10 @@ int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t r
     // The request comes from a script or a saved game: layers, count, entry and name are
     // checked before anything changes. The scratch layer takes one picture.
     const bool scratch = layer == LAYER_SCRATCH && count == 1;
-    if (layer < 0 || count < 1 || (!scratch && (layer >= LAYER_SCRIPT_COUNT ||
-                                                count > LAYER_SCRIPT_COUNT - layer)) ||
+    if (layer < 0 || count < 1 || (!scratch && (layer >= LAYER_SCRIPT_COUNT || count > LAYER_SCRIPT_COUNT - layer)) ||
         fid < -1 || (fid == -1 && count != 1) || !name || name[0] == '\0' ||
         std::memchr(name, '\0', LAYER_NAME_BYTES) == nullptr) {
-        Debug_Printf("[error] gLoad: 読み込み要求が不正です (layer = %d, count = %d, FID = %d)。\n",
-                     layer, count, fid);
+        Debug_Printf("[error] gLoad: 読み込み要求が不正です (layer = %d, count = %d, FID = %d)。\n", layer, count, fid);
         return 1;
     }
     for (int32_t i = 0; i < count; ++i)
@@ -145,13 +139,12 @@ int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t r
     int32_t made = 0;
     bool read = false;
     if (end > dat->GetCount()) {
-        Debug_Printf("[error] gLoad: 画像 (FID = %d) はアーカイブにありません (%u 件)。\n",
-                     static_cast<int>(end - 1), dat->GetCount());
+        Debug_Printf("[error] gLoad: 画像 (FID = %d) はアーカイブにありません (%u 件)。\n", static_cast<int>(end - 1),
+                     dat->GetCount());
     } else if (dat->LoadRange(first, end) == 0) {
         read = true;
         while (made < count &&
-               MakeSurface(g, dat, first + static_cast<uint32_t>(made), raw,
-                           LayerSurface(layer + made)) == 0)
+               MakeSurface(g, dat, first + static_cast<uint32_t>(made), raw, LayerSurface(layer + made)) == 0)
             ++made;
         dat->FreeCache();
     }
@@ -164,8 +157,7 @@ int gLoad(int32_t group, int32_t layer, const char* name, int32_t fid, int32_t r
 
     // Every layer that got its new picture is set up for it; the one whose picture failed is
     // emptied rather than left showing its previous picture; the ones after it are untouched.
-    for (int32_t i = 0; i < made; ++i)
-        SetupLayer(g, group, layer + i, name, fid + i, raw, keepSrt);
+    for (int32_t i = 0; i < made; ++i) SetupLayer(g, group, layer + i, name, fid + i, raw, keepSrt);
     if (made < count) {
         Layer_Release(layer + made);
         return 1;

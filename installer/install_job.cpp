@@ -23,16 +23,12 @@ bool Join(char* out, const char* a, const char* b, const char* c = "", const cha
 }
 
 // Steps over one character of code page 932 text; a lead byte at the end is one byte.
-inline size_t CharLength(const unsigned char* p)
-{
-    return Str_CharBytes(reinterpret_cast<const char*>(p), nullptr);
-}
+inline size_t CharLength(const unsigned char* p) { return Str_CharBytes(reinterpret_cast<const char*>(p), nullptr); }
 
 bool IsFullPath(const char* dir)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(dir);
-    if (p[0] == '\\' && p[1] == '\\' && p[2])
-        return true;
+    if (p[0] == '\\' && p[1] == '\\' && p[2]) return true;
     return ((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':' && p[2] == '\\';
 }
 
@@ -55,15 +51,12 @@ const char* Entry(const CTEXT_TABLE& table, uint32_t index)
 int ReplaceFile(INSTALL_FS* fs, const char* target, const char* source)
 {
     char temp[PATH_MAX_BYTES];
-    if (!Join(temp, target, kTempSuffix))
-        return 1;
+    if (!Join(temp, target, kTempSuffix)) return 1;
     if (File_CopyCreatingDirs(fs, temp, source)) {
-        if (fs->Exists(temp))
-            fs->Delete(temp);
+        if (fs->Exists(temp)) fs->Delete(temp);
         return 1;
     }
-    if (fs->Exists(target))
-        fs->SetReadOnly(target, 0);
+    if (fs->Exists(target)) fs->SetReadOnly(target, 0);
     if (fs->Move(temp, target, 1)) {
         fs->Delete(temp);
         return 1;
@@ -79,11 +72,9 @@ int BackUp(INSTALL_FS* fs, const char* original, const char* backup)
         return 0;
     }
     char temp[PATH_MAX_BYTES];
-    if (!Join(temp, backup, kTempSuffix))
-        return 1;
+    if (!Join(temp, backup, kTempSuffix)) return 1;
     if (File_CopyCreatingDirs(fs, temp, original) || fs->Move(temp, backup, 0)) {
-        if (fs->Exists(temp))
-            fs->Delete(temp);
+        if (fs->Exists(temp)) fs->Delete(temp);
         return 1;
     }
     Debug_Printf("    backup: [%s] → [%s].\n", original, backup);
@@ -108,22 +99,18 @@ const char kTableBad[] = "%s の内容が正しくありません。";
 
 int Install_CheckEntry(const char* entry)
 {
-    if (!entry || !entry[0] || strlen(entry) >= PATH_MAX_BYTES)
-        return 1;
+    if (!entry || !entry[0] || strlen(entry) >= PATH_MAX_BYTES) return 1;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(entry);
-    if (p[0] == '\\' || p[0] == '/')
-        return 1;   // rooted, or a network path
+    if (p[0] == '\\' || p[0] == '/') return 1;  // rooted, or a network path
     // Components between single-byte separators: none may hold a colon (drive or stream) nor
     // be a run of dots (with blanks, which the system strips) that climbs out of the folder.
     size_t dots = 0;
     bool other = false;
-    for (;; ) {
+    for (;;) {
         unsigned char c = *p;
         if (c == 0 || c == '\\' || c == '/') {
-            if (dots >= 2 && !other)
-                return 1;
-            if (c == 0)
-                break;
+            if (dots >= 2 && !other) return 1;
+            if (c == 0) break;
             dots = 0;
             other = false;
             p++;
@@ -131,12 +118,9 @@ int Install_CheckEntry(const char* entry)
         }
         size_t n = CharLength(p);
         if (n == 1) {
-            if (c == ':')
-                return 1;
-            if (c == '.')
-                dots++;
-            else if (c != ' ')
-                other = true;
+            if (c == ':') return 1;
+            if (c == '.') dots++;
+            else if (c != ' ') other = true;
         } else {
             other = true;
         }
@@ -148,20 +132,18 @@ int Install_CheckEntry(const char* entry)
 int Install_CheckTable(const CTEXT_TABLE& table, char* why)
 {
     auto bad = [&](const char* text, long long line) {
-        if (why)
-            snprintf(why, 256, "table: %s (line %lld)", text, line);
+        if (why) snprintf(why, 256, "table: %s (line %lld)", text, line);
         return 1;
     };
-    if (table.GetLineCount() < INSTALL_LINE_FIRST_ENTRY)
-        return bad("too few lines", table.GetLineCount());
-    const struct { uint32_t line, fields; } need[] = {
-        {INSTALL_LINE_CAPTION, 1}, {INSTALL_LINE_PRODUCT, 3}, {INSTALL_LINE_QUESTION, 1},
-        {INSTALL_LINE_REQUIRED, 1}, {INSTALL_LINE_STATUS, 1}, {INSTALL_LINE_FOLDERS, 1},
-        {INSTALL_LINE_FILES, 1},
+    if (table.GetLineCount() < INSTALL_LINE_FIRST_ENTRY) return bad("too few lines", table.GetLineCount());
+    const struct {
+        uint32_t line, fields;
+    } need[] = {
+        {INSTALL_LINE_CAPTION, 1}, {INSTALL_LINE_PRODUCT, 3}, {INSTALL_LINE_QUESTION, 1}, {INSTALL_LINE_REQUIRED, 1},
+        {INSTALL_LINE_STATUS, 1},  {INSTALL_LINE_FOLDERS, 1}, {INSTALL_LINE_FILES, 1},
     };
     for (const auto& n : need) {
-        if (table.GetFieldCount(n.line) < n.fields)
-            return bad("missing field", n.line);
+        if (table.GetFieldCount(n.line) < n.fields) return bad("missing field", n.line);
     }
     long long folders = table.GetInt(INSTALL_LINE_FOLDERS, 0);
     long long files = table.GetInt(INSTALL_LINE_FILES, 0);
@@ -179,21 +161,17 @@ int Install_CheckTable(const CTEXT_TABLE& table, char* why)
 void Install_FolderFromUninstallCommand(const char* command, char* out)
 {
     out[0] = 0;
-    if (!command)
-        return;
-    while (*command == ' ')
-        command++;
+    if (!command) return;
+    while (*command == ' ') command++;
     char program[PATH_MAX_BYTES];
     size_t n = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(command);
     if (*p == '"') {
         // The quoted program path.
         const unsigned char* start = ++p;
-        while (*p && *p != '"')
-            p += CharLength(p);
+        while (*p && *p != '"') p += CharLength(p);
         n = static_cast<size_t>(p - start);
-        if (n >= sizeof program)
-            return;
+        if (n >= sizeof program) return;
         memcpy(program, start, n);
     } else {
         // Unquoted: the path runs to the first ".exe" that a blank or the end follows; without
@@ -207,8 +185,7 @@ void Install_FolderFromUninstallCommand(const char* command, char* out)
                 break;
             }
         }
-        if (n >= sizeof program)
-            return;
+        if (n >= sizeof program) return;
         memcpy(program, command, n);
     }
     program[n] = 0;
@@ -226,10 +203,7 @@ void Install_FormatPercent(char* out, int size, int i, int n)
     snprintf(out, size_t(size), "%d%% (%d / %d)", percent, i, n);
 }
 
-void Install_FormatMB(char* out, int size, int64_t mb)
-{
-    snprintf(out, size_t(size), "%d MB", static_cast<int>(mb));
-}
+void Install_FormatMB(char* out, int size, int64_t mb) { snprintf(out, size_t(size), "%d MB", static_cast<int>(mb)); }
 
 void Install_FormatGB(char* out, int size, int64_t mb)
 {
@@ -244,14 +218,11 @@ int Install_SpaceSuffices(uint32_t freeMB, int32_t requiredMB)
 
 int File_CopyCreatingDirs(INSTALL_FS* fs, const char* destination, const char* source)
 {
-    if (fs->Copy(destination, source) == 0)
-        return 0;
+    if (fs->Copy(destination, source) == 0) return 0;
     char folder[PATH_MAX_BYTES];
-    if (strlen(destination) >= sizeof folder)
-        return 1;
+    if (strlen(destination) >= sizeof folder) return 1;
     Path_GetDirectory(folder, destination);
-    if (folder[0])
-        fs->CreateDirectoryTree(folder);
+    if (folder[0]) fs->CreateDirectoryTree(folder);
     return fs->Copy(destination, source) == 0 ? 0 : 1;
 }
 
@@ -274,12 +245,10 @@ uint32_t Install_UpdateJob(void* arg)
     view->SetProgressRange(10 * files);
 
     // Every path must fit before anything is touched.
-    if (!IsFullPath(dest))
-        return Fail(job, kCopyFailed, dest);
+    if (!IsFullPath(dest)) return Fail(job, kCopyFailed, dest);
     char a[PATH_MAX_BYTES], b[PATH_MAX_BYTES];
     for (int i = 0; i < folders; i++) {
-        if (!Join(a, dest, Entry(table, uint32_t(i))))
-            return Fail(job, kCopyFailed, Entry(table, uint32_t(i)));
+        if (!Join(a, dest, Entry(table, uint32_t(i)))) return Fail(job, kCopyFailed, Entry(table, uint32_t(i)));
     }
     for (int i = 0; i < files; i++) {
         const char* name = Entry(table, uint32_t(folders + i));
@@ -293,11 +262,9 @@ uint32_t Install_UpdateJob(void* arg)
         for (int i = 0; i < files; i++) {
             const char* name = Entry(table, uint32_t(folders + i));
             Join(a, dest, name);
-            if (!fs->Exists(a))
-                continue;
+            if (!fs->Exists(a)) continue;
             Join(b, dest, "old\\", name);
-            if (BackUp(fs, a, b))
-                return Fail(job, kBackupFailed, name);
+            if (BackUp(fs, a, b)) return Fail(job, kBackupFailed, name);
         }
     }
 
@@ -328,8 +295,7 @@ uint32_t Install_UpdateJob(void* arg)
             view->Sleep(INSTALL_RETRY_PAUSE_MS);
             failed = ReplaceFile(fs, a, b);
         }
-        if (failed)
-            return Fail(job, kCopyFailed, name);
+        if (failed) return Fail(job, kCopyFailed, name);
         fs->SetReadOnly(a, 0);
 
         for (int position = 1 + 10 * (i - 1); position <= 10 * i; position++) {
@@ -341,8 +307,7 @@ uint32_t Install_UpdateJob(void* arg)
     }
 
     char text[512];
-    snprintf(text, sizeof text, "『%s』 の\nアップデートが完了しました。\n",
-             table.GetString(INSTALL_LINE_PRODUCT, 0));
+    snprintf(text, sizeof text, "『%s』 の\nアップデートが完了しました。\n", table.GetString(INSTALL_LINE_PRODUCT, 0));
     view->ShowMessage(text, INSTALL_ICON_INFORMATION);
     Debug_Printf("thread: end.\n");
     view->End(1);

@@ -46,13 +46,13 @@ int Install_SpaceSuffices(uint32_t freeMB, int32_t requiredMB);
 class INSTALL_FS {
 public:
     virtual ~INSTALL_FS() {}
-    virtual int Exists(const char* path) = 0;                         // 1 when it exists
-    virtual int Copy(const char* destination, const char* source) = 0;   // overwrites; 0 ok
-    virtual int CreateDirectoryTree(const char* path) = 0;            // advisory
+    virtual int Exists(const char* path) = 0;                           // 1 when it exists
+    virtual int Copy(const char* destination, const char* source) = 0;  // overwrites; 0 ok
+    virtual int CreateDirectoryTree(const char* path) = 0;              // advisory
     // Moves from onto to; replace 0 fails when to exists. 0 ok.
     virtual int Move(const char* from, const char* to, int replace) = 0;
-    virtual int Delete(const char* path) = 0;                         // clears read-only first
-    virtual int SetReadOnly(const char* path, int on) = 0;            // 0 ok
+    virtual int Delete(const char* path) = 0;               // clears read-only first
+    virtual int SetReadOnly(const char* path, int on) = 0;  // 0 ok
 };
 
 enum { INSTALL_ICON_WARNING = 1, INSTALL_ICON_INFORMATION = 2 };
@@ -60,21 +60,21 @@ enum { INSTALL_ICON_WARNING = 1, INSTALL_ICON_INFORMATION = 2 };
 class INSTALL_VIEW {
 public:
     virtual ~INSTALL_VIEW() {}
-    virtual void SetProgressRange(int maximum) = 0;   // 0 .. maximum, step 1
+    virtual void SetProgressRange(int maximum) = 0;  // 0 .. maximum, step 1
     virtual void SetProgressPos(int position) = 0;
     virtual void SetStatusText(const char* text) = 0;
     virtual void SetPercentText(const char* text) = 0;
-    virtual void ShowMessage(const char* text, int icon) = 0;   // waits for the user
-    virtual void End(int code) = 0;                   // ends the progress dialog: 1 done, 0 not
+    virtual void ShowMessage(const char* text, int icon) = 0;  // waits for the user
+    virtual void End(int code) = 0;                            // ends the progress dialog: 1 done, 0 not
     virtual void Sleep(uint32_t milliseconds) = 0;
 };
 
 struct INSTALL_JOB {
     const CTEXT_TABLE* table;
-    const char* installDir;   // with trailing backslash
-    const char* moduleDir;    // the tool's folder, with trailing backslash
-    int installed;            // 1: back up the replaced files into "old\"
-    std::atomic<int>* cancel; // set by the Cancel button, read once per file
+    const char* installDir;    // with trailing backslash
+    const char* moduleDir;     // the tool's folder, with trailing backslash
+    int installed;             // 1: back up the replaced files into "old\"
+    std::atomic<int>* cancel;  // set by the Cancel button, read once per file
     INSTALL_FS* fs;
     INSTALL_VIEW* view;
 };

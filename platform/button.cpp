@@ -20,16 +20,24 @@ int32_t Truncate(float v)
     return Sat_FloatToInt<int32_t>(v);
 }
 
-bool Inside(int64_t p, int32_t start, int32_t size)
-{
-    return start <= p && p < static_cast<int64_t>(start) + size;
-}
+bool Inside(int64_t p, int32_t start, int32_t size) { return start <= p && p < static_cast<int64_t>(start) + size; }
 
 }  // namespace
 
 CBUTTON_SET::CBUTTON_SET()
-    : entries(nullptr), count(0), previous(-1), current(-1), window(nullptr), idleCursor(nullptr),
-      hoverCursor(nullptr), mouseX(0), mouseY(0), offsetX(0), offsetY(0), scaleX(1.0f), scaleY(1.0f)
+    : entries(nullptr),
+      count(0),
+      previous(-1),
+      current(-1),
+      window(nullptr),
+      idleCursor(nullptr),
+      hoverCursor(nullptr),
+      mouseX(0),
+      mouseY(0),
+      offsetX(0),
+      offsetY(0),
+      scaleX(1.0f),
+      scaleY(1.0f)
 {
 }
 
@@ -160,8 +168,10 @@ void CBUTTON_SET::WarpCursor(int32_t i)
         Debug_Printf("[error] bad cursor position type (%d).\n", e.anchorKind);
         return;
     }
-    const int32_t cx = Truncate(static_cast<float>(offsetX) + static_cast<float>(Truncate(static_cast<float>(ax) * scaleX)));
-    const int32_t cy = Truncate(static_cast<float>(offsetY) + static_cast<float>(Truncate(static_cast<float>(ay) * scaleY)));
+    const int32_t cx = Truncate(static_cast<float>(offsetX) +
+                                static_cast<float>(Truncate(static_cast<float>(ax) * scaleX)));
+    const int32_t cy = Truncate(static_cast<float>(offsetY) +
+                                static_cast<float>(Truncate(static_cast<float>(ay) * scaleY)));
     g_ButtonOs.warpPointer(window, cx, cy);
 }
 
@@ -181,7 +191,7 @@ void CBUTTON_SET::FocusFirst(int32_t c)
 void CBUTTON_SET::FocusNext(int32_t c)
 {
     if (count <= 0) return;
-    if (c < -1 || c >= count) c = -1;   // an index outside the table counts as no focus
+    if (c < -1 || c >= count) c = -1;  // an index outside the table counts as no focus
     int32_t i = c == -1 ? count - 1 : c;
     for (int32_t n = 0; n < count; n++) {
         i = i == count - 1 ? 0 : i + 1;
@@ -372,7 +382,7 @@ int32_t CSLIDER::GetPercentX() const
     int32_t kx, ky, kw, kh;
     set->GetRect(knob, &kx, &ky, &kw, &kh);
     const int64_t run = static_cast<int64_t>(tw) - kw;
-    if (run <= 0) return 0;   // a knob as wide as its track has no run
+    if (run <= 0) return 0;  // a knob as wide as its track has no run
     return Clamp((static_cast<int64_t>(GetKnobX()) - tx) * 100 / run, INT32_MIN, INT32_MAX);
 }
 

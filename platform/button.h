@@ -12,13 +12,13 @@
 // One clickable entry: eighteen signed 32-bit little-endian numbers. Screens keep arrays of them
 // in their configuration blocks, so this layout is part of that file format.
 struct BUTTON_ENTRY {
-    int32_t x, y, w, h;        // logical pixels
-    int32_t enabled;           // 0 off, any other value on
-    int32_t value;             // for the screen's own use
-    int32_t anchorKind;        // where focus puts the pointer: 0 the centre, 1 the top-left corner
+    int32_t x, y, w, h;  // logical pixels
+    int32_t enabled;     // 0 off, any other value on
+    int32_t value;       // for the screen's own use
+    int32_t anchorKind;  // where focus puts the pointer: 0 the centre, 1 the top-left corner
     int32_t anchorDx, anchorDy;
-    int32_t plainCursor;       // the idle cursor over this entry when cursor switching is on
-    int32_t up, down, left, right;                   // neighbour indices, -1 none
+    int32_t plainCursor;            // the idle cursor over this entry when cursor switching is on
+    int32_t up, down, left, right;  // neighbour indices, -1 none
     int32_t upLeft, upRight, downLeft, downRight;
 };
 static_assert(sizeof(BUTTON_ENTRY) == 72, "BUTTON_ENTRY layout");
@@ -82,7 +82,7 @@ private:
     bool Enabled(int32_t i) const { return entries[i].enabled != 0; }
     int32_t FirstEnabled() const;
 
-    BUTTON_ENTRY* entries;   // not owned
+    BUTTON_ENTRY* entries;  // not owned
     int32_t count;
     int32_t previous;
     int32_t current;

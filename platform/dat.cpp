@@ -21,9 +21,7 @@ enum : uint32_t { kDecodeFailed = 0xFFFFFFFFu };
 // ---------------------------------------------------------------------------------------------
 // CDAT
 
-CDAT::CDAT()
-    : file(nullptr), index(nullptr), cache(nullptr), cacheSize(0), firstCached(-1), cachedEnd(0),
-      count(0)
+CDAT::CDAT() : file(nullptr), index(nullptr), cache(nullptr), cacheSize(0), firstCached(-1), cachedEnd(0), count(0)
 {
     path[0] = 0;
 }
@@ -33,11 +31,9 @@ CDAT::~CDAT() { Close(); }
 int CDAT::Open(const char* p)
 {
     Close();
-    if (!p || std::strlen(p) >= sizeof(path))
-        return 1;
+    if (!p || std::strlen(p) >= sizeof(path)) return 1;
     file = new (std::nothrow) CFILE(p);
-    if (!file)
-        return 1;
+    if (!file) return 1;
     if (file->Open(FILE_ACCESS_READ) != 0) {
         delete file;
         file = nullptr;
@@ -63,11 +59,9 @@ int CDAT::Open(const char* p)
         }
         if (n > 0) {
             entries = static_cast<DAT_ENTRY*>(std::malloc(static_cast<size_t>(indexBytes)));
-            if (!entries)
-                goto fail;
+            if (!entries) goto fail;
             uint8_t* raw = reinterpret_cast<uint8_t*>(entries);
-            if (file->ReadAt(raw, indexOffset, static_cast<uint32_t>(indexBytes), &got) != 0 ||
-                got != indexBytes) {
+            if (file->ReadAt(raw, indexOffset, static_cast<uint32_t>(indexBytes), &got) != 0 || got != indexBytes) {
                 Debug_Printf("[error] dat: index cannot be read (%s).\n", p);
                 goto fail;
             }
@@ -118,17 +112,13 @@ uint32_t CDAT::GetEntryDecoder(uint32_t i) const { return i < count ? index[i].d
 int CDAT::LoadRange(uint32_t first, uint32_t end)
 {
     FreeCache();
-    if (!file || first >= end || end > count)
-        return 1;
+    if (!file || first >= end || end > count) return 1;
     // Offsets ascend and every entry fits the file (checked at open), so this cannot wrap.
-    const uint64_t bytes =
-        static_cast<uint64_t>(index[end - 1].offset) - index[first].offset + index[end - 1].size;
+    const uint64_t bytes = static_cast<uint64_t>(index[end - 1].offset) - index[first].offset + index[end - 1].size;
     uint8_t* data = static_cast<uint8_t*>(std::malloc(bytes ? static_cast<size_t>(bytes) : 1));
-    if (!data)
-        return 1;
+    if (!data) return 1;
     uint32_t got = 0;
-    if (file->ReadAt(data, index[first].offset, static_cast<uint32_t>(bytes), &got) != 0 ||
-        got != bytes) {
+    if (file->ReadAt(data, index[first].offset, static_cast<uint32_t>(bytes), &got) != 0 || got != bytes) {
         Debug_Printf("[error] dat: range %u-%u cannot be read (%s).\n", first, end, path);
         std::free(data);
         return 1;
@@ -147,8 +137,7 @@ bool CDAT::IsCached(uint32_t i) const
 
 const uint8_t* CDAT::GetCachedEntry(uint32_t i) const
 {
-    if (!IsCached(i))
-        return nullptr;
+    if (!IsCached(i)) return nullptr;
     return cache + (index[i].offset - index[firstCached].offset);
 }
 
@@ -182,8 +171,7 @@ void LzssDecode(const uint8_t* in, const uint8_t* const inEnd, uint8_t* const ou
         const unsigned pos = b0 | ((b1 & 0xF0u) << 4);
         const unsigned r = static_cast<unsigned>((4078u + produced) & 4095u);
         size_t d = (r - pos) & 4095u;
-        if (d == 0)
-            d = 4096;
+        if (d == 0) d = 4096;
         if (d > produced) {
             // Partly or wholly inside the zero fill.
             for (size_t k = 0; k < len; ++k, ++o) {
@@ -193,8 +181,7 @@ void LzssDecode(const uint8_t* in, const uint8_t* const inEnd, uint8_t* const ou
             return;
         }
         const uint8_t* s = o - d;
-        for (size_t k = 0; k < len; ++k)
-            o[k] = s[k];
+        for (size_t k = 0; k < len; ++k) o[k] = s[k];
         o += len;
     };
 
@@ -214,16 +201,14 @@ void LzssDecode(const uint8_t* in, const uint8_t* const inEnd, uint8_t* const ou
                 const size_t produced = static_cast<size_t>(o - out);
                 const unsigned pos = b0 | ((b1 & 0xF0u) << 4);
                 size_t d = (((4078u + produced) & 4095u) - pos) & 4095u;
-                if (d == 0)
-                    d = 4096;
+                if (d == 0) d = 4096;
                 if (d >= 8 && d <= produced) {
                     // Eight bytes at a time; each block reads only bytes already written. The
                     // block may run past the match, into room the next items overwrite.
                     const uint8_t* s = o - d;
                     std::memcpy(o, s, 8);
                     std::memcpy(o + 8, s + 8, 8);
-                    if (len > 16)
-                        std::memcpy(o + 16, s + 16, 8);
+                    if (len > 16) std::memcpy(o + 16, s + 16, 8);
                     o += len;
                 } else {
                     copyMatch(b0, b1, len);
@@ -233,26 +218,21 @@ void LzssDecode(const uint8_t* in, const uint8_t* const inEnd, uint8_t* const ou
         }
 
         // Near either end: item by item with every read and write checked.
-        if (in >= inEnd)
-            return;
+        if (in >= inEnd) return;
         unsigned flags = *in++;
         for (int i = 0; i < 8; ++i, flags >>= 1) {
-            if (o >= oEnd)
-                return;
+            if (o >= oEnd) return;
             if (flags & 1u) {
-                if (in >= inEnd)
-                    return;
+                if (in >= inEnd) return;
                 *o++ = *in++;
                 continue;
             }
-            if (inEnd - in < 2)
-                return;
+            if (inEnd - in < 2) return;
             const unsigned b0 = in[0], b1 = in[1];
             in += 2;
             size_t len = (b1 & 0x0Fu) + 3;
             const size_t room = static_cast<size_t>(oEnd - o);
-            if (len > room)
-                len = room;
+            if (len > room) len = room;
             copyMatch(b0, b1, len);
         }
     }
@@ -265,8 +245,7 @@ uint32_t ZlibDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t l
     enum : uint32_t { kChunk = 2048 };
     z_stream strm;
     std::memset(&strm, 0, sizeof(strm));
-    if (inflateInit_(&strm, "1.2.5", static_cast<int>(sizeof(z_stream))) != Z_OK)
-        return kDecodeFailed;
+    if (inflateInit_(&strm, "1.2.5", static_cast<int>(sizeof(z_stream))) != Z_OK) return kDecodeFailed;
 
     uint32_t fed = 0;
     uint8_t spill[1];
@@ -299,18 +278,15 @@ uint32_t ZlibDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t l
         if (ret == Z_STREAM_END) {
             if (full && strm.avail_out == 0)
                 Debug_Printf("[error] dat: zlib stream is longer than its entry (%u).\n", limit);
-            else
-                ok = true;
+            else ok = true;
             break;
         }
-        if (ret == Z_OK)
-            continue;
+        if (ret == Z_OK) continue;
         Debug_Printf("[error] dat: zlib stream is damaged (%d).\n", ret);
         break;
     }
     const uint32_t made = static_cast<uint32_t>(strm.total_out);
-    if (inflateEnd(&strm) != Z_OK || !ok)
-        return kDecodeFailed;
+    if (inflateEnd(&strm) != Z_OK || !ok) return kDecodeFailed;
     return made;
 }
 
@@ -318,13 +294,11 @@ uint32_t ZlibDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t l
 
 uint32_t Dat_GetUnpackedSize(const uint8_t* blob, uint32_t storedSize)
 {
-    if (!blob || storedSize < DAT_BLOB_HEADER_SIZE)
-        return 0;
+    if (!blob || storedSize < DAT_BLOB_HEADER_SIZE) return 0;
     return Bytes_GetU32(blob + 8);
 }
 
-uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uint32_t outCapacity,
-                        uint32_t decoderId)
+uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uint32_t outCapacity, uint32_t decoderId)
 {
     const bool lzssPath = decoderId == DAT_DECODER_LZSS;
     if (!lzssPath && decoderId > DAT_DECODER_ZLIB_LAST) {
@@ -351,8 +325,7 @@ uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uin
             Debug_Printf("[error] dat: stored entry is shorter than its size (%u).\n", unpacked);
             return 0;
         }
-        if (unpacked)
-            std::memcpy(dst, payload, unpacked);
+        if (unpacked) std::memcpy(dst, payload, unpacked);
         return unpacked;
     }
     if (lzssPath) {
@@ -364,8 +337,7 @@ uint32_t Dat_DecodeBlob(const uint8_t* blob, uint32_t storedSize, void* out, uin
 
 uint32_t Dat_Decode(CDAT* archive, uint32_t entry, void* out, uint32_t outCapacity, uint32_t decoderId)
 {
-    if (!archive)
-        return 0;
+    if (!archive) return 0;
     const uint8_t* blob = archive->GetCachedEntry(entry);
     if (!blob) {
         Debug_Printf("[error] dat: entry %u is not loaded.\n", entry);
@@ -374,11 +346,10 @@ uint32_t Dat_Decode(CDAT* archive, uint32_t entry, void* out, uint32_t outCapaci
     // The entry must also end inside the loaded range (an entry may overlap a later one).
     const uint32_t size = archive->GetEntrySize(entry);
     const uint32_t first = static_cast<uint32_t>(archive->GetFirstCached());
-    const uint64_t start =
-        static_cast<uint64_t>(archive->GetEntryOffset(entry)) - archive->GetEntryOffset(first);
+    const uint64_t start = static_cast<uint64_t>(archive->GetEntryOffset(entry)) - archive->GetEntryOffset(first);
     const uint32_t last = archive->GetCachedEnd() - 1;
-    const uint64_t cached = static_cast<uint64_t>(archive->GetEntryOffset(last)) -
-                            archive->GetEntryOffset(first) + archive->GetEntrySize(last);
+    const uint64_t cached = static_cast<uint64_t>(archive->GetEntryOffset(last)) - archive->GetEntryOffset(first) +
+                            archive->GetEntrySize(last);
     if (start + size > cached) {
         Debug_Printf("[error] dat: entry %u runs past the loaded range.\n", entry);
         return 0;

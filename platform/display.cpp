@@ -55,8 +55,7 @@ void Display_CalcViewRect(int32_t cw, int32_t ch, DISPLAY_RECT* rect, uint32_t m
     }
 }
 
-int Display_FindMode(CDISPLAY_OS* os, uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel,
-                     uint32_t* frequency)
+int Display_FindMode(CDISPLAY_OS* os, uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel, uint32_t* frequency)
 {
     const uint32_t w = *width, h = *height, b = *bitsPerPixel;
     const float a = static_cast<float>(w) / static_cast<float>(h);
@@ -91,9 +90,22 @@ int Display_FindMode(CDISPLAY_OS* os, uint32_t* width, uint32_t* height, uint32_
 }
 
 CDISPLAY::CDISPLAY()
-    : window(nullptr), mode(DISPLAY_MODE_WINDOW), logicalWidth(1), logicalHeight(1), offsetX(0), offsetY(0),
-      scaleX(1.0f), scaleY(1.0f), windowStyle(kWindowStyle), fullscreenStyle(kFullscreenStyle),
-      borderlessStyle(kBorderlessStyle), savedRect(), switchState(), displayWidth(1), displayHeight(1), os(nullptr)
+    : window(nullptr),
+      mode(DISPLAY_MODE_WINDOW),
+      logicalWidth(1),
+      logicalHeight(1),
+      offsetX(0),
+      offsetY(0),
+      scaleX(1.0f),
+      scaleY(1.0f),
+      windowStyle(kWindowStyle),
+      fullscreenStyle(kFullscreenStyle),
+      borderlessStyle(kBorderlessStyle),
+      savedRect(),
+      switchState(),
+      displayWidth(1),
+      displayHeight(1),
+      os(nullptr)
 {
 }
 

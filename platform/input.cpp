@@ -10,15 +10,15 @@ CINPUT* g_Input = nullptr;
 CINPUT_OS* (*g_InputOsFactory)() = Input_CreateOs;
 
 const uint8_t g_InputKeyCodes[KEY_COUNT] = {
-    200, 208, 203, 205,   // arrows: up, down, left, right
-    72, 80, 75, 77,       // numpad 8, 2, 4, 6
-    28, 156, 1, 57, 14,   // return, numpad enter, escape, space, backspace
-    201, 209,             // page up, page down
-    29, 157,              // left and right control
-    60, 61, 62, 63, 64, 65, 66, 67,   // F2 to F9
-    87, 88,               // F11, F12
-    41, 197,              // grave, pause
-    42, 54,               // left and right shift
+    200, 208, 203, 205,                  // arrows: up, down, left, right
+    72,  80,  75,  77,                   // numpad 8, 2, 4, 6
+    28,  156, 1,   57,  14,              // return, numpad enter, escape, space, backspace
+    201, 209,                            // page up, page down
+    29,  157,                            // left and right control
+    60,  61,  62,  63,  64, 65, 66, 67,  // F2 to F9
+    87,  88,                             // F11, F12
+    41,  197,                            // grave, pause
+    42,  54,                             // left and right shift
 };
 
 namespace {
@@ -42,8 +42,7 @@ uint32_t CountMask(const INPUT_BUTTONS& r)
 // mask without a release (the opposite direction of an axis, the wheel outside the window).
 // pressSetsLast: bits whose press also restarts the repeat interval. atLeast: bits whose repeat
 // interval test is "at least" rather than "more than".
-void Apply(INPUT_BUTTONS& r, uint32_t down, uint32_t silent, uint32_t pressSetsLast, uint32_t atLeast,
-           uint32_t now)
+void Apply(INPUT_BUTTONS& r, uint32_t down, uint32_t silent, uint32_t pressSetsLast, uint32_t atLeast, uint32_t now)
 {
     const uint32_t prev = r.held;
     const uint32_t live = CountMask(r);
@@ -117,7 +116,7 @@ void CINPUT_STATE::PollMouse(int32_t slot, const INPUT_MOUSE_RAW& raw, uint32_t 
     Axis(raw.y, MOUSE_MOVE_UP, MOUSE_MOVE_DOWN, &down, &silent);
     Axis(raw.x, MOUSE_MOVE_LEFT, MOUSE_MOVE_RIGHT, &down, &silent);
     if (raw.inWindow) {
-        Axis(-raw.z, MOUSE_WHEEL_UP, MOUSE_WHEEL_DOWN, &down, &silent);   // z > 0: away from the user
+        Axis(-raw.z, MOUSE_WHEEL_UP, MOUSE_WHEEL_DOWN, &down, &silent);  // z > 0: away from the user
     } else {
         silent |= Bit(MOUSE_WHEEL_UP) | Bit(MOUSE_WHEEL_DOWN);
     }
@@ -139,7 +138,7 @@ void CINPUT_STATE::PollPad(int32_t slot, const INPUT_PAD_RAW& raw, uint32_t now)
     for (int32_t i = 0; i < INPUT_PAD_BUTTONS; i++) {
         if (!(raw.buttons[i] & 0x80)) continue;
         const uint32_t target = r->code[PAD_BUTTON0 + i];
-        if (target < INPUT_BITS) down |= 1u << target;   // a code past the 32 bits sets nothing
+        if (target < INPUT_BITS) down |= 1u << target;  // a code past the 32 bits sets nothing
     }
     Apply(*r, down, silent & ~down, 0, 0xFFFFFFFFu, now);
 }
@@ -322,8 +321,7 @@ void CINPUT_IF_DINPUT::Update(int32_t stamp)
                 else state.PollIdle(s);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -415,10 +413,7 @@ int CINPUT::IsHeld(int32_t device, int32_t bit) const { return dinput ? dinput->
 int CINPUT::IsPressed(int32_t device, int32_t bit) const { return dinput ? dinput->State().IsPressed(device, bit) : 0; }
 int CINPUT::IsClicked(int32_t device, int32_t bit) const { return dinput ? dinput->State().IsClicked(device, bit) : 0; }
 int CINPUT::IsActionPressed(uint32_t action) const { return dinput ? dinput->State().IsActionPressed(action) : 0; }
-int CINPUT::IsActionTriggered(uint32_t action) const
-{
-    return dinput ? dinput->State().IsActionTriggered(action) : 0;
-}
+int CINPUT::IsActionTriggered(uint32_t action) const { return dinput ? dinput->State().IsActionTriggered(action) : 0; }
 
 void CINPUT::GetMousePos(int32_t* x, int32_t* y)
 {
@@ -453,43 +448,44 @@ struct REPEAT_ROW {
 };
 
 const REPEAT_ROW kKeyboardDefaults[KEY_COUNT] = {
-    {KEY_UP, 300, 100, ACTION_UP},          {KEY_DOWN, 300, 100, ACTION_DOWN},
-    {KEY_LEFT, 300, 100, ACTION_LEFT},      {KEY_RIGHT, 300, 100, ACTION_RIGHT},
-    {KEY_NUM8, 300, 100, ACTION_UP},        {KEY_NUM2, 300, 100, ACTION_DOWN},
-    {KEY_NUM4, 300, 100, ACTION_LEFT},      {KEY_NUM6, 300, 100, ACTION_RIGHT},
-    {KEY_RETURN, 600, 0, ACTION_DECIDE},    {KEY_NUMENTER, 600, 0, ACTION_DECIDE},
-    {KEY_ESCAPE, 0, 0, ACTION_CANCEL},      {KEY_SPACE, 600, 0, ACTION_NONE},
-    {KEY_BACK, 300, 33, ACTION_NONE},       {KEY_PRIOR, 300, 33, ACTION_PAGE_UP},
-    {KEY_NEXT, 300, 33, ACTION_PAGE_DOWN},  {KEY_LCONTROL, 0, 0, ACTION_NONE},
-    {KEY_RCONTROL, 0, 0, ACTION_NONE},      {KEY_F2, 0, 0, ACTION_NONE},
-    {KEY_F3, 0, 0, ACTION_NONE},            {KEY_F4, 0, 0, ACTION_NONE},
-    {KEY_F5, 0, 0, ACTION_NONE},            {KEY_F6, 0, 0, ACTION_NONE},
-    {KEY_F7, 0, 0, ACTION_NONE},            {KEY_F8, 0, 0, ACTION_NONE},
-    {KEY_F9, 0, 0, ACTION_NONE},            {KEY_F11, 0, 0, ACTION_NONE},
-    {KEY_F12, 0, 0, ACTION_NONE},           {KEY_GRAVE, 0, 0, ACTION_NONE},
-    {KEY_PAUSE, 0, 0, ACTION_NONE},         {KEY_LSHIFT, 0, 0, ACTION_NONE},
+    {KEY_UP, 300, 100, ACTION_UP},         {KEY_DOWN, 300, 100, ACTION_DOWN},    {KEY_LEFT, 300, 100, ACTION_LEFT},
+    {KEY_RIGHT, 300, 100, ACTION_RIGHT},   {KEY_NUM8, 300, 100, ACTION_UP},      {KEY_NUM2, 300, 100, ACTION_DOWN},
+    {KEY_NUM4, 300, 100, ACTION_LEFT},     {KEY_NUM6, 300, 100, ACTION_RIGHT},   {KEY_RETURN, 600, 0, ACTION_DECIDE},
+    {KEY_NUMENTER, 600, 0, ACTION_DECIDE}, {KEY_ESCAPE, 0, 0, ACTION_CANCEL},    {KEY_SPACE, 600, 0, ACTION_NONE},
+    {KEY_BACK, 300, 33, ACTION_NONE},      {KEY_PRIOR, 300, 33, ACTION_PAGE_UP}, {KEY_NEXT, 300, 33, ACTION_PAGE_DOWN},
+    {KEY_LCONTROL, 0, 0, ACTION_NONE},     {KEY_RCONTROL, 0, 0, ACTION_NONE},    {KEY_F2, 0, 0, ACTION_NONE},
+    {KEY_F3, 0, 0, ACTION_NONE},           {KEY_F4, 0, 0, ACTION_NONE},          {KEY_F5, 0, 0, ACTION_NONE},
+    {KEY_F6, 0, 0, ACTION_NONE},           {KEY_F7, 0, 0, ACTION_NONE},          {KEY_F8, 0, 0, ACTION_NONE},
+    {KEY_F9, 0, 0, ACTION_NONE},           {KEY_F11, 0, 0, ACTION_NONE},         {KEY_F12, 0, 0, ACTION_NONE},
+    {KEY_GRAVE, 0, 0, ACTION_NONE},        {KEY_PAUSE, 0, 0, ACTION_NONE},       {KEY_LSHIFT, 0, 0, ACTION_NONE},
     {KEY_RSHIFT, 0, 0, ACTION_NONE},
 };
 
 const REPEAT_ROW kMouseDefaults[] = {
-    {MOUSE_MOVE_UP, 0, 0, ACTION_NONE},      {MOUSE_MOVE_DOWN, 0, 0, ACTION_NONE},
-    {MOUSE_MOVE_LEFT, 0, 0, ACTION_NONE},    {MOUSE_MOVE_RIGHT, 0, 0, ACTION_NONE},
-    {MOUSE_WHEEL_UP, 0, 0, ACTION_PAGE_UP},  {MOUSE_WHEEL_DOWN, 0, 0, ACTION_PAGE_DOWN},
-    {MOUSE_BUTTON0, 600, 0, ACTION_DECIDE},  {MOUSE_BUTTON0 + 1, 0, 0, ACTION_CANCEL},
-    {MOUSE_BUTTON0 + 2, 0, 0, ACTION_NONE},  {MOUSE_BUTTON0 + 3, 0, 0, ACTION_NONE},
-    {MOUSE_BUTTON0 + 4, 0, 0, ACTION_NONE},  {MOUSE_BUTTON0 + 5, 0, 0, ACTION_NONE},
-    {MOUSE_BUTTON0 + 6, 0, 0, ACTION_NONE},  {MOUSE_BUTTON0 + 7, 0, 0, ACTION_NONE},
+    {MOUSE_MOVE_UP, 0, 0, ACTION_NONE},     {MOUSE_MOVE_DOWN, 0, 0, ACTION_NONE},
+    {MOUSE_MOVE_LEFT, 0, 0, ACTION_NONE},   {MOUSE_MOVE_RIGHT, 0, 0, ACTION_NONE},
+    {MOUSE_WHEEL_UP, 0, 0, ACTION_PAGE_UP}, {MOUSE_WHEEL_DOWN, 0, 0, ACTION_PAGE_DOWN},
+    {MOUSE_BUTTON0, 600, 0, ACTION_DECIDE}, {MOUSE_BUTTON0 + 1, 0, 0, ACTION_CANCEL},
+    {MOUSE_BUTTON0 + 2, 0, 0, ACTION_NONE}, {MOUSE_BUTTON0 + 3, 0, 0, ACTION_NONE},
+    {MOUSE_BUTTON0 + 4, 0, 0, ACTION_NONE}, {MOUSE_BUTTON0 + 5, 0, 0, ACTION_NONE},
+    {MOUSE_BUTTON0 + 6, 0, 0, ACTION_NONE}, {MOUSE_BUTTON0 + 7, 0, 0, ACTION_NONE},
 };
 
 const REPEAT_ROW kPadDefaults[] = {
-    {PAD_UP, 300, 100, ACTION_UP},           {PAD_DOWN, 300, 100, ACTION_DOWN},
-    {PAD_LEFT, 300, 100, ACTION_LEFT},       {PAD_RIGHT, 300, 100, ACTION_RIGHT},
-    {PAD_BUTTON0, 0, 0, ACTION_NONE},        {PAD_BUTTON0 + 1, 600, 0, ACTION_DECIDE},
-    {PAD_BUTTON0 + 2, 0, 0, ACTION_CANCEL},  {PAD_BUTTON0 + 3, 0, 0, ACTION_NONE},
-    {PAD_BUTTON0 + 4, 0, 0, ACTION_NONE},    {PAD_BUTTON0 + 5, 0, 0, ACTION_NONE},
+    {PAD_UP, 300, 100, ACTION_UP},
+    {PAD_DOWN, 300, 100, ACTION_DOWN},
+    {PAD_LEFT, 300, 100, ACTION_LEFT},
+    {PAD_RIGHT, 300, 100, ACTION_RIGHT},
+    {PAD_BUTTON0, 0, 0, ACTION_NONE},
+    {PAD_BUTTON0 + 1, 600, 0, ACTION_DECIDE},
+    {PAD_BUTTON0 + 2, 0, 0, ACTION_CANCEL},
+    {PAD_BUTTON0 + 3, 0, 0, ACTION_NONE},
+    {PAD_BUTTON0 + 4, 0, 0, ACTION_NONE},
+    {PAD_BUTTON0 + 5, 0, 0, ACTION_NONE},
     {PAD_BUTTON0 + 6, 300, 33, ACTION_PAGE_UP},
     {PAD_BUTTON0 + 7, 300, 33, ACTION_PAGE_DOWN},
-    {PAD_BUTTON0 + 8, 0, 0, ACTION_NONE},    {PAD_BUTTON0 + 9, 0, 0, ACTION_NONE},
+    {PAD_BUTTON0 + 8, 0, 0, ACTION_NONE},
+    {PAD_BUTTON0 + 9, 0, 0, ACTION_NONE},
 };
 
 template <size_t N>

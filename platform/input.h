@@ -24,7 +24,7 @@ enum INPUT_DEVICE_ID : int32_t {
     INPUT_KEYBOARD = 0,
     INPUT_MOUSE = 1,
     INPUT_PAD = 2,
-    INPUT_SLOTS = 4,   // slot 3 exists and stays free
+    INPUT_SLOTS = 4,  // slot 3 exists and stays free
 };
 
 // Creation kinds.
@@ -48,28 +48,59 @@ enum INPUT_ACTION : uint32_t {
 
 // Keyboard bits.
 enum INPUT_KEY : int32_t {
-    KEY_UP = 0, KEY_DOWN, KEY_LEFT, KEY_RIGHT,
-    KEY_NUM8, KEY_NUM2, KEY_NUM4, KEY_NUM6,
-    KEY_RETURN, KEY_NUMENTER, KEY_ESCAPE, KEY_SPACE, KEY_BACK, KEY_PRIOR, KEY_NEXT,
-    KEY_LCONTROL, KEY_RCONTROL,
-    KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9,
-    KEY_F11, KEY_F12, KEY_GRAVE, KEY_PAUSE, KEY_LSHIFT, KEY_RSHIFT,
+    KEY_UP = 0,
+    KEY_DOWN,
+    KEY_LEFT,
+    KEY_RIGHT,
+    KEY_NUM8,
+    KEY_NUM2,
+    KEY_NUM4,
+    KEY_NUM6,
+    KEY_RETURN,
+    KEY_NUMENTER,
+    KEY_ESCAPE,
+    KEY_SPACE,
+    KEY_BACK,
+    KEY_PRIOR,
+    KEY_NEXT,
+    KEY_LCONTROL,
+    KEY_RCONTROL,
+    KEY_F2,
+    KEY_F3,
+    KEY_F4,
+    KEY_F5,
+    KEY_F6,
+    KEY_F7,
+    KEY_F8,
+    KEY_F9,
+    KEY_F11,
+    KEY_F12,
+    KEY_GRAVE,
+    KEY_PAUSE,
+    KEY_LSHIFT,
+    KEY_RSHIFT,
     KEY_COUNT = 31,
 };
 
 // Mouse bits.
 enum INPUT_MOUSE_BIT : int32_t {
-    MOUSE_MOVE_UP = 0, MOUSE_MOVE_DOWN = 1, MOUSE_MOVE_LEFT = 2, MOUSE_MOVE_RIGHT = 3,
-    MOUSE_WHEEL_UP = 4,     // turned away from the user
-    MOUSE_WHEEL_DOWN = 5,   // turned toward the user
-    MOUSE_BUTTON0 = 6,      // left; buttons 1 to 7 follow
+    MOUSE_MOVE_UP = 0,
+    MOUSE_MOVE_DOWN = 1,
+    MOUSE_MOVE_LEFT = 2,
+    MOUSE_MOVE_RIGHT = 3,
+    MOUSE_WHEEL_UP = 4,    // turned away from the user
+    MOUSE_WHEEL_DOWN = 5,  // turned toward the user
+    MOUSE_BUTTON0 = 6,     // left; buttons 1 to 7 follow
     MOUSE_BIT_COUNT = 14,
 };
 
 // Game-pad bits.
 enum INPUT_PAD_BIT : int32_t {
-    PAD_UP = 0, PAD_DOWN = 1, PAD_LEFT = 2, PAD_RIGHT = 3,
-    PAD_BUTTON0 = 4,        // buttons 1 to 9 follow
+    PAD_UP = 0,
+    PAD_DOWN = 1,
+    PAD_LEFT = 2,
+    PAD_RIGHT = 3,
+    PAD_BUTTON0 = 4,  // buttons 1 to 9 follow
     PAD_BIT_COUNT = 14,
 };
 
@@ -142,8 +173,8 @@ private:
     INPUT_BUTTONS* LiveRecord(int32_t device) const;
     int AnyAction(uint32_t action, uint32_t INPUT_BUTTONS::*mask) const;
 
-    INPUT_BUTTONS* buttons;   // the engine's four records
-    int32_t stamp;            // button index under the pointer in this frame
+    INPUT_BUTTONS* buttons;  // the engine's four records
+    int32_t stamp;           // button index under the pointer in this frame
 };
 
 // The OS half of the DirectInput engine: the DirectInput object, the devices and their reading.
@@ -151,17 +182,17 @@ private:
 class CINPUT_OS {
 public:
     virtual ~CINPUT_OS() {}
-    virtual int Open(void* window, void* instance) = 0;                          // 0 done
+    virtual int Open(void* window, void* instance) = 0;  // 0 done
     // Creates the wanted instance of a kind, sets its format and cooperative level and
     // acquires it; 0 done with the device in *device.
     virtual int CreateDevice(int32_t kind, int32_t instance, void** device) = 0;
-    virtual void ReleaseDevice(void* device) = 0;                               // unacquire, release
-    virtual void Close() = 0;                                                   // the DirectInput object
-    virtual int ReadKeyboard(void* device, uint8_t keys[256]) = 0;              // 0 read
+    virtual void ReleaseDevice(void* device) = 0;                   // unacquire, release
+    virtual void Close() = 0;                                       // the DirectInput object
+    virtual int ReadKeyboard(void* device, uint8_t keys[256]) = 0;  // 0 read
     virtual int ReadMouse(void* device, INPUT_MOUSE_RAW* raw) = 0;
     virtual int ReadPad(void* device, INPUT_PAD_RAW* raw) = 0;
-    virtual uint32_t Now() = 0;                                                 // timeGetTime
-    virtual void GetMousePos(int32_t* x, int32_t* y) = 0;                       // client pixels
+    virtual uint32_t Now() = 0;                            // timeGetTime
+    virtual void GetMousePos(int32_t* x, int32_t* y) = 0;  // client pixels
 };
 
 // Makes the OS half: DirectInput in the Windows build, a stand-in without devices natively.
@@ -171,15 +202,15 @@ extern CINPUT_OS* (*g_InputOsFactory)();
 
 // One device slot of the DirectInput engine.
 struct INPUT_DEVICE {
-    int32_t slot;       // the slot number while a device lives in it, -1 when free
-    int32_t kind;       // INPUT_DEVICE_KIND
-    int32_t instance;   // which attached device of the kind, from 0
-    void* device;       // the acquired device
+    int32_t slot;      // the slot number while a device lives in it, -1 when free
+    int32_t kind;      // INPUT_DEVICE_KIND
+    int32_t instance;  // which attached device of the kind, from 0
+    void* device;      // the acquired device
 };
 
 class CINPUT_IF_DINPUT {
 public:
-    explicit CINPUT_IF_DINPUT(CINPUT_OS* os);   // takes ownership of os
+    explicit CINPUT_IF_DINPUT(CINPUT_OS* os);  // takes ownership of os
     ~CINPUT_IF_DINPUT();
     CINPUT_IF_DINPUT(const CINPUT_IF_DINPUT&) = delete;
     CINPUT_IF_DINPUT& operator=(const CINPUT_IF_DINPUT&) = delete;
@@ -207,7 +238,7 @@ private:
 
 enum INPUT_ENGINE_KIND : uint32_t {
     INPUT_ENGINE_DINPUT = 0,
-    INPUT_ENGINE_WIN32 = 2,   // named, not implemented
+    INPUT_ENGINE_WIN32 = 2,  // named, not implemented
 };
 
 class CINPUT {
@@ -244,7 +275,7 @@ public:
 private:
     uint32_t kind;
     char name[64];
-    CINPUT_IF_DINPUT* dinput;   // owned; only for kind 0
+    CINPUT_IF_DINPUT* dinput;  // owned; only for kind 0
 };
 
 extern CINPUT* g_Input;

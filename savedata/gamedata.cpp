@@ -34,15 +34,9 @@ namespace {
 const char kGraphicArchive[] = "graphic.dat";
 
 // A name field of a loaded record is used only when it is terminated inside its field.
-bool Terminated(const char* field, size_t bytes)
-{
-    return std::memchr(field, 0, bytes) != nullptr;
-}
+bool Terminated(const char* field, size_t bytes) { return std::memchr(field, 0, bytes) != nullptr; }
 
-bool NamesPicture(const LAYER_STATE& r)
-{
-    return r.name[0] != 0 && Terminated(r.name, sizeof r.name);
-}
+bool NamesPicture(const LAYER_STATE& r) { return r.name[0] != 0 && Terminated(r.name, sizeof r.name); }
 
 bool FromGraphicArchive(const LAYER_STATE& r)
 {
@@ -154,8 +148,8 @@ void GameData_CaptureState()
                   seconds / 60 - hours * 60);
     SAVE_LOCAL_TIME t = {};
     Save_LocalTime(&t);
-    std::snprintf(g_GameData.captionLines[3], GAME_CAPTION_BYTES, "Date: %04d/%02d/%02d %02d:%02d", t.year,
-                  t.month, t.day, t.hour, t.minute);
+    std::snprintf(g_GameData.captionLines[3], GAME_CAPTION_BYTES, "Date: %04d/%02d/%02d %02d:%02d", t.year, t.month,
+                  t.day, t.hour, t.minute);
 
     // The thumbnail as a 24-bit BMP file image; what it does not fill is zero.
     IMAGE_SAVE_PARAM param;

@@ -24,44 +24,44 @@ enum : uint32_t {
 
 #pragma pack(push, 1)
 struct GAME_DATA {
-    SAVE_HEADER header;                        // 0x0, kind SAVE_KIND_GAME
-    char captionLines[4][GAME_CAPTION_BYTES];  // 0x20: caption 1, caption 2, play time, date
-    STEP_DATA speedStep;                       // 0xa0: game speed in percent
-    uint32_t playTime;                         // 0xbc: seconds
-    uint8_t modeWords[52];                     // 0xc0: GAME_MODE_WORDS
-    char captionText1[GAME_CAPTION_BYTES];     // 0xf4
-    char captionText2[GAME_CAPTION_BYTES];     // 0x114
-    uint8_t scriptBlock[18308];                // 0x134: SCRIPT_SAVE_BLOCK
+    SAVE_HEADER header;                                // 0x0, kind SAVE_KIND_GAME
+    char captionLines[4][GAME_CAPTION_BYTES];          // 0x20: caption 1, caption 2, play time, date
+    STEP_DATA speedStep;                               // 0xa0: game speed in percent
+    uint32_t playTime;                                 // 0xbc: seconds
+    uint8_t modeWords[52];                             // 0xc0: GAME_MODE_WORDS
+    char captionText1[GAME_CAPTION_BYTES];             // 0xf4
+    char captionText2[GAME_CAPTION_BYTES];             // 0x114
+    uint8_t scriptBlock[18308];                        // 0x134: SCRIPT_SAVE_BLOCK
     SCRIPT_BUTTON scriptButtons[SCRIPT_BUTTON_COUNT];  // 0x48b8
-    uint32_t choiceTimeLimit;                  // 0x51b8
-    uint32_t choiceStartTime;                  // 0x51bc
-    MSG_SAVE_BLOCK messageBlock;               // 0x51c0: the message engine's save block (CMSG)
-    TEXT_OVERLAY_BLOCK textOverlay;            // 0xaedc: text overlay, target layer, offset, auto-free layers
-    char stringVars[16][64];                   // 0xaf28
-    int32_t intVars[16];                       // 0xb328
-    uint16_t nextLayerGroup;                   // 0xb368
-    uint16_t unused0;                          // 0xb36a, not read
-    int32_t backColor[4];                      // 0xb36c: r, g, b, a; -1 none
-    uint32_t screenTransformSlot;              // 0xb37c
-    STEP_DATA screenTransform[20];             // 0xb380
-    LAYER_STATE layerStates[64];               // 0xb5b0: the script layers (g_LayerRecords)
-    LAYER_STATE spareLayerStates[2];           // 0x1c9b0: never used
-    uint32_t trailOn;                          // 0x1d250
-    uint32_t trailLevel;                       // 0x1d254
-    uint16_t fadeReset[2];                     // 0x1d258: cleared by the fade reset, not read
-    STEP_DATA fadeStep;                        // 0x1d25c: the script fade
-    uint32_t filterOp;                         // 0x1d278: screen filter operation, 0 off
-    STEP_DATA filterSteps[4];                  // 0x1d27c
-    uint32_t particleKinds[4];                 // 0x1d2ec
-    uint32_t particleLayers[4];                // 0x1d2fc
-    PARTICLE_SET particleSets[4];              // 0x1d30c: the sets of emitters 0 to 3
+    uint32_t choiceTimeLimit;                          // 0x51b8
+    uint32_t choiceStartTime;                          // 0x51bc
+    MSG_SAVE_BLOCK messageBlock;                       // 0x51c0: the message engine's save block (CMSG)
+    TEXT_OVERLAY_BLOCK textOverlay;                    // 0xaedc: text overlay, target layer, offset, auto-free layers
+    char stringVars[16][64];                           // 0xaf28
+    int32_t intVars[16];                               // 0xb328
+    uint16_t nextLayerGroup;                           // 0xb368
+    uint16_t unused0;                                  // 0xb36a, not read
+    int32_t backColor[4];                              // 0xb36c: r, g, b, a; -1 none
+    uint32_t screenTransformSlot;                      // 0xb37c
+    STEP_DATA screenTransform[20];                     // 0xb380
+    LAYER_STATE layerStates[64];                       // 0xb5b0: the script layers (g_LayerRecords)
+    LAYER_STATE spareLayerStates[2];                   // 0x1c9b0: never used
+    uint32_t trailOn;                                  // 0x1d250
+    uint32_t trailLevel;                               // 0x1d254
+    uint16_t fadeReset[2];                             // 0x1d258: cleared by the fade reset, not read
+    STEP_DATA fadeStep;                                // 0x1d25c: the script fade
+    uint32_t filterOp;                                 // 0x1d278: screen filter operation, 0 off
+    STEP_DATA filterSteps[4];                          // 0x1d27c
+    uint32_t particleKinds[4];                         // 0x1d2ec
+    uint32_t particleLayers[4];                        // 0x1d2fc
+    PARTICLE_SET particleSets[4];                      // 0x1d30c: the sets of emitters 0 to 3
     SOUND_CHANNEL soundChannels[SOUND_CHANNEL_COUNT];  // 0x2666c
-    SCRIPT_TIMER scriptTimers[SCRIPT_TIMER_COUNT];  // 0x2729c
-    uint32_t gameFlags[64];                    // 0x2731c
-    uint32_t gameVars[512];                    // 0x2741c
-    MSGLOG msgLog;                             // 0x27c1c: the backlog
-    uint8_t thumbnail[GAME_THUMBNAIL_BYTES];   // 0x29424: a 24-bit BMP file image
-    uint32_t checksum;                         // 0x33d1a, not aligned
+    SCRIPT_TIMER scriptTimers[SCRIPT_TIMER_COUNT];     // 0x2729c
+    uint32_t gameFlags[64];                            // 0x2731c
+    uint32_t gameVars[512];                            // 0x2741c
+    MSGLOG msgLog;                                     // 0x27c1c: the backlog
+    uint8_t thumbnail[GAME_THUMBNAIL_BYTES];           // 0x29424: a 24-bit BMP file image
+    uint32_t checksum;                                 // 0x33d1a, not aligned
 };
 #pragma pack(pop)
 

@@ -8,17 +8,12 @@ namespace {
 uint32_t s_gameStartTime = 0;
 }  // namespace
 
-uint32_t Save_Milliseconds()
-{
-    return g_SaveLinks.milliseconds ? g_SaveLinks.milliseconds() : SaveOs_Milliseconds();
-}
+uint32_t Save_Milliseconds() { return g_SaveLinks.milliseconds ? g_SaveLinks.milliseconds() : SaveOs_Milliseconds(); }
 
 void Save_LocalTime(SAVE_LOCAL_TIME* out)
 {
-    if (g_SaveLinks.localTime)
-        g_SaveLinks.localTime(out);
-    else
-        SaveOs_LocalTime(out);
+    if (g_SaveLinks.localTime) g_SaveLinks.localTime(out);
+    else SaveOs_LocalTime(out);
 }
 
 uint32_t Save_GetGameStartTime()
@@ -28,8 +23,6 @@ uint32_t Save_GetGameStartTime()
 
 void Save_SetGameStartTime(uint32_t ms)
 {
-    if (g_SaveLinks.setGameStartTime)
-        g_SaveLinks.setGameStartTime(ms);
-    else
-        s_gameStartTime = ms;
+    if (g_SaveLinks.setGameStartTime) g_SaveLinks.setGameStartTime(ms);
+    else s_gameStartTime = ms;
 }

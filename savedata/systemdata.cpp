@@ -57,8 +57,8 @@ uint32_t Save_Checksum(const uint8_t* record, uint32_t size, uint32_t first, uin
     return ~sum;
 }
 
-SAVE_CHECK Save_CheckImage(const uint8_t* data, uint32_t fileSize, uint32_t expectedFileSize,
-                           uint32_t recordSize, uint32_t kind, uint32_t sumFirst)
+SAVE_CHECK Save_CheckImage(const uint8_t* data, uint32_t fileSize, uint32_t expectedFileSize, uint32_t recordSize,
+                           uint32_t kind, uint32_t sumFirst)
 {
     if (fileSize != expectedFileSize || recordSize < sizeof(SAVE_HEADER) + 4 || recordSize > fileSize)
         return SAVE_CHECK_BAD_SIZE;
@@ -82,10 +82,7 @@ void Save_SetHeader(SAVE_HEADER* header, uint32_t kind)
     header->version = SAVE_DATA_VERSION;
 }
 
-int Save_IsEnabled()
-{
-    return g_CfgSaveData.enabled != 0 ? 1 : 0;
-}
+int Save_IsEnabled() { return g_CfgSaveData.enabled != 0 ? 1 : 0; }
 
 int SystemData_Save()
 {
@@ -171,7 +168,8 @@ int SystemData_Load()
     case SAVE_CHECK_BAD_HEADER: Debug_Printf("[error] systemdata: load - bad header.\n"); return 1;
     case SAVE_CHECK_BAD_SUM: Debug_Printf("[error] systemdata: load - bad data.\n"); return 1;
     case SAVE_CHECK_OLD_VERSION:
-        Debug_Printf("[error] systemdata: load - old version (%d).\n", static_cast<int>(Bytes_GetU32(record.get() + 12)));
+        Debug_Printf("[error] systemdata: load - old version (%d).\n",
+                     static_cast<int>(Bytes_GetU32(record.get() + 12)));
         return 1;
     }
     std::memcpy(&g_SystemData, record.get(), sizeof g_SystemData);
@@ -208,10 +206,8 @@ void SystemData_MakeNew()
     g_SystemData.windowY = ENV_WINDOW_POS_DEFAULT;
     static_assert(sizeof g_CfgOption.defaults == sizeof(ENV_SETTINGS), "option defaults");
     std::memcpy(&g_SystemData.settings, g_CfgOption.defaults, sizeof(ENV_SETTINGS));
-    if (g_CfgSystem.flags & CFG_FORCE_WINDOW)
-        g_SystemData.settings.displayMode = 0;
-    else if (g_CfgSystem.flags & CFG_START_FULLSCREEN)
-        g_SystemData.settings.displayMode = 1;
+    if (g_CfgSystem.flags & CFG_FORCE_WINDOW) g_SystemData.settings.displayMode = 0;
+    else if (g_CfgSystem.flags & CFG_START_FULLSCREEN) g_SystemData.settings.displayMode = 1;
 }
 
 int SystemData_LoadOrCreate()
@@ -273,13 +269,10 @@ int SystemData_InitStep()
         return 1;
     }
     if (result == -1) {
-        g_Env.message[0] = 0;   // the player chose to end: no further box
+        g_Env.message[0] = 0;  // the player chose to end: no further box
         return 1;
     }
     return 0;
 }
 
-uint32_t SystemData_IsNew()
-{
-    return g_SystemDataIsNew;
-}
+uint32_t SystemData_IsNew() { return g_SystemDataIsNew; }

@@ -8,7 +8,7 @@
 #include "script/backlog.h"
 
 enum : uint32_t {
-    SAVE_MAGIC = 0x00564551u,   // 'Q', 'E', 'V', 0
+    SAVE_MAGIC = 0x00564551u,  // 'Q', 'E', 'V', 0
     SAVE_FORMAT = 29,
     SAVE_DATA_VERSION = 22700,
     SYSTEM_DATA_FILE_SIZE = 1048576,
@@ -26,42 +26,42 @@ enum : uint32_t {
 
 // Ranges of the values a system data file holds.
 enum : uint32_t {
-    SAVE_SCREEN_PAGES = 10,          // pages of the save and load screen
-    SETTING_SPEED_MAX = 4,           // message speed 0 fastest to 4 slowest
+    SAVE_SCREEN_PAGES = 10,  // pages of the save and load screen
+    SETTING_SPEED_MAX = 4,   // message speed 0 fastest to 4 slowest
     SETTING_VOLUME_MAX = 100,
-    SETTING_DISPLAY_MODE_MAX = 2,    // window, full screen, screen-sized window
+    SETTING_DISPLAY_MODE_MAX = 2,  // window, full screen, screen-sized window
 };
 
 #pragma pack(push, 1)
 
 struct SAVE_HEADER {
-    uint32_t magic;     // SAVE_MAGIC
-    uint32_t kind;      // SAVE_KIND
-    uint32_t format;    // SAVE_FORMAT
-    uint32_t version;   // SAVE_DATA_VERSION
+    uint32_t magic;    // SAVE_MAGIC
+    uint32_t kind;     // SAVE_KIND
+    uint32_t format;   // SAVE_FORMAT
+    uint32_t version;  // SAVE_DATA_VERSION
     uint8_t reserved[16];
 };
 
 // The player's settings; defaults come from the option screen's configuration block.
 struct ENV_SETTINGS {
-    uint32_t messageSpeed;            // 0 fastest to 4 slowest
-    uint32_t skipMode;                // 0 skip all text, 1 read text only
-    uint32_t voiceOnAdvance;          // 0 stop the voice when the text advances, 1 let it play
+    uint32_t messageSpeed;              // 0 fastest to 4 slowest
+    uint32_t skipMode;                  // 0 skip all text, 1 read text only
+    uint32_t voiceOnAdvance;            // 0 stop the voice when the text advances, 1 let it play
     uint32_t enabled[ENV_GROUP_COUNT];  // [0] music, [1] SE, [2] voice, [3 + i] character i's voice
     uint32_t volume[ENV_GROUP_COUNT];   // 0 to 100, same order
-    uint32_t runInBackground;         // 1: keep running while the window is inactive
-    uint32_t displayMode;             // DISPLAY_MODE at the last exit
+    uint32_t runInBackground;           // 1: keep running while the window is inactive
+    uint32_t displayMode;               // DISPLAY_MODE at the last exit
 };
 
 struct SYSTEM_DATA {
-    SAVE_HEADER header;               // kind SAVE_KIND_SYSTEM
-    int32_t windowX;                  // 0x80000000: let the system choose
+    SAVE_HEADER header;  // kind SAVE_KIND_SYSTEM
+    int32_t windowX;     // 0x80000000: let the system choose
     int32_t windowY;
-    uint32_t saveScreenPage;          // first byte under the check-sum
+    uint32_t saveScreenPage;  // first byte under the check-sum
     ENV_SETTINGS settings;
-    uint32_t systemFlags[64];         // 2048 flags
+    uint32_t systemFlags[64];  // 2048 flags
     uint32_t systemVars[256];
-    MSG_HISTORY readHistory;          // the read history of the message texts
+    MSG_HISTORY readHistory;  // the read history of the message texts
     uint32_t checksum;
 };
 
@@ -104,8 +104,8 @@ uint32_t Save_Checksum(const uint8_t* record, uint32_t size, uint32_t first, uin
 // Checks a file image: fileSize must be expectedFileSize, the record (recordSize bytes at the
 // start of data) must carry the header of kind, its check-sum over [sumFirst, recordSize) must
 // match the u32 at recordSize - 4, and its version must be the current one.
-SAVE_CHECK Save_CheckImage(const uint8_t* data, uint32_t fileSize, uint32_t expectedFileSize,
-                           uint32_t recordSize, uint32_t kind, uint32_t sumFirst);
+SAVE_CHECK Save_CheckImage(const uint8_t* data, uint32_t fileSize, uint32_t expectedFileSize, uint32_t recordSize,
+                           uint32_t kind, uint32_t sumFirst);
 // Fills a save header of the current format and version.
 void Save_SetHeader(SAVE_HEADER* header, uint32_t kind);
 

@@ -31,15 +31,15 @@ enum : uint32_t {
     PIC_FIRST = 157,
     PIC_END = 218,
     PIC_TO_SURFACE = 466,
-    SURF_VIEW = SURF_MODE,           // 600 and 601, used in turn
-    SURF_THUMB = 602,                // + slot
+    SURF_VIEW = SURF_MODE,  // 600 and 601, used in turn
+    SURF_THUMB = 602,       // + slot
     SURF_CHAR_BACK = 622,
     SURF_BACK = 623,
     SURF_LOCKED = 624,
     SURF_DIGITS = 625,
     SURF_PERCENT = 626,
-    SURF_CHAR_BUTTON = 627,          // + 2i, + 2i + 1
-    SURF_PAGE_BUTTON = 659,          // + 2p, + 2p + 1
+    SURF_CHAR_BUTTON = 627,  // + 2i, + 2i + 1
+    SURF_PAGE_BUTTON = 659,  // + 2p, + 2p + 1
     SURF_NAME_PLATE = 675,
     SURF_PREV = 676,
     SURF_NEXT = 678,
@@ -59,7 +59,7 @@ const STEP_KEY kView[2] = {
     {100, 0, 15, STEP_LINEAR},
 };
 
-CSTEP_SEQ s_seqs[4];   // fade, thumbnail fade, hover pulse, viewer transition
+CSTEP_SEQ s_seqs[4];  // fade, thumbnail fade, hover pulse, viewer transition
 CSTEP_SEQ& s_fade = s_seqs[0];
 CSTEP_SEQ& s_thumbFade = s_seqs[1];
 CSTEP_SEQ& s_pulse = s_seqs[2];
@@ -105,10 +105,7 @@ int32_t NextSeen(int32_t row, int32_t v)
     return -1;
 }
 
-void ComputePages()
-{
-    g_Album.pageCount = Gallery_PageCount(RowsOf(g_Album.current), Cfg().perPage, ALBUM_MAX_PAGES);
-}
+void ComputePages() { g_Album.pageCount = Gallery_PageCount(RowsOf(g_Album.current), Cfg().perPage, ALBUM_MAX_PAGES); }
 
 SCREEN_DESC Desc()
 {
@@ -307,9 +304,9 @@ void ShowHelp(int32_t hovered)
 
 GALLERY_CHARS Chars()
 {
-    return {SURF_BACK,      SURF_CHAR_BACK,   Cfg().backBase != 0xFFFFFFFFu, ALBUM_ROW_NAME,
-            Cfg().charMode, g_Album.charCount, g_Album.current,             g_Album.pageCount,
-            g_Album.page};
+    return {SURF_BACK,       SURF_CHAR_BACK,    Cfg().backBase != 0xFFFFFFFFu,
+            ALBUM_ROW_NAME,  Cfg().charMode,    g_Album.charCount,
+            g_Album.current, g_Album.pageCount, g_Album.page};
 }
 
 void DrawSelection(int32_t hovered) { Gallery_DrawSelection(Chars(), hovered); }
@@ -390,16 +387,12 @@ bool Advance(uint32_t phase, float dt)
         }
         SelectionIn();
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
 
-bool Loading(uint32_t p)
-{
-    return p == ALBUM_PHASE_LOAD || p == ALBUM_PHASE_THUMBS || p == ALBUM_PHASE_PICTURE;
-}
+bool Loading(uint32_t p) { return p == ALBUM_PHASE_LOAD || p == ALBUM_PHASE_THUMBS || p == ALBUM_PHASE_PICTURE; }
 
 void Loaded(uint32_t phase)
 {
@@ -472,7 +465,7 @@ void Draw(uint32_t phase, int32_t hovered, float dt)
         DrawPage(hovered, phase);
         Gallery_DrawPicture(Current());
         break;
-    default:   // page fades
+    default:  // page fades
         DrawPage(-1, phase);
         Gallery_BlendFade(s_fade.GetDataI());
         break;

@@ -9,9 +9,9 @@
 
 enum ALBUM_ROW : int32_t {
     ALBUM_ROW_COMPLETION = 0,
-    ALBUM_ROW_CHAR = 1,         // + character (1 to 16)
-    ALBUM_ROW_PAGE = 17,        // + page (17 to 24)
-    ALBUM_ROW_THUMB = 25,       // + slot (25 to 44)
+    ALBUM_ROW_CHAR = 1,    // + character (1 to 16)
+    ALBUM_ROW_PAGE = 17,   // + page (17 to 24)
+    ALBUM_ROW_THUMB = 25,  // + slot (25 to 44)
     ALBUM_ROW_NAME = 45,
     ALBUM_ROW_PREV = 46,
     ALBUM_ROW_NEXT = 47,
@@ -27,7 +27,7 @@ enum {
     ALBUM_MAX_PER_PAGE = 20,
     ALBUM_MAX_ROWS = 512,
     ALBUM_MAX_VARIANTS = 32,
-    ALBUM_MAX_FLAGS = 512,      // system flags 1024 to 1535
+    ALBUM_MAX_FLAGS = 512,  // system flags 1024 to 1535
     ALBUM_MAX_VOICES = 8,
     ALBUM_NO_PICTURE = 0xFFFF,
 };
@@ -35,18 +35,18 @@ enum {
 #pragma pack(push, 1)
 union ALBUM_CONFIG {
     struct {
-        uint32_t enabled;                                  // 0: seen pictures are not recorded
-        uint32_t charMode;                                 // 1: a character selection comes first
-        BUTTON_ENTRY buttons[ALBUM_ROW_COUNT];             // ALBUM_ROW
+        uint32_t enabled;                       // 0: seen pictures are not recorded
+        uint32_t charMode;                      // 1: a character selection comes first
+        BUTTON_ENTRY buttons[ALBUM_ROW_COUNT];  // ALBUM_ROW
         uint32_t thumbBase;
-        uint32_t backBase;                                 // -1 none
+        uint32_t backBase;  // -1 none
         uint32_t perPage;
         uint32_t charRows[ALBUM_MAX_CHARS];
         uint16_t pictures[ALBUM_MAX_ROWS][ALBUM_MAX_VARIANTS];
         uint32_t help;
         int32_t helpBarX;
         int32_t helpBarY;
-        uint32_t music;                                    // -1 none
+        uint32_t music;  // -1 none
         uint32_t voiceCount;
         uint32_t voices[ALBUM_MAX_VOICES];
         int32_t rowCount;

@@ -26,8 +26,8 @@ enum : int32_t {
     FIRST_ENTRY = 397,
     END_ENTRY = 432,
     ENTRY_TO_SURFACE = static_cast<int32_t>(SURF_CHAPTER_BACKGROUND) - FIRST_ENTRY,
-    SURF_CHAPTER_BUTTON = 604,   // + 2i, + 1 hovered or current
-    SURF_BACK_BUTTON = 636,      // + 1 hovered
+    SURF_CHAPTER_BUTTON = 604,  // + 2i, + 1 hovered or current
+    SURF_BACK_BUTTON = 636,     // + 1 hovered
 };
 
 CHAPTER_CONFIG& Cfg() { return g_CfgChapter; }
@@ -217,10 +217,7 @@ void Chapter_OnInput(int32_t hovered)
 void Chapter_ShowHelp(int32_t hovered)
 {
     if (Cfg().help == 0) return;
-    if (hovered == CHAPTER_ROW_START)
-        HelpBar_Show(2, "チャプターを開始する");
-    else if (hovered == CHAPTER_ROW_BACK)
-        HelpBar_Show(1, "タイトル画面に戻る");
-    else
-        HelpBar_Show(3, "チャプターを選択してください");
+    if (hovered == CHAPTER_ROW_START) HelpBar_Show(2, "チャプターを開始する");
+    else if (hovered == CHAPTER_ROW_BACK) HelpBar_Show(1, "タイトル画面に戻る");
+    else HelpBar_Show(3, "チャプターを選択してください");
 }

@@ -17,19 +17,18 @@ CHAPTER_CONFIG& g_CfgChapter = g_Config.chapter;
 MAP_CONFIG& g_CfgMap = g_Config.map;
 
 const uint32_t g_ConfigBlockSize[CONFIG_BLOCK_COUNT] = {
-    sizeof(SYSTEM_CONFIG),   sizeof(TITLE_CONFIG),    sizeof(GAME_CONFIG),
-    sizeof(SAVEDATA_CONFIG), sizeof(OPTION_CONFIG),   sizeof(ALBUM_CONFIG),
-    sizeof(MUSIC_CONFIG),    sizeof(REPLAY_CONFIG),   sizeof(THEATRE_CONFIG),
-    sizeof(HOME_CONFIG),     sizeof(NAMEENTRY_CONFIG), sizeof(CHAPTER_CONFIG),
+    sizeof(SYSTEM_CONFIG),  sizeof(TITLE_CONFIG), sizeof(GAME_CONFIG),      sizeof(SAVEDATA_CONFIG),
+    sizeof(OPTION_CONFIG),  sizeof(ALBUM_CONFIG), sizeof(MUSIC_CONFIG),     sizeof(REPLAY_CONFIG),
+    sizeof(THEATRE_CONFIG), sizeof(HOME_CONFIG),  sizeof(NAMEENTRY_CONFIG), sizeof(CHAPTER_CONFIG),
     sizeof(MAP_CONFIG),
 };
 
 uint8_t* const g_ConfigBlockPlace[CONFIG_BLOCK_COUNT] = {
-    reinterpret_cast<uint8_t*>(&g_Config.system),   reinterpret_cast<uint8_t*>(&g_Config.title),
-    reinterpret_cast<uint8_t*>(&g_Config.game),     reinterpret_cast<uint8_t*>(&g_Config.saveData),
-    reinterpret_cast<uint8_t*>(&g_Config.option),   reinterpret_cast<uint8_t*>(&g_Config.album),
-    reinterpret_cast<uint8_t*>(&g_Config.music),    reinterpret_cast<uint8_t*>(&g_Config.replay),
-    reinterpret_cast<uint8_t*>(&g_Config.theatre),  reinterpret_cast<uint8_t*>(&g_Config.home),
+    reinterpret_cast<uint8_t*>(&g_Config.system),    reinterpret_cast<uint8_t*>(&g_Config.title),
+    reinterpret_cast<uint8_t*>(&g_Config.game),      reinterpret_cast<uint8_t*>(&g_Config.saveData),
+    reinterpret_cast<uint8_t*>(&g_Config.option),    reinterpret_cast<uint8_t*>(&g_Config.album),
+    reinterpret_cast<uint8_t*>(&g_Config.music),     reinterpret_cast<uint8_t*>(&g_Config.replay),
+    reinterpret_cast<uint8_t*>(&g_Config.theatre),   reinterpret_cast<uint8_t*>(&g_Config.home),
     reinterpret_cast<uint8_t*>(&g_Config.nameEntry), reinterpret_cast<uint8_t*>(&g_Config.chapter),
     reinterpret_cast<uint8_t*>(&g_Config.map),
 };

@@ -7,15 +7,15 @@
 
 #include "core/config.h"
 // The per-mode blocks, each typed by its screen.
-#include "screens/title_config.h"   // TITLE_CONFIG
-#include "screens/game_config.h"   // GAME_CONFIG
-#include "screens/savescreen_config.h"   // SAVEDATA_CONFIG
-#include "screens/option_config.h" // OPTION_CONFIG
-#include "screens/album_config.h"   // ALBUM_CONFIG
-#include "screens/music_config.h"   // MUSIC_CONFIG
-#include "screens/replay_config.h"   // REPLAY_CONFIG
-#include "screens/theatre_config.h"   // THEATRE_CONFIG
-#include "screens/home_config.h"   // HOME_CONFIG
+#include "screens/title_config.h"       // TITLE_CONFIG
+#include "screens/game_config.h"        // GAME_CONFIG
+#include "screens/savescreen_config.h"  // SAVEDATA_CONFIG
+#include "screens/option_config.h"      // OPTION_CONFIG
+#include "screens/album_config.h"       // ALBUM_CONFIG
+#include "screens/music_config.h"       // MUSIC_CONFIG
+#include "screens/replay_config.h"      // REPLAY_CONFIG
+#include "screens/theatre_config.h"     // THEATRE_CONFIG
+#include "screens/home_config.h"        // HOME_CONFIG
 #include "screens/nameentry_config.h"   // NAMEENTRY_CONFIG
 #include "screens/chapter_config.h"     // CHAPTER_CONFIG
 #include "screens/map_config.h"         // MAP_CONFIG

@@ -92,15 +92,15 @@ void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hove
     g_ScreenServices.blit(dst, src, x, y, 0, 0, w, h, G2D_OP_ALPHA, alpha, 0, 0, 0);
 }
 
-void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& r, bool seen, bool hovered,
-                       int32_t fade, int32_t pulse)
+void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& r, bool seen, bool hovered, int32_t fade,
+                       int32_t pulse)
 {
     if (!seen) Gallery_DrawButton(SURF_BACKBUFFER, locked, r, fade);
     else if (!hovered) Gallery_DrawButton(SURF_BACKBUFFER, thumb, r, fade);
     else if (pulse == 100) Gallery_DrawButton(SURF_BACKBUFFER, thumb, r, 0);
     else
-        g_ScreenServices.blit(SURF_BACKBUFFER, thumb, r.x, r.y, 0, 0, r.w, r.h, G2D_OP_GAMMA_FINE, pulse, pulse,
-                              pulse, 1);
+        g_ScreenServices.blit(SURF_BACKBUFFER, thumb, r.x, r.y, 0, 0, r.w, r.h, G2D_OP_GAMMA_FINE, pulse, pulse, pulse,
+                              1);
 }
 
 void Gallery_BlendFade(int32_t v)
@@ -145,8 +145,7 @@ GALLERY_VIEW Gallery_View(uint32_t surface)
 void Gallery_DrawPicture(uint32_t surface)
 {
     const GALLERY_VIEW v = Gallery_View(surface);
-    g_ScreenServices.blit(SURF_BACKBUFFER, surface, 0, 0, v.sx, v.sy, v.w, v.h, G2D_OP_COPY | G2D_OP_CLIP, 0, 0, 0,
-                          0);
+    g_ScreenServices.blit(SURF_BACKBUFFER, surface, 0, 0, v.sx, v.sy, v.w, v.h, G2D_OP_COPY | G2D_OP_CLIP, 0, 0, 0, 0);
 }
 
 void Gallery_DrawGrow(uint32_t surface, const BUTTON_ENTRY& r, int32_t t)
@@ -223,11 +222,10 @@ void Gallery_DrawSelection(const GALLERY_CHARS& g, int32_t hovered)
 {
     const int32_t back = g.rowName + 3;
     Gallery_DrawFull(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_BACK);
-    Gallery_DrawButton(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_SELECT_BACK + (hovered == back),
-                       RowOf(back), 0);
+    Gallery_DrawButton(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_SELECT_BACK + (hovered == back), RowOf(back), 0);
     for (int32_t i = 0; i < g.charCount; i++)
-        Gallery_DrawButton(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_CHAR + 2 * i + (hovered == 1 + i),
-                           RowOf(1 + i), 0);
+        Gallery_DrawButton(SURF_BACKBUFFER, g.surfBase + GALLERY_SURF_CHAR + 2 * i + (hovered == 1 + i), RowOf(1 + i),
+                           0);
 }
 
 void Gallery_DrawChrome(const GALLERY_CHARS& g, int32_t hovered, int32_t percent)
@@ -238,8 +236,7 @@ void Gallery_DrawChrome(const GALLERY_CHARS& g, int32_t hovered, int32_t percent
     Gallery_DrawCompletion(SURF_BACKBUFFER, at.x, at.y, percent, base + GALLERY_SURF_DIGITS,
                            base + GALLERY_SURF_PERCENT);
     const int32_t back = g.rowName + 4, prev = g.rowName + 1, next = g.rowName + 2;
-    Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_PAGE_BACK + (hovered == back), RowOf(back),
-                       0);
+    Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_PAGE_BACK + (hovered == back), RowOf(back), 0);
     if (g.charMode == 1) {
         Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_NAME, RowOf(g.rowName), 0);
         Gallery_DrawButton(SURF_BACKBUFFER, base + GALLERY_SURF_PREV + (hovered == prev), RowOf(prev), 0);

@@ -32,12 +32,11 @@ uint32_t Gallery_LoadEntries(uint64_t first, uint32_t count, uint32_t firstSurfa
 
 // A tab or page button at its row: the current one, disabled, at alpha offset -96; a hovered
 // enabled one with its hovered picture (normal + 1).
-void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered,
-                        uint32_t dst = SURF_BACKBUFFER);
+void Gallery_DrawChoice(uint32_t normal, int32_t row, bool current, int32_t hovered, uint32_t dst = SURF_BACKBUFFER);
 // A page's thumbnail slot: locked or unhovered at the thumbnail fade's alpha offset, hovered
 // with the gamma pulse at `pulse` (plain at exactly 100).
-void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& row, bool seen, bool hovered,
-                       int32_t fade, int32_t pulse);
+void Gallery_DrawThumb(uint32_t thumb, uint32_t locked, const BUTTON_ENTRY& row, bool seen, bool hovered, int32_t fade,
+                       int32_t pulse);
 // Surface 4 blended over the whole screen at the fade's level (256 leaves the screen).
 void Gallery_BlendFade(int32_t level);
 // The sound.dat entry of a page's voice, -1 none: in character mode 1 the character's own
@@ -75,7 +74,7 @@ struct GALLERY_FRAME {
     bool (*mainPhase)(uint32_t phase);
     void (*input)(uint32_t phase, int32_t hovered);
     void (*help)(int32_t hovered);
-    void (*hovering)(uint32_t phase, int32_t hovered);   // before the input: hover pulses
+    void (*hovering)(uint32_t phase, int32_t hovered);  // before the input: hover pulses
     bool (*advance)(uint32_t phase, float frames);
     void (*draw)(uint32_t phase, int32_t hovered, float frames);
 };
@@ -88,7 +87,7 @@ int Gallery_Main(const GALLERY_FRAME& f, CMODE_MANAGER* manager);
 // 16 characters, 17 to 24 pages, and `rowName` followed by the arrows and the two back buttons.
 struct GALLERY_CHARS {
     uint32_t surfBase;
-    uint32_t surfCharBack;   // the current character's background
+    uint32_t surfCharBack;  // the current character's background
     bool hasCharBack;
     int32_t rowName;
     uint32_t charMode;

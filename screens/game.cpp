@@ -122,7 +122,8 @@ void Game_HandWaitIcon()
 {
     if (!g_Msg) return;
     g_Msg->InitWaitIcon(static_cast<int32_t>(g_CfgGame.waitIconWidth), static_cast<int32_t>(g_CfgGame.waitIconHeight),
-                        static_cast<int32_t>(g_CfgGame.waitIconFrames), static_cast<float>(g_CfgGame.waitIconFrameTime));
+                        static_cast<int32_t>(g_CfgGame.waitIconFrames),
+                        static_cast<float>(g_CfgGame.waitIconFrameTime));
 }
 
 void Game_SetStartMode(int32_t mode) { s_startMode = mode; }
@@ -185,8 +186,7 @@ int Game_Init(CMODE_MANAGER* manager, int32_t)
         }
         g_ButtonSet.SetEnabled(GAME_ROW_PANEL, 0);
         GAME_MODE_WORDS* words = Game_ModeWords();
-        for (int32_t i = 0; i < SYSMENU_BUTTON_COUNT; i++)
-            Game_SetMenuButtonState(i, words->menuState[i]);
+        for (int32_t i = 0; i < SYSMENU_BUTTON_COUNT; i++) Game_SetMenuButtonState(i, words->menuState[i]);
         if (scene != -1) {
             Game_SetMenuButtonState(SYSMENU_SAVE, SYSMENU_STATE_DISABLED);
             Game_SetMenuButtonState(SYSMENU_LOAD, SYSMENU_STATE_DISABLED);
@@ -279,15 +279,12 @@ int Game_Main(CMODE_MANAGER* manager, int32_t)
         HelpBar_Draw();
         HelpBar_Update(dt);
         break;
-    case GAME_PHASE_PAUSE:
-        g_GameServices.drawScene();
-        break;
+    case GAME_PHASE_PAUSE: g_GameServices.drawScene(); break;
     case GAME_PHASE_FADEOUT:
         g_GameServices.drawGame(-1, 1);
         g_GameServices.drawFade(g_GameFadeSeq.GetDataI());
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -312,11 +309,8 @@ int Game_Uninit(CMODE_MANAGER*, int32_t)
         if (!Option_KeepsSounds()) g_GameServices.pauseGameSounds();
         break;
     case MODE_GAME:
-    case -1:
-        g_GameServices.unload();
-        break;
-    default:
-        break;
+    case -1: g_GameServices.unload(); break;
+    default: break;
     }
     return 0;
 }
@@ -370,8 +364,7 @@ void Game_SetButtonMode(int32_t which, uint32_t value)
         Debug_Printf("game: to demo (BTN_MODE_DEMO_SKIP).\n");
         SetPhase(GAME_PHASE_DEMO);
         break;
-    default:
-        break;
+    default: break;
     }
     ClearStamps();
 }
@@ -423,7 +416,7 @@ void Game_GotoSaveDataFromScript()
     Game_RequestThumbnail();
     SaveData_SetMode(0);
     s_nextMode = MODE_SAVEDATA;
-    Game_FadeOutToNext();   // which also pauses the script timers
+    Game_FadeOutToNext();  // which also pauses the script timers
 }
 
 void Game_FadeOutToNext()
@@ -450,8 +443,14 @@ void Game_OnEndOfScript()
     }
     int32_t next;
     switch (s_startMode) {
-    case 0: s_startMode = 1; next = MODE_GAME; break;
-    case 1: s_startMode = 2; next = MODE_GAME; break;
+    case 0:
+        s_startMode = 1;
+        next = MODE_GAME;
+        break;
+    case 1:
+        s_startMode = 2;
+        next = MODE_GAME;
+        break;
     case 2:
         if (g_CfgSystem.flags & CFG_DEMO) {
             s_startMode = 3;
@@ -461,15 +460,20 @@ void Game_OnEndOfScript()
             next = MODE_TITLE;
         }
         break;
-    case 3: s_startMode = 5; next = MODE_TITLE; break;
-    case 5: s_startMode = 6; next = MODE_GAME; break;
+    case 3:
+        s_startMode = 5;
+        next = MODE_TITLE;
+        break;
+    case 5:
+        s_startMode = 6;
+        next = MODE_GAME;
+        break;
     case 6:
         g_GameServices.systemDataSave();
         s_startMode = 5;
         next = MODE_TITLE;
         break;
-    default:
-        return;   // entry 4 and unknown entries end with nothing after them
+    default: return;  // entry 4 and unknown entries end with nothing after them
     }
     s_nextMode = next;
     if (Manager()) Manager()->SetNext(next);

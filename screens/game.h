@@ -59,9 +59,9 @@ enum START_MODE : int32_t {
 #pragma pack(push, 1)
 // The game mode's words inside the game data, saved and loaded with a game.
 struct GAME_MODE_WORDS {
-    uint32_t buttonMode;                           // BTN_MODE
-    uint32_t cancelHides;                          // cancel hides the message window
-    uint32_t menuState[SYSMENU_BUTTON_COUNT];      // SYSMENU_STATE per SYSMENU_BUTTON
+    uint32_t buttonMode;                       // BTN_MODE
+    uint32_t cancelHides;                      // cancel hides the message window
+    uint32_t menuState[SYSMENU_BUTTON_COUNT];  // SYSMENU_STATE per SYSMENU_BUTTON
 };
 #pragma pack(pop)
 static_assert(sizeof(GAME_MODE_WORDS) == 52, "GAME_MODE_WORDS layout");
@@ -122,7 +122,7 @@ struct GAME_SERVICES {
     int (*runScript)(int32_t slot, const char* name, int32_t entry);
     // One run of the machine: 1 when the script has ended.
     int (*scriptRun)(float frames, int skip);
-    void (*setResultReg)(uint32_t value);   // r15 of the main task
+    void (*setResultReg)(uint32_t value);  // r15 of the main task
     void (*unload)();
     int (*systemDataSave)();
     int (*systemDataLoad)();
@@ -130,16 +130,16 @@ struct GAME_SERVICES {
     uint32_t (*milliseconds)();
     void (*pauseGameSounds)();
     void (*resumeGameSounds)();
-    void (*timers)(int32_t control);        // pause 2, resume 3
+    void (*timers)(int32_t control);  // pause 2, resume 3
     int (*movieActive)();
-    int (*moviePoll)();                     // 1 while it goes on
+    int (*moviePoll)();  // 1 while it goes on
     void (*stopMovie)();
     float (*frameDelta)();
-    int32_t (*hitTest)();                   // the button row under the pointer, -1 none
+    int32_t (*hitTest)();  // the button row under the pointer, -1 none
     // Replay state: the scene (-1 none), its entry and the mode to return to (-1 none).
     void (*replayState)(int32_t* scene, int32_t* entry, int32_t* returnMode);
     int (*dlgJustClosed)();
-    int32_t (*dlgResult)();                 // the button index of the closed dialog
+    int32_t (*dlgResult)();  // the button index of the closed dialog
     void (*dlgClearJustClosed)();
     int (*msgLogJustClosed)();
     void (*msgLogClearJustClosed)();
@@ -147,8 +147,8 @@ struct GAME_SERVICES {
     void (*frameMove)(float frames);
     void (*drawGame)(int32_t hovered, int withMenu);
     void (*drawScene)();
-    void (*drawFade)(int32_t level);        // surface 4 blended over the screen at level/256
-    int (*gameDataCheck)(int32_t slot);     // 0 when the slot's file would load
+    void (*drawFade)(int32_t level);     // surface 4 blended over the screen at level/256
+    int (*gameDataCheck)(int32_t slot);  // 0 when the slot's file would load
     // Keyboard bits (INPUT_KEY): held, pressed this frame, clicked (released over the row of
     // the press).
     int (*keyHeld)(int32_t bit);
@@ -158,12 +158,12 @@ struct GAME_SERVICES {
     int (*scriptJump)(int32_t pc);
     int (*scriptCall)(int32_t pc);
     void (*setMainPaused)(int on);
-    void (*setTaskPaused)(int32_t tid, int on);   // the task of a layer's cell animation
+    void (*setTaskPaused)(int32_t tid, int on);  // the task of a layer's cell animation
     int (*soundPlaying)(int32_t channel);
     void (*soundRelease)(int32_t channel);
     void (*eventSound)(int32_t scriptChannel, int32_t entry);
-    int (*gameDataSave)(int32_t slot);        // 0 written
-    int (*captureThumbnail)();                // the frame now on screen into the thumbnail surface
+    int (*gameDataSave)(int32_t slot);  // 0 written
+    int (*captureThumbnail)();          // the frame now on screen into the thumbnail surface
     int (*fileMissing)(const char* path);
     // Opens the message log over the game when it has something to show.
     void (*msgLogOpen)();

@@ -40,7 +40,6 @@ const MSG_WINDOW_DEF* WindowOf(int32_t i)
     return g_Msg->GetSegmentWindow(i);
 }
 
-
 // Draws one text into a fresh strip surface; a GDI face goes through the window's device
 // context with the font of gdiFont selected.
 void DrawStrip(uint32_t surface, int32_t w, int32_t h, const char* text, int32_t gdiFont, int32_t atlasSlot,
@@ -52,8 +51,8 @@ void DrawStrip(uint32_t surface, int32_t w, int32_t h, const char* text, int32_t
     int32_t r = 255, g = 255, b = 255, r2 = 0, g2 = 0, b2 = 0;
     g_Msg->GetColour(textSlot, &r, &g, &b);
     g_Msg->GetColour(shadowSlot, &r2, &g2, &b2);
-    const uint32_t flags =
-        g_Msg->GetTextStyle() & (G2D_TEXT_SHADOW | G2D_TEXT_BORDER | G2D_TEXT_OUTLINE | G2D_TEXT_GRADIENT);
+    const uint32_t flags = g_Msg->GetTextStyle() &
+                           (G2D_TEXT_SHADOW | G2D_TEXT_BORDER | G2D_TEXT_OUTLINE | G2D_TEXT_GRADIENT);
     const bool gdi = g_Msg->GetFontKind() < FONT_MESSAGE_FACES;
     void* dc = gdi && g_SystemOs.getWindowDC ? g_SystemOs.getWindowDC() : nullptr;
     CFONT* font = dc ? g_Fonts[gdiFont] : nullptr;
@@ -182,10 +181,8 @@ int Game_LayoutChoices()
     for (int32_t j = k; j < SCRIPT_BUTTON_COUNT; ++j) {
         const SCRIPT_BUTTON& b = g_GameData.scriptButtons[j];
         BUTTON_ENTRY& e = g_CfgGame.buttons[GAME_ROW_ITEM + j];
-        if (b.kind == SCRIPT_BUTTON_RECT)
-            SetRow(GAME_ROW_ITEM + j, b.x, b.y, b.w, b.h, 1);
-        else
-            e.enabled = b.kind == SCRIPT_BUTTON_LAYER ? 1 : 0;
+        if (b.kind == SCRIPT_BUTTON_RECT) SetRow(GAME_ROW_ITEM + j, b.x, b.y, b.w, b.h, 1);
+        else e.enabled = b.kind == SCRIPT_BUTTON_LAYER ? 1 : 0;
     }
     return k > 0 ? 1 : 0;
 }
@@ -243,7 +240,8 @@ void Game_DrawMessage(int32_t hovered, int32_t firstItemRow)
     int32_t item = 0;
     int32_t lastRight = 0, lastTop = 0;
     const int32_t shown = g_Msg->GetShownSegmentCount();
-    for (int32_t i = 0; i < shown && i < g_Msg->GetSegmentCount() && i < static_cast<int32_t>(SURF_MSG_LINE_COUNT); ++i) {
+    for (int32_t i = 0; i < shown && i < g_Msg->GetSegmentCount() && i < static_cast<int32_t>(SURF_MSG_LINE_COUNT);
+         ++i) {
         const bool isItem = g_Msg->TestSegmentFlags(i, SEG_ITEM) != 0;
         const int32_t row = firstItemRow + item;
         int32_t first[4] = {0, 0, 0, 0}, firstAlpha = 0;
@@ -254,10 +252,9 @@ void Game_DrawMessage(int32_t hovered, int32_t firstItemRow)
             // A definition without a name layer keeps its frame while hovered.
             const int32_t layer = isItem && row == hovered && def->nameLayer != -1 ? def->nameLayer : frame;
             int32_t w = 0, h = 0;
-            if (ScriptLayer(frame) && ScriptLayer(layer) && hasGlyph &&
-                sv.surfaceSize(SURF_LAYER + frame, &w, &h) == 0)
-                sv.blit(SURF_BACKBUFFER, SURF_LAYER + layer, first[0] + def->value0, first[1] + def->value1, 0, 0, w,
-                        h, G2D_OP_ALPHA | G2D_OP_CLIP, firstAlpha, 0, 0, 0);
+            if (ScriptLayer(frame) && ScriptLayer(layer) && hasGlyph && sv.surfaceSize(SURF_LAYER + frame, &w, &h) == 0)
+                sv.blit(SURF_BACKBUFFER, SURF_LAYER + layer, first[0] + def->value0, first[1] + def->value1, 0, 0, w, h,
+                        G2D_OP_ALPHA | G2D_OP_CLIP, firstAlpha, 0, 0, 0);
         }
 
         const int32_t state = ItemDrawState(isItem ? item : -1, row, hovered);
@@ -295,4 +292,3 @@ void Game_DrawMessage(int32_t hovered, int32_t firstItemRow)
 
     if (g_Msg->TestFlags(MSG_SHOWN)) StopMessageAnimations();
 }
-

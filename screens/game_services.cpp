@@ -27,7 +27,6 @@
 #include "script/timer.h"
 #include "sound/sound.h"
 
-
 namespace {
 
 int ScriptRun(float frames, int skip) { return g_Script ? g_Script->Run(frames, skip) : 1; }
@@ -88,8 +87,8 @@ void DrawFade(int32_t level)
 {
     if (level < 0) level = 0;
     if (level > 256) level = 256;
-    G2D_Blit(SURF_BACKBUFFER, SURF_MODE_FADE, 0, 0, 0, 0, g_ScreenW, g_ScreenH, G2D_OP_BLEND_RGB, level, level,
-             level, 0);
+    G2D_Blit(SURF_BACKBUFFER, SURF_MODE_FADE, 0, 0, 0, 0, g_ScreenW, g_ScreenH, G2D_OP_BLEND_RGB, level, level, level,
+             0);
 }
 
 int KeyHeld(int32_t bit) { return g_Input ? g_Input->IsHeld(INPUT_KEYBOARD, bit) : 0; }
@@ -115,15 +114,47 @@ void SoundRelease(int32_t channel) { Sound_Release(channel); }
 void EventSound(int32_t channel, int32_t entry) { MsgEvent_PlaySound(channel, entry); }
 
 const GAME_SERVICES kDefaults = {
-    Screen_RunScript, ScriptRun,          SetResultReg,         Screen_Unload,        SystemData_Save,
-    SystemData_Load, GameData_Load,     Milliseconds,         PauseGameSounds,      ResumeGameSounds,
-    Timers,         MovieActive,        MoviePoll,            Screen_StopMovie,     FrameDelta,           HitTest,
-    Replay_GetStateWords, Dlg_GetJustClosed, Dlg_GetResult,   Dlg_ClearJustClosed,  MsgLog_GetJustClosed,
-    MsgLog_ClearJustClosed, FrameMove,  DrawGame,             DrawScene,            DrawFade,
+    Screen_RunScript,
+    ScriptRun,
+    SetResultReg,
+    Screen_Unload,
+    SystemData_Save,
+    SystemData_Load,
+    GameData_Load,
+    Milliseconds,
+    PauseGameSounds,
+    ResumeGameSounds,
+    Timers,
+    MovieActive,
+    MoviePoll,
+    Screen_StopMovie,
+    FrameDelta,
+    HitTest,
+    Replay_GetStateWords,
+    Dlg_GetJustClosed,
+    Dlg_GetResult,
+    Dlg_ClearJustClosed,
+    MsgLog_GetJustClosed,
+    MsgLog_ClearJustClosed,
+    FrameMove,
+    DrawGame,
+    DrawScene,
+    DrawFade,
     GameData_CheckSlot,
-    KeyHeld,        KeyPressed,         KeyClicked,           ScriptJump,           ScriptCall,
-    SetMainPaused,  SetTaskPaused,      SoundPlaying,         SoundRelease,         EventSound,
-    GameData_Save,  Screen_CaptureThumbnail, File_IsMissing, MsgLog_Open,
+    KeyHeld,
+    KeyPressed,
+    KeyClicked,
+    ScriptJump,
+    ScriptCall,
+    SetMainPaused,
+    SetTaskPaused,
+    SoundPlaying,
+    SoundRelease,
+    EventSound,
+    GameData_Save,
+    Screen_CaptureThumbnail,
+    File_IsMissing,
+    MsgLog_Open,
 };
 
 }  // namespace

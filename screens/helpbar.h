@@ -9,10 +9,10 @@
 
 #pragma pack(push, 1)
 struct HELPBAR_CONFIG {
-    uint32_t x, y;            // the bar, logical pixels
-    uint32_t w, h;            // the bar and the frame picture drawn
-    uint32_t textX, textY;    // text inset
-    uint8_t red, green, blue; // text colour
+    uint32_t x, y;             // the bar, logical pixels
+    uint32_t w, h;             // the bar and the frame picture drawn
+    uint32_t textX, textY;     // text inset
+    uint8_t red, green, blue;  // text colour
     uint8_t unused;
 };
 #pragma pack(pop)
@@ -23,10 +23,10 @@ enum { HELPBAR_SLIDE_FRAMES = 12 };
 
 struct HELPBAR_STATE {
     STEP_DATA slideData;
-    CSTEP slide;          // bound to slideData, frames unit
-    int32_t shownId;      // text now in surface 19, -1 none
+    CSTEP slide;      // bound to slideData, frames unit
+    int32_t shownId;  // text now in surface 19, -1 none
     int32_t offsetX, offsetY;
-    int32_t direction;    // 1 sliding in, -1 sliding out, 0 still
+    int32_t direction;  // 1 sliding in, -1 sliding out, 0 still
     uint32_t visible;
 };
 extern HELPBAR_STATE g_HelpBar;

@@ -121,9 +121,18 @@ void MenuPositions(int32_t* closed, int32_t* open)
 {
     const BUTTON_ENTRY& panel = Row(MAP_ROW_PANEL);
     switch (g_CfgGame.sysMenuStyle) {
-    case SYSMENU_TOP: *closed = -panel.h; *open = 0; break;
-    case SYSMENU_BOTTOM: *closed = ScreenH(); *open = ScreenH() - panel.h; break;
-    default: *closed = panel.w; *open = 0; break;
+    case SYSMENU_TOP:
+        *closed = -panel.h;
+        *open = 0;
+        break;
+    case SYSMENU_BOTTOM:
+        *closed = ScreenH();
+        *open = ScreenH() - panel.h;
+        break;
+    default:
+        *closed = panel.w;
+        *open = 0;
+        break;
     }
 }
 
@@ -219,8 +228,8 @@ void DrawMapScreen(uint32_t target, int32_t hovered, int capture)
             const MAP_LABEL_KIND& k = *LabelKind(area);
             const int32_t cell = sh / frames;
             const int32_t frame = Sat_FloatToInt<int32_t>(area.frame);
-            s.blit(target, base + 2, area.x + k.stripX, area.y + k.stripY, 0, frame * cell, sw, cell, G2D_OP_ALPHA,
-                   0, 0, 0, 0);
+            s.blit(target, base + 2, area.x + k.stripX, area.y + k.stripY, 0, frame * cell, sw, cell, G2D_OP_ALPHA, 0,
+                   0, 0, 0);
         }
     }
     const int32_t a = hovered - MAP_ROW_AREA;
@@ -472,8 +481,7 @@ uint32_t Map_LoadJob(void*)
         const MAP_AREA& area = rec->areas[a];
         const uint32_t base = SURF_MAP_AREA + 5 * static_cast<uint32_t>(a);
         if (area.iconKind >= 0) LoadEntries(static_cast<int64_t>(Cfg().iconBase) + 2 * area.iconKind, 2, base);
-        if (LabelKind(area))
-            LoadEntries(static_cast<int64_t>(Cfg().labelBase) + 3 * area.labelKind, 3, base + 2);
+        if (LabelKind(area)) LoadEntries(static_cast<int64_t>(Cfg().labelBase) + 3 * area.labelKind, 3, base + 2);
     }
     g_ScreenServices.createSurface(SURF_MAP_CAPTURE, ScreenW(), ScreenH());
     Fade_Reset();
@@ -512,9 +520,7 @@ int Map_Main(CMODE_MANAGER* manager, int32_t)
         Fade_FrameMove();
         if (g_Seqs[SEQ_ZOOM].FrameMove(dt)) StartMain();
         break;
-    case MAP_PHASE_MAIN:
-        AnimateMain(hovered, dt);
-        break;
+    case MAP_PHASE_MAIN: AnimateMain(hovered, dt); break;
     case MAP_PHASE_ZOOM_OUT:
         Fade_FrameMove();
         if (g_Seqs[SEQ_DELAY].FrameMove(dt)) {
@@ -536,8 +542,7 @@ int Map_Main(CMODE_MANAGER* manager, int32_t)
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     switch (manager->GetPhase()) {
@@ -615,14 +620,13 @@ void Map_OnInput(int32_t hovered)
     // The menu's own rows keep it open; moving anywhere else closes it.
     if (hovered >= MAP_ROW_SAVE && hovered <= MAP_ROW_PANEL) return;
     if (g_MapState.menuOpen && g_MapState.menuSliding == 0) CloseMenu();
-    if (decide && hovered >= MAP_ROW_AREA && hovered < MAP_ROW_AREA + Map_AreaCount()) ChooseArea(hovered - MAP_ROW_AREA, hovered);
+    if (decide && hovered >= MAP_ROW_AREA && hovered < MAP_ROW_AREA + Map_AreaCount())
+        ChooseArea(hovered - MAP_ROW_AREA, hovered);
 }
 
 void Map_ShowHelp(int32_t hovered)
 {
     if (Cfg().help == 0) return;
-    if (hovered >= MAP_ROW_AREA && hovered < MAP_ROW_COUNT)
-        HelpBar_Show(1, "移動する");
-    else
-        HelpBar_Show(2, "移動先を選択してください");
+    if (hovered >= MAP_ROW_AREA && hovered < MAP_ROW_COUNT) HelpBar_Show(1, "移動する");
+    else HelpBar_Show(2, "移動先を選択してください");
 }

@@ -15,24 +15,24 @@ enum MAP_PHASE : uint32_t {
     MAP_PHASE_LOAD = 0,
     MAP_PHASE_ZOOM_IN = 1,
     MAP_PHASE_MAIN = 2,
-    MAP_PHASE_ZOOM_OUT = 3,   // into the chosen area
-    MAP_PHASE_FADE_IN = 4,    // through black, back from the menu
-    MAP_PHASE_FADE_OUT = 5,   // through black, to the menu's screen
+    MAP_PHASE_ZOOM_OUT = 3,  // into the chosen area
+    MAP_PHASE_FADE_IN = 4,   // through black, back from the menu
+    MAP_PHASE_FADE_OUT = 5,  // through black, to the menu's screen
 };
 
 enum : uint32_t {
     SURF_MAP_CAPTURE = 600,
     SURF_MAP_BACKGROUND = 601,
-    SURF_MAP_AREA = 602,      // + 5a: icon, hovered icon, strip, label 1, label 2
-    SURF_MAP_TITLE = 652,     // graphic.dat entry 432
+    SURF_MAP_AREA = 602,   // + 5a: icon, hovered icon, strip, label 1, label 2
+    SURF_MAP_TITLE = 652,  // graphic.dat entry 432
 };
 
 struct MAP_STATE {
-    int32_t chosen;           // the chosen area, -1 none
-    int32_t map;              // the record in use, -1 none
-    int32_t next;             // MODE_SAVEDATA or MODE_OPTION after the menu
-    int32_t menuOpen;         // kept between visits
-    int32_t menuSliding;      // 1 opening, -1 closing, 0 still
+    int32_t chosen;       // the chosen area, -1 none
+    int32_t map;          // the record in use, -1 none
+    int32_t next;         // MODE_SAVEDATA or MODE_OPTION after the menu
+    int32_t menuOpen;     // kept between visits
+    int32_t menuSliding;  // 1 opening, -1 closing, 0 still
     int32_t trailStarted;
 };
 extern MAP_STATE g_MapState;

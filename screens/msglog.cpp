@@ -32,14 +32,14 @@ BUTTON_ENTRY MSGLOG_BUTTON_ROWS[MSGLOG_ROWS];
 namespace {
 
 enum : uint32_t {
-    SURF_LOG_PANEL = SURF_SYSTEM_IMAGE + 31,        // 56
-    SURF_LOG_SEPARATOR = SURF_SYSTEM_IMAGE + 32,    // 57
-    SURF_LOG_TRACK = SURF_SYSTEM_IMAGE + 33,        // 58
-    SURF_LOG_UP = SURF_SYSTEM_IMAGE + 34,           // 59 normal, 60 hovered, 61 disabled
-    SURF_LOG_DOWN = SURF_SYSTEM_IMAGE + 37,         // 62 normal, 63 hovered, 64 disabled
-    SURF_LOG_KNOB = SURF_SYSTEM_IMAGE + 40,         // 65
-    SURF_LOG_VOICE = SURF_SYSTEM_IMAGE + 42,        // 67
-    SURF_LOG_CLOSE = SURF_SYSTEM_IMAGE + 43,        // 68 normal, 69 hovered
+    SURF_LOG_PANEL = SURF_SYSTEM_IMAGE + 31,      // 56
+    SURF_LOG_SEPARATOR = SURF_SYSTEM_IMAGE + 32,  // 57
+    SURF_LOG_TRACK = SURF_SYSTEM_IMAGE + 33,      // 58
+    SURF_LOG_UP = SURF_SYSTEM_IMAGE + 34,         // 59 normal, 60 hovered, 61 disabled
+    SURF_LOG_DOWN = SURF_SYSTEM_IMAGE + 37,       // 62 normal, 63 hovered, 64 disabled
+    SURF_LOG_KNOB = SURF_SYSTEM_IMAGE + 40,       // 65
+    SURF_LOG_VOICE = SURF_SYSTEM_IMAGE + 42,      // 67
+    SURF_LOG_CLOSE = SURF_SYSTEM_IMAGE + 43,      // 68 normal, 69 hovered
 };
 
 enum { GDI_TEXT_FONT = 3 };
@@ -53,7 +53,7 @@ int32_t g_MsgLogDragging = 0;
 int32_t g_MsgLogGrabX = 0, g_MsgLogGrabY = 0;
 int32_t g_MsgLogDragY = 0;
 int32_t g_MsgLogScript = -1;
-int32_t g_MsgLogOwnsSlot = 0;   // slot 63 holds the script the log loaded
+int32_t g_MsgLogOwnsSlot = 0;  // slot 63 holds the script the log loaded
 int32_t g_MsgLogHeights[MSGLOG_PAGE_MAX];
 uint32_t g_MsgLogVoices[MSGLOG_PAGE_MAX];
 int32_t g_MsgLogCharas[MSGLOG_PAGE_MAX];
@@ -429,8 +429,8 @@ void MsgLog_DrawPage(int32_t row, int32_t offset)
             int32_t sx = 0, sy = 0, w = 0, h = 0;
             m->GetSegmentRect(j, &sx, &sy, &w, &h);
             if (n < SURF_MSGLOG_LINE_COUNT)
-                s.blit(SURF_BACKBUFFER, SURF_MSGLOG_LINE + n, 82 + sx, y + sy, 0, 0, w, h,
-                       G2D_OP_ALPHA | G2D_OP_CLIP, 0, 0, 0, 0);
+                s.blit(SURF_BACKBUFFER, SURF_MSGLOG_LINE + n, 82 + sx, y + sy, 0, 0, w, h, G2D_OP_ALPHA | G2D_OP_CLIP,
+                       0, 0, 0, 0);
             n++;
         }
         y += g_MsgLogHeights[k];
@@ -448,8 +448,7 @@ void Draw(CMODE_MANAGER* m, int32_t row)
     g_MsgLogServices.setClip(0, 0, s_screenW, s_screenH);
     g_MsgLogServices.drawScene();
     const int32_t level = 256 - v * 128 / 100;
-    s.blit(SURF_BACKBUFFER, SURF_MODE_FADE, 0, 0, 0, 0, s_screenW, s_screenH, G2D_OP_BLEND_RGB, level, level, level,
-           0);
+    s.blit(SURF_BACKBUFFER, SURF_MODE_FADE, 0, 0, 0, 0, s_screenW, s_screenH, G2D_OP_BLEND_RGB, level, level, level, 0);
     const int32_t o = (s_screenH - 24) * v / 100;
     Picture(SURF_LOG_PANEL, 24, s_screenH - o);
     MsgLog_DrawPage(m->GetPhase() == MSGLOG_PHASE_MAIN ? row : -1, s_screenH - o - 24);
@@ -522,9 +521,9 @@ int DefHasVoiceChannel() { return g_CfgGame.voiceChannel >= 0 && g_CfgGame.voice
 int DefMessageShown() { return g_Msg && g_Msg->IsTextValid() ? 1 : 0; }
 
 const MSGLOG_SERVICES kDefaults = {
-    DefLeftPressed, DefLeftHeld,  DefScrollRepeat, Input_SetDefaultRepeat, DefCellWidth,       DefOpenText,
-    DefCloseText,   DefDrawStrip, G2D_SetClipRect, DefDrawScene,           DefPlayVoice,       DefReleaseVoice,
-    DefHasVoiceChannel, DefMessageShown,
+    DefLeftPressed, DefLeftHeld,     DefScrollRepeat,    Input_SetDefaultRepeat, DefCellWidth,
+    DefOpenText,    DefCloseText,    DefDrawStrip,       G2D_SetClipRect,        DefDrawScene,
+    DefPlayVoice,   DefReleaseVoice, DefHasVoiceChannel, DefMessageShown,
 };
 
 }  // namespace
@@ -540,7 +539,7 @@ void MsgLog_GetEntryText(int32_t i, char* text, uint32_t* voice, int32_t* charac
     const MSGLOG_ENTRY* e = Backlog_Get(i);
     if (!e) return;
     *voice = e->voiceId < 0 ? static_cast<uint32_t>(MSGLOG_VOICE_NONE)
-                           : static_cast<uint32_t>(static_cast<uint16_t>(e->voiceId));
+                            : static_cast<uint32_t>(static_cast<uint16_t>(e->voiceId));
     *character = e->character;
     if (!g_Script) return;
     if (static_cast<int32_t>(e->scriptIndex) != g_MsgLogScript) {
@@ -552,8 +551,7 @@ void MsgLog_GetEntryText(int32_t i, char* text, uint32_t* voice, int32_t* charac
             Debug_Printf("[error] msglog: task %d is in use.\n", MSGLOG_TASK_SLOT);
         else if (g_Script->Load(MSGLOG_TASK_SLOT, "script.dat", e->scriptIndex, 0) != 0)
             Debug_Printf("[error] msglog: load script failed.\n");
-        else
-            g_MsgLogOwnsSlot = 1;
+        else g_MsgLogOwnsSlot = 1;
         // Only its strings are read: the copy never runs, also when the script's mode call
         // opened the log in the middle of the machine's sweep.
         if (g_MsgLogOwnsSlot) g_Script->SetTaskPaused(MSGLOG_TASK_SLOT, 1);
@@ -645,8 +643,7 @@ int MsgLog_Main(CMODE_MANAGER* manager, int32_t)
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Draw(manager, row);
     return 0;

@@ -41,17 +41,17 @@ float DefDuration() { return Sound_GetDuration(SOUND_CH_BGM); }
 int DefLeftHeld() { return g_Input ? g_Input->IsHeld(INPUT_MOUSE, MOUSE_BUTTON0) : 0; }
 
 const MUSIC_SERVICES kDefaults = {
-    DefLoad, DefPlay, DefStop, DefPause, DefResume, DefState, DefBufferPlaying, DefDuration, Sound_ApplyVolumes,
-    DefLeftHeld,
+    DefLoad,  DefPlay,          DefStop,     DefPause,           DefResume,
+    DefState, DefBufferPlaying, DefDuration, Sound_ApplyVolumes, DefLeftHeld,
 };
 
 enum : uint32_t {
     PIC_FIRST = 218,
     PIC_END = 235,
     PIC_TO_SURFACE = 455,
-    SURF_ART = SURF_MODE,       // 600 + art picture
+    SURF_ART = SURF_MODE,  // 600 + art picture
     SURF_TITLE = 608,
-    SURF_TRACK = 609,           // + 2i normal, + 2i + 1 current
+    SURF_TRACK = 609,  // + 2i normal, + 2i + 1 current
     SURF_BACKGROUND = 673,
     SURF_STOP = 674,
     SURF_PLAY = 676,
@@ -63,7 +63,7 @@ enum : uint32_t {
     SURF_LOCKED = 687,
     SURF_BACK = 688,
     SURF_LAST = 689,
-    ENV_MUSIC = 0,              // the music group of the settings
+    ENV_MUSIC = 0,  // the music group of the settings
 };
 
 const STEP_KEY kBlink[3] = {
@@ -76,14 +76,14 @@ const STEP_KEY kArtFadePlaying = {-255, 0, 60, STEP_LINEAR};
 const STEP_KEY kArtFadeStill = {-255, 0, 15, STEP_LINEAR};
 const STEP_KEY kTitleFade = {-255, 0, 15, STEP_LINEAR};
 
-CSTEP_SEQ s_seqs[5];   // fade, hover blink, art timer, art fade, title fade
+CSTEP_SEQ s_seqs[5];  // fade, hover blink, art timer, art fade, title fade
 CSTEP_SEQ& s_blink = s_seqs[1];
 CSTEP_SEQ& s_artTimer = s_seqs[2];
 CSTEP_SEQ& s_artFade = s_seqs[3];
 CSTEP_SEQ& s_titleFade = s_seqs[4];
 CSLIDER s_slider;
 CMODE_MANAGER* s_manager = nullptr;
-int s_dragHeld = 0;   // this frame belongs to a held drag
+int s_dragHeld = 0;  // this frame belongs to a held drag
 
 MUSIC_CONFIG& Cfg() { return g_CfgMusic; }
 bool ListForm() { return Cfg().listForm != 0; }
@@ -102,10 +102,7 @@ int32_t FindUnlocked(int32_t from, int32_t step)
     return -1;
 }
 
-void StartArtFade()
-{
-    s_artFade.Start(Playing() ? &kArtFadePlaying : &kArtFadeStill, 1, SEQ_HOLD);
-}
+void StartArtFade() { s_artFade.Start(Playing() ? &kArtFadePlaying : &kArtFadeStill, 1, SEQ_HOLD); }
 
 void RestartArtTimer() { s_artTimer.Start(&kArtTimer, 1, SEQ_ONCE); }
 
@@ -346,7 +343,7 @@ SCREEN_DESC Desc()
     d.helpX = Cfg().helpBarX;
     d.helpY = Cfg().helpBarY;
     d.job = Music_LoadJob;
-    d.musicEntry = -1;   // channel 0 is the player's own
+    d.musicEntry = -1;  // channel 0 is the player's own
     d.onLoaded = OnLoaded;
     d.onInput = OnInput;
     d.showHelp = ShowHelp;

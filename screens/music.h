@@ -20,25 +20,25 @@ void Music_OnListInput(int32_t hovered);
 // Channel 0 as the player uses it. Entries start at the real channel functions; tests replace
 // single entries and put the defaults back with Music_ResetServices.
 struct MUSIC_SERVICES {
-    void (*load)(int32_t entry);    // streamed, volume 100, music group
+    void (*load)(int32_t entry);  // streamed, volume 100, music group
     void (*play)(int32_t loop);
     void (*stop)();
     void (*pause)();
     void (*resume)();
-    int32_t (*state)();             // SOUND_STATE
-    int32_t (*bufferPlaying)();     // the device still plays the sound
+    int32_t (*state)();          // SOUND_STATE
+    int32_t (*bufferPlaying)();  // the device still plays the sound
     float (*durationMs)();
     void (*applyVolumes)();
-    int (*leftHeld)();              // the left mouse button is held
+    int (*leftHeld)();  // the left mouse button is held
 };
 extern MUSIC_SERVICES g_MusicServices;
 void Music_ResetServices();
 
 struct MUSIC_SCREEN {
     int32_t backMode;
-    uint32_t savedSwitch, savedVolume;   // the settings' music switch and volume at init
-    int32_t current;                     // current track, -1 none
+    uint32_t savedSwitch, savedVolume;  // the settings' music switch and volume at init
+    int32_t current;                    // current track, -1 none
     uint32_t lengthMs;
-    int32_t art;                         // current art picture
+    int32_t art;  // current art picture
 };
 extern MUSIC_SCREEN g_Music;

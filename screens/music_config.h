@@ -7,7 +7,7 @@
 #include "platform/button.h"
 
 enum MUSIC_ROW : int32_t {
-    MUSIC_ROW_TRACK = 0,      // + track (0 to 31)
+    MUSIC_ROW_TRACK = 0,  // + track (0 to 31)
     MUSIC_ROW_PREV = 32,
     MUSIC_ROW_STOP = 33,
     MUSIC_ROW_PLAY = 34,
@@ -31,19 +31,19 @@ enum {
 union MUSIC_CONFIG {
     struct {
         uint32_t unused0;
-        uint32_t listForm;                       // non-zero: a plain list
-        BUTTON_ENTRY buttons[MUSIC_ROW_COUNT];   // MUSIC_ROW
-        uint32_t buttonBase;                     // track i: base + 2i normal, + 2i + 1 current
+        uint32_t listForm;                      // non-zero: a plain list
+        BUTTON_ENTRY buttons[MUSIC_ROW_COUNT];  // MUSIC_ROW
+        uint32_t buttonBase;                    // track i: base + 2i normal, + 2i + 1 current
         int32_t trackCount;
-        uint32_t tracks[MUSIC_MAX_TRACKS];       // sound.dat entries
+        uint32_t tracks[MUSIC_MAX_TRACKS];  // sound.dat entries
         uint32_t help;
         int32_t helpBarX;
         int32_t helpBarY;
         uint32_t voiceCount;
         uint32_t voices[MUSIC_MAX_VOICES];
-        uint32_t artBase;                        // -1 no art
-        uint32_t artCount;                       // art pictures a track
-        uint32_t titleBase;                      // -1 none
+        uint32_t artBase;    // -1 no art
+        uint32_t artCount;   // art pictures a track
+        uint32_t titleBase;  // -1 none
     };
     uint8_t bytes[3228];
 };

@@ -272,8 +272,7 @@ void Option_OnInput(int32_t hovered)
                        static_cast<uint32_t>(b - OPTION_BTN_VOICE_ADVANCE));
         } else if (b >= OPTION_BTN_BACKGROUND && b < OPTION_BTN_RESET) {
             Sound(SCREEN_SE_SELECT);
-            MoveChoice(&st.runInBackground, OPTION_BTN_BACKGROUND, 2,
-                       static_cast<uint32_t>(b - OPTION_BTN_BACKGROUND));
+            MoveChoice(&st.runInBackground, OPTION_BTN_BACKGROUND, 2, static_cast<uint32_t>(b - OPTION_BTN_BACKGROUND));
         } else if (b >= OPTION_BTN_GROUP && b < OPTION_BTN_VOICE_PAGE) {
             const int32_t g = (b - OPTION_BTN_GROUP) / OPTION_GROUP_ROWS;
             switch ((b - OPTION_BTN_GROUP) % OPTION_GROUP_ROWS) {
@@ -283,7 +282,7 @@ void Option_OnInput(int32_t hovered)
                 break;
             case OPTION_GROUP_KNOB: g_OptionSliders[g].SetDrag(1); break;
             case OPTION_GROUP_PREVIEW: Option_TogglePreview(g, g); break;
-            default: break;   // track and value rows are never clickable
+            default: break;  // track and value rows are never clickable
             }
         } else if (b == OPTION_BTN_VOICE_PAGE) {
             Sound(SCREEN_SE_SELECT);
@@ -298,8 +297,8 @@ void Option_OnInput(int32_t hovered)
             }
         } else if (b == OPTION_BTN_RESET) {
             Option_StopAllPreviews();
-            Dlg_Open(DLG_TYPE_YESNO, Option_DrawForDialog, "　画面モードを除いた、", "　すべての設定を初期状態に戻します。",
-                     "　よろしいですか？", -1);
+            Dlg_Open(DLG_TYPE_YESNO, Option_DrawForDialog, "　画面モードを除いた、",
+                     "　すべての設定を初期状態に戻します。", "　よろしいですか？", -1);
         } else if (b == OPTION_BTN_BACK) {
             Sound(SCREEN_SE_CANCEL);
             Option_Leave();
@@ -402,8 +401,7 @@ void Option_DrawMainPage(int32_t hovered)
     for (int32_t i = 0; i < 5; i++) DrawChoice(OPTION_SURF_SPEED + 2 * i, OPTION_BTN_SPEED + i, hovered);
     for (int32_t j = 0; j < 2; j++) DrawChoice(OPTION_SURF_SKIP + 2 * j, OPTION_BTN_SKIP + j, hovered);
     if (VoiceItems())
-        for (int32_t j = 0; j < 2; j++)
-            DrawChoice(OPTION_SURF_ADVANCE + 2 * j, OPTION_BTN_VOICE_ADVANCE + j, hovered);
+        for (int32_t j = 0; j < 2; j++) DrawChoice(OPTION_SURF_ADVANCE + 2 * j, OPTION_BTN_VOICE_ADVANCE + j, hovered);
     const int32_t groups = VoiceItems() ? 3 : 2;
     for (int32_t g = 0; g < groups; g++) {
         const int32_t sw = Row(g, OPTION_GROUP_SWITCH);
@@ -420,7 +418,8 @@ void Option_DrawMainPage(int32_t hovered)
         const bool playing = Sound_IsPlaying(SOUND_CH_PREVIEW + g) != 0;
         DrawPlain(OPTION_SURF_PREVIEW + (playing ? 2 : 0), Row(g, OPTION_GROUP_PREVIEW), hovered);
     }
-    if (g_ButtonSet.IsEnabled(OPTION_BTN_VOICE_PAGE)) DrawPlain(OPTION_SURF_VOICE_BUTTON, OPTION_BTN_VOICE_PAGE, hovered);
+    if (g_ButtonSet.IsEnabled(OPTION_BTN_VOICE_PAGE))
+        DrawPlain(OPTION_SURF_VOICE_BUTTON, OPTION_BTN_VOICE_PAGE, hovered);
     if (DisplayButtonsShown()) {
         const int32_t modes = Config_GetEngineKind() != ENGINE_G2D ? 3 : 2;
         for (int32_t j = 0; j < modes; j++) DrawChoice(OPTION_SURF_DISPLAY + 2 * j, OPTION_BTN_DISPLAY + j, hovered);
@@ -543,10 +542,7 @@ void Option_ResetDefaults()
     Debug_Printf("option: 設定をデフォルトに戻しました。\n");
 }
 
-void Option_StartFade(int32_t key)
-{
-    g_OptionFade.Start(&SCREEN_FADE_KEYS[key ? 1 : 0], 1, SEQ_ONCE);
-}
+void Option_StartFade(int32_t key) { g_OptionFade.Start(&SCREEN_FADE_KEYS[key ? 1 : 0], 1, SEQ_ONCE); }
 
 void Option_BeginFadeIn()
 {

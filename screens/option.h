@@ -29,18 +29,18 @@ enum OPTION_BUTTON : int32_t {
     OPTION_BTN_VOICE_ADVANCE = 7,  // 7, 8
     OPTION_BTN_GROUP = 9,
     OPTION_BTN_VOICE_PAGE = 27,
-    OPTION_BTN_DISPLAY = 28,       // 28 to 30
-    OPTION_BTN_BACKGROUND = 31,    // 31, 32
+    OPTION_BTN_DISPLAY = 28,     // 28 to 30
+    OPTION_BTN_BACKGROUND = 31,  // 31, 32
     OPTION_BTN_RESET = 33,
     OPTION_BTN_BACK = 34,
 };
 
 enum OPTION_GROUP_ROW : int32_t {
     OPTION_GROUP_SWITCH = 0,
-    OPTION_GROUP_TRACK_PICTURE = 1,   // never clickable
-    OPTION_GROUP_TRACK = 2,           // never clickable
+    OPTION_GROUP_TRACK_PICTURE = 1,  // never clickable
+    OPTION_GROUP_TRACK = 2,          // never clickable
     OPTION_GROUP_KNOB = 3,
-    OPTION_GROUP_VALUE = 4,           // never clickable
+    OPTION_GROUP_VALUE = 4,  // never clickable
     OPTION_GROUP_PREVIEW = 5,
     OPTION_GROUP_ROWS = 6,
 };
@@ -51,13 +51,13 @@ enum { OPTION_VOICE_BACK = 16, OPTION_SOUND_GROUPS = 3 };
 enum OPTION_SURFACE : uint32_t {
     OPTION_SURF_VALUE = 601,
     OPTION_SURF_VOICE_BACK = 604,
-    OPTION_SURF_CHARACTER = 605,     // + 4i: off, off hovered, on, on hovered
+    OPTION_SURF_CHARACTER = 605,  // + 4i: off, off hovered, on, on hovered
     OPTION_SURF_NO_CHARACTER = 669,
-    OPTION_SURF_MAIN = 670,          // graphic.dat 111 to 156
-    OPTION_SURF_PREVIEW = 671,       // idle plain, hovered, playing plain, hovered
+    OPTION_SURF_MAIN = 670,     // graphic.dat 111 to 156
+    OPTION_SURF_PREVIEW = 671,  // idle plain, hovered, playing plain, hovered
     OPTION_SURF_VOICE_BUTTON = 675,
     OPTION_SURF_RESET = 677,
-    OPTION_SURF_SPEED = 679,         // + 2i plain, lit
+    OPTION_SURF_SPEED = 679,  // + 2i plain, lit
     OPTION_SURF_SKIP = 689,
     OPTION_SURF_ADVANCE = 693,
     OPTION_SURF_SWITCH_OFF = 697,
@@ -67,7 +67,7 @@ enum OPTION_SURFACE : uint32_t {
     OPTION_SURF_TRACK = 711,
     OPTION_SURF_KNOB = 712,
     OPTION_SURF_BACK = 714,
-    OPTION_PICTURE_FIRST = 111,      // graphic.dat entries of the main page
+    OPTION_PICTURE_FIRST = 111,  // graphic.dat entries of the main page
     OPTION_PICTURE_END = 157,
     OPTION_VOICE_PICTURES = 66,
 };
@@ -76,11 +76,11 @@ enum OPTION_SURFACE : uint32_t {
 // subsystems; tests replace single entries and put the defaults back with
 // Option_ResetServices.
 struct OPTION_SERVICES {
-    int (*leftHeld)();                              // the left mouse button is down
-    int (*setDisplayMode)(uint32_t mode);           // 0 switched
+    int (*leftHeld)();                     // the left mouse button is down
+    int (*setDisplayMode)(uint32_t mode);  // 0 switched
     // A number in white with black as second colour into a surface, in the number font.
     void (*drawNumber)(uint32_t surface, const char* text);
-    int (*random)();                                // 0 to 32767
+    int (*random)();  // 0 to 32767
 };
 extern OPTION_SERVICES g_OptionServices;
 void Option_ResetServices();

@@ -9,9 +9,9 @@
 #include "platform/button.h"
 
 enum OPTION_VOICE_LEVEL : uint32_t {
-    OPTION_VOICE_NONE = 0,    // no voice items
-    OPTION_VOICE_ITEMS = 1,   // voice items
-    OPTION_VOICE_PAGE = 2,    // voice items and the per-character voice page
+    OPTION_VOICE_NONE = 0,   // no voice items
+    OPTION_VOICE_ITEMS = 1,  // voice items
+    OPTION_VOICE_PAGE = 2,   // voice items and the per-character voice page
 };
 
 enum {
@@ -27,24 +27,24 @@ enum {
 // screen's two pages.
 union OPTION_CONFIG {
     struct {
-        uint32_t available;                           // 0: no option button in the system menu
-        uint32_t voiceLevel;                          // OPTION_VOICE_LEVEL
-        uint8_t defaults[OPTION_SETTINGS_BYTES];      // the default ENV_SETTINGS
-        BUTTON_ENTRY buttons[OPTION_MAIN_ROWS];       // OPTION_BUTTON
-        BUTTON_ENTRY voiceButtons[OPTION_VOICE_ROWS]; // characters 0 to 15, 16 back
-        uint32_t help;                                // help texts on
+        uint32_t available;                            // 0: no option button in the system menu
+        uint32_t voiceLevel;                           // OPTION_VOICE_LEVEL
+        uint8_t defaults[OPTION_SETTINGS_BYTES];       // the default ENV_SETTINGS
+        BUTTON_ENTRY buttons[OPTION_MAIN_ROWS];        // OPTION_BUTTON
+        BUTTON_ENTRY voiceButtons[OPTION_VOICE_ROWS];  // characters 0 to 15, 16 back
+        uint32_t help;                                 // help texts on
         int32_t helpBarX;
         int32_t helpBarY;
-        int32_t voicePictures;                        // first graphic.dat entry of the 66, -1 none
-        uint32_t voiceFlagBase;                       // system flag of character 0
-        int32_t characterCount;                       // 16 at most
-        uint32_t keepSounds;                          // the script's sounds play on here
-        int32_t previewEntry[3];                      // sound.dat: music, SE, voice
+        int32_t voicePictures;    // first graphic.dat entry of the 66, -1 none
+        uint32_t voiceFlagBase;   // system flag of character 0
+        int32_t characterCount;   // 16 at most
+        uint32_t keepSounds;      // the script's sounds play on here
+        int32_t previewEntry[3];  // sound.dat: music, SE, voice
         uint8_t unused0[1088];
         uint32_t randomCount0;
-        int32_t randomList0[OPTION_RANDOM_VOICES];    // when the screen has faded in
+        int32_t randomList0[OPTION_RANDOM_VOICES];  // when the screen has faded in
         uint32_t randomCount1;
-        int32_t randomList1[OPTION_RANDOM_VOICES];    // when the voice page opens
+        int32_t randomList1[OPTION_RANDOM_VOICES];  // when the voice page opens
     };
     uint8_t bytes[5124];
 };

@@ -31,14 +31,14 @@ enum : uint32_t {
     PIC_FIRST = 235,
     PIC_END = 296,
     PIC_TO_SURFACE = 378,
-    SURF_THUMB = SURF_MODE,          // 600 + slot
-    SURF_CHAR_BACK = SURF_MODE + 12, // 612
+    SURF_THUMB = SURF_MODE,           // 600 + slot
+    SURF_CHAR_BACK = SURF_MODE + 12,  // 612
     SURF_BACK = 613,
     SURF_LOCKED = 614,
     SURF_DIGITS = 615,
     SURF_PERCENT = 616,
-    SURF_CHAR_BUTTON = 617,          // + 2i normal, + 2i + 1 hovered
-    SURF_PAGE_BUTTON = 649,          // + 2p, + 2p + 1
+    SURF_CHAR_BUTTON = 617,  // + 2i normal, + 2i + 1 hovered
+    SURF_PAGE_BUTTON = 649,  // + 2p, + 2p + 1
     SURF_NAME_PLATE = 665,
     SURF_PREV = 666,
     SURF_NEXT = 668,
@@ -56,7 +56,7 @@ const STEP_KEY kPulse[3] = {
     {100, 300, 15, STEP_LINEAR},
 };
 
-CSTEP_SEQ s_seqs[3];   // fade, thumbnail fade, hover pulse
+CSTEP_SEQ s_seqs[3];  // fade, thumbnail fade, hover pulse
 CSTEP_SEQ& s_fade = s_seqs[0];
 CSTEP_SEQ& s_thumbFade = s_seqs[1];
 CSTEP_SEQ& s_pulse = s_seqs[2];
@@ -252,9 +252,9 @@ const BUTTON_ENTRY& Row(int32_t r) { return Cfg().buttons[r]; }
 
 GALLERY_CHARS Chars()
 {
-    return {SURF_BACK,        SURF_CHAR_BACK,    Cfg().backBase != 0xFFFFFFFFu, REPLAY_ROW_NAME,
-            Cfg().charMode,   g_Replay.charCount, g_Replay.current,             g_Replay.pageCount,
-            g_Replay.page};
+    return {SURF_BACK,        SURF_CHAR_BACK,     Cfg().backBase != 0xFFFFFFFFu,
+            REPLAY_ROW_NAME,  Cfg().charMode,     g_Replay.charCount,
+            g_Replay.current, g_Replay.pageCount, g_Replay.page};
 }
 
 void DrawSelection(int32_t hovered) { Gallery_DrawSelection(Chars(), hovered); }
@@ -311,8 +311,7 @@ bool Advance(uint32_t phase, float dt)
         }
         SelectionIn();
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
@@ -385,7 +384,7 @@ void Draw(uint32_t phase, int32_t hovered, float dt)
         s.loadingUpdate();
         s.loadingDraw();
         break;
-    default:   // page fades
+    default:  // page fades
         DrawPage(-1, phase);
         Gallery_BlendFade(s_fade.GetDataI());
         break;

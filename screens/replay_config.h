@@ -8,9 +8,9 @@
 
 enum REPLAY_ROW : int32_t {
     REPLAY_ROW_COMPLETION = 0,
-    REPLAY_ROW_CHAR = 1,        // + character (1 to 16)
-    REPLAY_ROW_PAGE = 17,       // + page (17 to 24)
-    REPLAY_ROW_THUMB = 25,      // + slot (25 to 36)
+    REPLAY_ROW_CHAR = 1,    // + character (1 to 16)
+    REPLAY_ROW_PAGE = 17,   // + page (17 to 24)
+    REPLAY_ROW_THUMB = 25,  // + slot (25 to 36)
     REPLAY_ROW_NAME = 37,
     REPLAY_ROW_PREV = 38,
     REPLAY_ROW_NEXT = 39,
@@ -37,11 +37,11 @@ struct REPLAY_RANGE {
 union REPLAY_CONFIG {
     struct {
         uint32_t unused0;
-        uint32_t charMode;                         // 1: a character selection comes first
-        BUTTON_ENTRY buttons[REPLAY_ROW_COUNT];    // REPLAY_ROW
-        uint32_t thumbBase;                        // graphic.dat entry of scene 0's thumbnail
-        uint32_t backBase;                         // first character background, -1 none
-        uint32_t perPage;                          // thumbnails per page
+        uint32_t charMode;                       // 1: a character selection comes first
+        BUTTON_ENTRY buttons[REPLAY_ROW_COUNT];  // REPLAY_ROW
+        uint32_t thumbBase;                      // graphic.dat entry of scene 0's thumbnail
+        uint32_t backBase;                       // first character background, -1 none
+        uint32_t perPage;                        // thumbnails per page
         uint32_t sceneCount[REPLAY_MAX_CHARS];
         uint32_t scriptEntry[REPLAY_MAX_SCENES];
         uint32_t help;
@@ -50,7 +50,7 @@ union REPLAY_CONFIG {
         uint32_t rangeCount;
         REPLAY_RANGE ranges[REPLAY_MAX_RANGES];
         char exitHelp[REPLAY_MAX_RANGES][2][REPLAY_TEXT_BYTES];
-        uint32_t music;                            // sound.dat entry, -1 none
+        uint32_t music;  // sound.dat entry, -1 none
         uint32_t voiceCount;
         uint32_t voices[REPLAY_MAX_VOICES];
     };

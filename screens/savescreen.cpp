@@ -31,8 +31,8 @@ namespace {
 
 enum : uint32_t {
     SAVEDATA_PAGE_BUTTONS = 10,
-    SAVEDATA_PICTURE_COUNT = SAVEDATA_END_ENTRY - SAVEDATA_FIRST_ENTRY,   // surfaces 630 to 657
-    SAVEDATA_SLOT_SURFACES = 30,                                          // surfaces 600 to 629
+    SAVEDATA_PICTURE_COUNT = SAVEDATA_END_ENTRY - SAVEDATA_FIRST_ENTRY,  // surfaces 630 to 657
+    SAVEDATA_SLOT_SURFACES = 30,                                         // surfaces 600 to 629
 };
 
 uint32_t g_SaveDataPageAtEntry = 0;
@@ -40,7 +40,7 @@ uint32_t g_SaveDataHeader = SAVEDATA_FIRST_ENTRY;
 int32_t g_SaveDataRow = -1;
 uint32_t g_SaveDataNotice = 0;
 int32_t g_SaveDataNext = MODE_GAME;
-CSTEP_SEQ g_SaveDataSeqs[2];   // the fade, the page slide
+CSTEP_SEQ g_SaveDataSeqs[2];  // the fade, the page slide
 CSTEP_SEQ& g_SaveDataFadeSeq = g_SaveDataSeqs[0];
 CSTEP_SEQ& g_SaveDataPageSeq = g_SaveDataSeqs[1];
 
@@ -55,10 +55,7 @@ uint32_t PerPage()
 }
 
 // The stored page, cut to the pages the page buttons reach.
-uint32_t Page()
-{
-    return g_SystemData.saveScreenPage < SAVE_SCREEN_PAGES ? g_SystemData.saveScreenPage : 0;
-}
+uint32_t Page() { return g_SystemData.saveScreenPage < SAVE_SCREEN_PAGES ? g_SystemData.saveScreenPage : 0; }
 
 void ThumbSize(int32_t* w, int32_t* h)
 {
@@ -219,18 +216,16 @@ void SaveData_Draw(uint32_t target, int32_t row)
     s.blit(target, SAVEDATA_SURFACE_BASE + g_SaveDataHeader, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
 
     RowRect(SAVEDATA_ROW_BACK, &x, &y, &w, &h);
-    s.blit(target, SURF_SAVEDATA_BACK_BUTTON + (row == SAVEDATA_ROW_BACK ? 1 : 0), x, y, 0, 0, w, h, G2D_OP_ALPHA, 0,
-           0, 0, 0);
+    s.blit(target, SURF_SAVEDATA_BACK_BUTTON + (row == SAVEDATA_ROW_BACK ? 1 : 0), x, y, 0, 0, w, h, G2D_OP_ALPHA, 0, 0,
+           0, 0);
 
     if (!Cfg().noPageButtons) {
         for (uint32_t i = 0; i < SAVEDATA_PAGE_BUTTONS; i++) {
             const int32_t r = SAVEDATA_ROW_PAGE + static_cast<int32_t>(i);
             RowRect(r, &x, &y, &w, &h);
             const uint32_t normal = SURF_SAVEDATA_PAGE_BUTTON + 2 * i;
-            if (i == Page())
-                s.blit(target, normal, x, y, 0, 0, w, h, G2D_OP_ALPHA, -96, 0, 0, 0);
-            else
-                s.blit(target, normal + (row == r ? 1 : 0), x, y, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0);
+            if (i == Page()) s.blit(target, normal, x, y, 0, 0, w, h, G2D_OP_ALPHA, -96, 0, 0, 0);
+            else s.blit(target, normal + (row == r ? 1 : 0), x, y, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0);
         }
     }
 
@@ -349,10 +344,7 @@ uint32_t SaveData_LoadJob(void*)
 
 void SaveData_DrawForDialog() { SaveData_Draw(SURF_BACKBUFFER, -1); }
 
-int SaveData_Init(CMODE_MANAGER* manager, int32_t)
-{
-    return Screen_Init(Desc(), manager, Prepare);
-}
+int SaveData_Init(CMODE_MANAGER* manager, int32_t) { return Screen_Init(Desc(), manager, Prepare); }
 
 int SaveData_Main(CMODE_MANAGER* manager, int32_t)
 {

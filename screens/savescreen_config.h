@@ -9,8 +9,8 @@
 #include "platform/button.h"
 
 enum SAVEDATA_ROW : int32_t {
-    SAVEDATA_ROW_PAGE = 0,    // + page 0 to 9
-    SAVEDATA_ROW_SLOT = 10,   // + page position 0 to 9
+    SAVEDATA_ROW_PAGE = 0,   // + page 0 to 9
+    SAVEDATA_ROW_SLOT = 10,  // + page position 0 to 9
     SAVEDATA_ROW_BACK = 20,
     SAVEDATA_ROW_COUNT = 21,
 };
@@ -21,27 +21,27 @@ enum { SAVEDATA_VOICE_COUNT = 8 };
 // config.dat block 3, also reachable as raw bytes.
 union SAVEDATA_CONFIG {
     struct {
-        uint32_t enabled;        // 0: no save file is read or written; the game hides its save buttons
-        uint32_t saveAnyTime;    // 0: saving only while a message is fully shown
-        uint32_t quickButtons;   // menu state of quick save and load in a new game
+        uint32_t enabled;       // 0: no save file is read or written; the game hides its save buttons
+        uint32_t saveAnyTime;   // 0: saving only while a message is fully shown
+        uint32_t quickButtons;  // menu state of quick save and load in a new game
         uint32_t unused0;
-        BUTTON_ENTRY buttons[SAVEDATA_ROW_COUNT];   // SAVEDATA_ROW
-        int32_t thumbX, thumbY;                     // inside a slot
+        BUTTON_ENTRY buttons[SAVEDATA_ROW_COUNT];  // SAVEDATA_ROW
+        int32_t thumbX, thumbY;                    // inside a slot
         int32_t numberX, numberY, numberW, numberH;
         uint8_t numberColor[3];
         uint8_t unused1;
         int32_t captionX, captionY, captionW, captionH;
         uint8_t captionColor[3];
         uint8_t unused2;
-        uint32_t help;           // 0: no help texts
+        uint32_t help;  // 0: no help texts
         int32_t helpBarX, helpBarY;
-        uint32_t keepSounds;     // the script's sounds play on while the screen is shown
-        int32_t saveSound;       // sound.dat entry of a successful save or load, -1 the decide sound
-        uint32_t voiceCount;     // 0 to 8
-        int32_t voices[SAVEDATA_VOICE_COUNT];   // one at random when the screen opens to load
-        uint32_t slotsPerPage;   // 10, or 4 on a screen narrower than 800
-        uint32_t noPageButtons;  // 1 on a screen narrower than 481
-        uint32_t noThumbnails;   // 1 on a screen narrower than 481
+        uint32_t keepSounds;                   // the script's sounds play on while the screen is shown
+        int32_t saveSound;                     // sound.dat entry of a successful save or load, -1 the decide sound
+        uint32_t voiceCount;                   // 0 to 8
+        int32_t voices[SAVEDATA_VOICE_COUNT];  // one at random when the screen opens to load
+        uint32_t slotsPerPage;                 // 10, or 4 on a screen narrower than 800
+        uint32_t noPageButtons;                // 1 on a screen narrower than 481
+        uint32_t noThumbnails;                 // 1 on a screen narrower than 481
     };
     uint8_t bytes[1644];
 };

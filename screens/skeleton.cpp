@@ -33,9 +33,18 @@ void DefMousePos(int32_t* x, int32_t* y)
     *x = *y = 0;
     if (g_Input) g_Input->GetMousePos(x, y);
 }
-void DefInputUpdate(int32_t hovered) { if (g_Input) g_Input->Update(hovered); }
-void DefStamp(int32_t hovered) { if (g_Input) g_Input->StampPresses(hovered); }
-void DefClearStamps() { if (g_Input) g_Input->ClearStamps(); }
+void DefInputUpdate(int32_t hovered)
+{
+    if (g_Input) g_Input->Update(hovered);
+}
+void DefStamp(int32_t hovered)
+{
+    if (g_Input) g_Input->StampPresses(hovered);
+}
+void DefClearStamps()
+{
+    if (g_Input) g_Input->ClearStamps();
+}
 int DefPressed(uint32_t a) { return g_Input ? g_Input->IsActionPressed(a) : 0; }
 int DefTriggered(uint32_t a) { return g_Input ? g_Input->IsActionTriggered(a) : 0; }
 int DefActive() { return g_Env.windowActive ? 1 : 0; }
@@ -78,10 +87,10 @@ void DefText(uint32_t surface, int32_t x, int32_t y, int keep, const char* text,
 }
 
 const SCREEN_SERVICES kDefaults = {
-    DefMousePos, DefInputUpdate, DefStamp, DefClearStamps, DefPressed, DefTriggered, DefActive, DefDelta,
-    DefStart, DefSync, Loading_Begin, Loading_Update, Loading_Draw, DefSe, DefVoice, DefMusicStart,
-    DefMusicFade, DefMusicRelease, G2D_Blit, DefCreate, G2D_Fill, G2D_ReleaseSurface, DefSize,
-    DefScreenSize, DefText,
+    DefMousePos,        DefInputUpdate, DefStamp,      DefClearStamps,  DefPressed,     DefTriggered, DefActive,
+    DefDelta,           DefStart,       DefSync,       Loading_Begin,   Loading_Update, Loading_Draw, DefSe,
+    DefVoice,           DefMusicStart,  DefMusicFade,  DefMusicRelease, G2D_Blit,       DefCreate,    G2D_Fill,
+    G2D_ReleaseSurface, DefSize,        DefScreenSize, DefText,
 };
 
 }  // namespace
@@ -197,8 +206,7 @@ int Screen_Main(const SCREEN_DESC& d, CMODE_MANAGER* manager)
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     int32_t sw = 0, sh = 0;
@@ -246,8 +254,8 @@ uint32_t Screen_LoadPictures(uint32_t first, uint32_t end, int32_t surfaceBase, 
             for (uint32_t i = first; i < end && work; i++) {
                 const uint32_t size = Dat_Decode(dat, i, work, capacity, dat->GetEntryDecoder(i));
                 if (size == 0 || size == 0xFFFFFFFFu) continue;
-                G2D_LoadSurface(static_cast<uint32_t>(static_cast<int32_t>(i) + surfaceBase), nullptr, work, size,
-                                0, 0, 0, 0);
+                G2D_LoadSurface(static_cast<uint32_t>(static_cast<int32_t>(i) + surfaceBase), nullptr, work, size, 0, 0,
+                                0, 0);
             }
             dat->FreeCache();
         }

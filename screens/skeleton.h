@@ -36,7 +36,7 @@ enum SCREEN_SE : int32_t {
 };
 
 struct SCREEN_SERVICES {
-    void (*getMousePos)(int32_t* x, int32_t* y);    // client pixels
+    void (*getMousePos)(int32_t* x, int32_t* y);  // client pixels
     void (*inputUpdate)(int32_t hovered);
     void (*stampPresses)(int32_t hovered);
     void (*clearStamps)();
@@ -44,24 +44,24 @@ struct SCREEN_SERVICES {
     int (*actionTriggered)(uint32_t action);
     int (*windowActive)();
     float (*frameDelta)();
-    int (*workerStart)(THREAD_JOB job, void* arg);   // 0 started
+    int (*workerStart)(THREAD_JOB job, void* arg);  // 0 started
     uint32_t (*workerSync)();                       // JOB_RESULT
     void (*loadingBegin)();
     void (*loadingUpdate)();
     void (*loadingDraw)();
-    void (*playSe)(int32_t which);                   // SCREEN_SE
-    void (*playVoice)(int32_t entry);                // sound.dat entry
+    void (*playSe)(int32_t which);     // SCREEN_SE
+    void (*playVoice)(int32_t entry);  // sound.dat entry
     // Channel 0: load a sound.dat entry streamed and play it looping; fade it out; release it.
     void (*musicStart)(int32_t entry);
     void (*musicFadeOut)(int32_t frames);
     void (*musicRelease)();
-    uint32_t (*blit)(uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
-                     int32_t h, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
-    int (*createSurface)(uint32_t id, int32_t w, int32_t h);   // 0 made
+    uint32_t (*blit)(uint32_t dst, uint32_t src, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                     int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
+    int (*createSurface)(uint32_t id, int32_t w, int32_t h);  // 0 made
     void (*fill)(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     void (*releaseSurface)(uint32_t id);
     int (*surfaceSize)(uint32_t id, int32_t* w, int32_t* h);  // 0 when the surface exists
-    void (*screenSize)(int32_t* w, int32_t* h);                // logical screen
+    void (*screenSize)(int32_t* w, int32_t* h);               // logical screen
     // Text with the system block's textFont (GDI font 3 on the window's device context when it
     // is -1), no effects and no extra spacing; keep 1 draws over the existing pixels.
     void (*drawText)(uint32_t surface, int32_t x, int32_t y, int keep, const char* text, uint8_t r, uint8_t g,
@@ -77,14 +77,14 @@ void Screen_DrawText(int32_t slot, int32_t gdiFont, uint32_t surface, int32_t x,
 
 // What a screen tells the skeleton about itself.
 struct SCREEN_DESC {
-    const char* name;              // in trace lines: "home"
-    BUTTON_ENTRY* buttons;         // the block's button table
+    const char* name;       // in trace lines: "home"
+    BUTTON_ENTRY* buttons;  // the block's button table
     int32_t buttonCount;
-    CSTEP_SEQ* seqs;               // seqs[0] is the fade; the rest the screen's own
+    CSTEP_SEQ* seqs;  // seqs[0] is the fade; the rest the screen's own
     int32_t seqCount;
-    int32_t helpX, helpY;          // the block's help position
-    THREAD_JOB job;                // the loading job
-    int32_t musicEntry;            // sound.dat entry of the music, -1 none
+    int32_t helpX, helpY;  // the block's help position
+    THREAD_JOB job;        // the loading job
+    int32_t musicEntry;    // sound.dat entry of the music, -1 none
     // After the job: enable the buttons the screen allows.
     void (*onLoaded)();
     // Phase 2 only, window active: input, then help, with the hovered button (-1 none).

@@ -27,15 +27,15 @@ enum : uint32_t {
     PIC_FIRST = 296,
     PIC_END = 350,
     PIC_TO_SURFACE = 318,
-    SURF_CAPTURE = SURF_MODE,   // 600, screen size
+    SURF_CAPTURE = SURF_MODE,  // 600, screen size
     SURF_VIEW = 601,
-    SURF_THUMB = 602,           // + slot
+    SURF_THUMB = 602,  // + slot
     SURF_BACKGROUND = 614,
     SURF_LOCKED = 615,
     SURF_DIGITS = 616,
     SURF_PERCENT = 617,
-    SURF_TAB = 618,             // + 2i, + 2i + 1
-    SURF_PAGE_BUTTON = 650,     // + 2p, + 2p + 1
+    SURF_TAB = 618,          // + 2i, + 2i + 1
+    SURF_PAGE_BUTTON = 650,  // + 2p, + 2p + 1
     SURF_BACK = 666,
     SURF_LAST = 667,
 };
@@ -49,7 +49,7 @@ const STEP_KEY kPulse[3] = {
 };
 const STEP_KEY kView[2] = {{0, 100, 15, STEP_LINEAR}, {100, 0, 15, STEP_LINEAR}};
 
-CSTEP_SEQ s_seqs[4];   // fade, thumbnail fade, hover pulse, viewer transition
+CSTEP_SEQ s_seqs[4];  // fade, thumbnail fade, hover pulse, viewer transition
 CSTEP_SEQ& s_fade = s_seqs[0];
 CSTEP_SEQ& s_thumbFade = s_seqs[1];
 CSTEP_SEQ& s_pulse = s_seqs[2];
@@ -248,16 +248,12 @@ bool Advance(uint32_t phase, float dt)
         if (!s_fade.FrameMove(dt)) break;
         s_manager->SetNext(g_ReplayState.scene != -1 ? MODE_GAME : MODE_TITLE);
         return true;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
 
-bool Loading(uint32_t p)
-{
-    return p == THEATRE_PHASE_LOAD || p == THEATRE_PHASE_THUMBS || p == THEATRE_PHASE_PICTURE;
-}
+bool Loading(uint32_t p) { return p == THEATRE_PHASE_LOAD || p == THEATRE_PHASE_THUMBS || p == THEATRE_PHASE_PICTURE; }
 
 void Loaded(uint32_t phase)
 {
@@ -326,7 +322,7 @@ void Draw(uint32_t phase, int32_t hovered, float dt)
         DrawCapture();
         Gallery_DrawPicture(SURF_VIEW);
         break;
-    default:   // fades in and out
+    default:  // fades in and out
         BlendCapture();
         break;
     }

@@ -8,9 +8,9 @@
 
 enum THEATRE_ROW : int32_t {
     THEATRE_ROW_COMPLETION = 0,
-    THEATRE_ROW_TAB = 1,        // + tab (1 to 16)
-    THEATRE_ROW_PAGE = 17,      // + page (17 to 24)
-    THEATRE_ROW_SLOT = 25,      // + slot (25 to 36)
+    THEATRE_ROW_TAB = 1,    // + tab (1 to 16)
+    THEATRE_ROW_PAGE = 17,  // + page (17 to 24)
+    THEATRE_ROW_SLOT = 25,  // + slot (25 to 36)
     THEATRE_ROW_BACK = 37,
     THEATRE_ROW_SCREEN = 38,
     THEATRE_ROW_COUNT = 39,
@@ -31,15 +31,15 @@ enum {
 union THEATRE_CONFIG {
     struct {
         uint32_t unused0;
-        BUTTON_ENTRY buttons[THEATRE_ROW_COUNT];        // THEATRE_ROW
+        BUTTON_ENTRY buttons[THEATRE_ROW_COUNT];  // THEATRE_ROW
         uint32_t thumbBase;
         uint32_t tabCount[THEATRE_MAX_TABS];
-        int16_t kind[THEATRE_MAX_ENTRIES];              // THEATRE_KIND_*
+        int16_t kind[THEATRE_MAX_ENTRIES];  // THEATRE_KIND_*
         uint16_t records[THEATRE_MAX_ENTRIES][THEATRE_MAX_VARIANTS];
         uint32_t help;
         int32_t helpBarX;
         int32_t helpBarY;
-        uint32_t music;                                 // -1 none
+        uint32_t music;  // -1 none
     };
     uint8_t bytes[36688];
 };

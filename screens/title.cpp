@@ -255,12 +255,9 @@ int Title_KindUsable(int32_t kind, int scriptDriven)
     case TITLE_KIND_MUSIC:
     case TITLE_KIND_REPLAY:
     case TITLE_KIND_THEATRE:
-    case TITLE_KIND_HOME:
-        return 1;
-    case TITLE_KIND_EXTRA:
-        return scriptDriven ? 1 : 0;
-    default:
-        return 0;   // the boot kind and numbers that name no screen of the title
+    case TITLE_KIND_HOME: return 1;
+    case TITLE_KIND_EXTRA: return scriptDriven ? 1 : 0;
+    default: return 0;  // the boot kind and numbers that name no screen of the title
     }
 }
 
@@ -328,10 +325,8 @@ void Title_OnInput(int32_t row)
         }
         if (state != TITLE_STATE_MAIN) return;
     }
-    if (g_CfgSystem.flags & CFG_TITLE_FOCUS_2D)
-        Sys_MoveFocus2D(row);
-    else
-        Sys_MoveFocusByKeys(row);
+    if (g_CfgSystem.flags & CFG_TITLE_FOCUS_2D) Sys_MoveFocus2D(row);
+    else Sys_MoveFocusByKeys(row);
     if (s.actionPressed(ACTION_DECIDE)) {
         if (row >= 0 && row < TITLE_ENTRY_COUNT) Decide(row);
         return;
@@ -345,11 +340,8 @@ void Title_GotoMode(int32_t kind, int32_t parameter)
     CMODE_MANAGER* m = s_manager;
     if (!m) return;
     switch (kind) {
-    case TITLE_KIND_QUIT:
-        m->RequestQuit(0);
-        break;
-    case TITLE_KIND_EXTRA:
-        break;
+    case TITLE_KIND_QUIT: m->RequestQuit(0); break;
+    case TITLE_KIND_EXTRA: break;
     case TITLE_KIND_START:
         GameVar_Set(GVAR_START_PARAM, parameter);
         m->SetNext(MODE_GAME);
@@ -364,9 +356,7 @@ void Title_GotoMode(int32_t kind, int32_t parameter)
     case TITLE_KIND_MUSIC:
     case TITLE_KIND_REPLAY:
     case TITLE_KIND_THEATRE:
-    case TITLE_KIND_HOME:
-        m->SetNext(kind);
-        break;
+    case TITLE_KIND_HOME: m->SetNext(kind); break;
     default:
         // Such an entry is never enabled; should one be chosen all the same, the title starts
         // again rather than entering the boot mode or a mode that is not a screen.
@@ -457,14 +447,9 @@ int Title_Main(CMODE_MANAGER* manager, int32_t)
         Title_DrawEntries(SURF_BACKBUFFER, -1);
         DrawFade();
         break;
-    case TITLE_PHASE_SCRIPT:
-        g_TitleServices.scriptDraw();
-        break;
-    case TITLE_PHASE_MAIN:
-        Title_DrawEntries(SURF_BACKBUFFER, row);
-        break;
-    default:
-        break;
+    case TITLE_PHASE_SCRIPT: g_TitleServices.scriptDraw(); break;
+    case TITLE_PHASE_MAIN: Title_DrawEntries(SURF_BACKBUFFER, row); break;
+    default: break;
     }
     return 0;
 }

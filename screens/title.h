@@ -16,7 +16,7 @@ class CMODE_MANAGER;
 enum TITLE_PHASE : uint32_t {
     TITLE_PHASE_LOAD = 0,
     TITLE_PHASE_IN = 1,
-    TITLE_PHASE_SCRIPT = 2,   // the script-driven title has no other phase
+    TITLE_PHASE_SCRIPT = 2,  // the script-driven title has no other phase
     TITLE_PHASE_MAIN = 3,
     TITLE_PHASE_OUT = 4,
 };
@@ -35,13 +35,13 @@ enum TITLE_SCRIPT_STATE : int32_t {
 };
 
 enum {
-    TITLE_FIRST_PICTURE = 50,     // graphic.dat entries 50 to 82 into surfaces 600 to 632
+    TITLE_FIRST_PICTURE = 50,  // graphic.dat entries 50 to 82 into surfaces 600 to 632
     TITLE_PICTURE_END = 83,
     TITLE_SURFACE_BASE = 550,
     TITLE_SURF_BACK = 600,
     TITLE_SURF_COUNT = 33,
     TITLE_SCRIPT_ENTRY = 4,
-    TITLE_ENTRY_LAYER = 10,       // script layers 10 + 2i and 11 + 2i show entry i
+    TITLE_ENTRY_LAYER = 10,  // script layers 10 + 2i and 11 + 2i show entry i
 };
 
 #define TITLE_IDLE_LIMIT 3600.0f
@@ -78,14 +78,14 @@ int32_t Title_GetExtraOpen();
 // tests replace single entries and put the defaults back with Title_ResetServices.
 struct TITLE_SERVICES {
     int (*runScript)(int32_t slot, const char* name, int32_t entry);
-    int (*scriptRun)(float frames, int skip);    // 1 when the script has ended
+    int (*scriptRun)(float frames, int skip);  // 1 when the script has ended
     void (*jumpMainTask)(int32_t label);
     void (*unload)();
-    int (*confirmQuit)();                        // 1 go on with the quit
+    int (*confirmQuit)();  // 1 go on with the quit
     void (*releaseGameSounds)();
     void (*startSe)();
-    int (*random)();                             // 0 to 32767
-    int (*alphaTest)(uint32_t surface, int32_t x, int32_t y);   // 1 where the alpha is 0
+    int (*random)();                                           // 0 to 32767
+    int (*alphaTest)(uint32_t surface, int32_t x, int32_t y);  // 1 where the alpha is 0
     void (*setLayerVisible)(int32_t layer, int on);
     void (*scriptFrameMove)(float frames);
     void (*scriptDraw)();

@@ -15,17 +15,11 @@ CMSG_HISTORY_HANDLE g_MsgHistory = {&g_SystemData.readHistory};
 
 namespace {
 
-int32_t ClampCount(int32_t count, int32_t max)
-{
-    return count < 0 ? 0 : (count > max ? max : count);
-}
+int32_t ClampCount(int32_t count, int32_t max) { return count < 0 ? 0 : (count > max ? max : count); }
 
 }  // namespace
 
-void Backlog_SetEnabled(int on)
-{
-    g_MsgLog.record->enabled = on ? 1u : 0u;
-}
+void Backlog_SetEnabled(int on) { g_MsgLog.record->enabled = on ? 1u : 0u; }
 
 void Backlog_Clear()
 {
@@ -38,8 +32,7 @@ bool Backlog_IsEnabledFor(const char* name)
     return name && strcmp(name, "script.dat") == 0 && g_MsgLog.record->enabled != 0;
 }
 
-void Backlog_Add(uint16_t scriptIndex, uint32_t textOffset, int32_t voiceKind, int32_t voiceId,
-                 int32_t character)
+void Backlog_Add(uint16_t scriptIndex, uint32_t textOffset, int32_t voiceKind, int32_t voiceId, int32_t character)
 {
     MSGLOG* log = g_MsgLog.record;
     int32_t count = ClampCount(log->count, MSGLOG_ENTRY_MAX);
@@ -56,10 +49,7 @@ void Backlog_Add(uint16_t scriptIndex, uint32_t textOffset, int32_t voiceKind, i
     log->count = count + 1;
 }
 
-int32_t Backlog_Count()
-{
-    return ClampCount(g_MsgLog.record->count, MSGLOG_ENTRY_MAX);
-}
+int32_t Backlog_Count() { return ClampCount(g_MsgLog.record->count, MSGLOG_ENTRY_MAX); }
 
 const MSGLOG_ENTRY* Backlog_Get(int32_t i)
 {

@@ -62,8 +62,8 @@ bool LayerArg(S* s, T* t, const char* cmd, uint32_t v, CG2DL** out)
 
 // Frames (or milliseconds) and curve of an animation; the duration is 0 while skipping when
 // the command follows the skip rule.
-bool TimeArgs(S* s, T* t, const char* cmd, uint32_t frames, uint32_t curve, bool skipRule,
-              uint32_t* outFrames, uint8_t* outCurve)
+bool TimeArgs(S* s, T* t, const char* cmd, uint32_t frames, uint32_t curve, bool skipRule, uint32_t* outFrames,
+              uint8_t* outCurve)
 {
     if (I(frames) < 0) return BadArg(s, t, cmd, "negative duration");
     if (curve > STEP_SMOOTHER) return BadArg(s, t, cmd, "bad curve");
@@ -206,8 +206,7 @@ int Cmd_gMoveLayer(S* s, T* t)
 {
     uint32_t a[2];
     CG2DL *src, *dst;
-    if (!Pop(s, t, a, 2) || !LayerArg(s, t, "gMoveLayer", a[0], &src) ||
-        !LayerArg(s, t, "gMoveLayer", a[1], &dst))
+    if (!Pop(s, t, a, 2) || !LayerArg(s, t, "gMoveLayer", a[0], &src) || !LayerArg(s, t, "gMoveLayer", a[1], &dst))
         return SCRIPT_STOP;
     const int32_t from = I(a[0]), to = I(a[1]);
     // Moving a layer onto itself would release the picture it is about to keep.
@@ -234,8 +233,7 @@ int StepCommand(S* s, T* t, const char* cmd, int32_t lastIndex)
     CG2DL* L;
     uint32_t frames;
     uint8_t curve;
-    if (!Pop(s, t, a, 6) || !LayerArg(s, t, cmd, a[0], &L) ||
-        !TimeArgs(s, t, cmd, a[4], a[5], true, &frames, &curve))
+    if (!Pop(s, t, a, 6) || !LayerArg(s, t, cmd, a[0], &L) || !TimeArgs(s, t, cmd, a[4], a[5], true, &frames, &curve))
         return SCRIPT_STOP;
     const int32_t index = I(a[1]);
     if (index < -2 || index > lastIndex) {
@@ -292,8 +290,7 @@ int Cmd_gComposite(S* s, T* t)
 {
     uint32_t a[9];
     CG2DL *src, *dst;
-    if (!Pop(s, t, a, 9) || !LayerArg(s, t, "gComposite", a[0], &src) ||
-        !LayerArg(s, t, "gComposite", a[1], &dst))
+    if (!Pop(s, t, a, 9) || !LayerArg(s, t, "gComposite", a[0], &src) || !LayerArg(s, t, "gComposite", a[1], &dst))
         return SCRIPT_STOP;
     if (!FitsI16(I(a[2])) || !FitsI16(I(a[3]))) {
         BadArg(s, t, "gComposite", "position out of range");
@@ -348,9 +345,7 @@ int Cmd_gStep(S* s, T* t)
     case 0: L->FinishStep(step); return SCRIPT_OK;
     case 1: L->PauseStep(step, 1); return SCRIPT_OK;
     case 2: L->PauseStep(step, 0); return SCRIPT_OK;
-    default:
-        Debug_Printf("[error] gStep: unknown command (%d).\n", op);
-        return SCRIPT_STOP;
+    default: Debug_Printf("[error] gStep: unknown command (%d).\n", op); return SCRIPT_STOP;
     }
 }
 
@@ -369,7 +364,7 @@ int Cmd_gGetSize(S* s, T* t)
     CG2DL* L;
     if (!Pop(s, t, a, 1) || !LayerArg(s, t, "gGetSize", a[0], &L)) return SCRIPT_STOP;
     int32_t w, h;
-    SurfaceSize(LayerSurfaceOf(I(a[0])), &w, &h);   // 0 x 0 without a picture
+    SurfaceSize(LayerSurfaceOf(I(a[0])), &w, &h);  // 0 x 0 without a picture
     return Push(s, t, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
 }
 
@@ -460,7 +455,7 @@ int Cmd_gDim(S* s, T* t)
     uint32_t frames;
     uint8_t curve;
     if (!Pop(s, t, a, 4) || !TimeArgs(s, t, "gDim", a[2], a[3], true, &frames, &curve)) return SCRIPT_STOP;
-    Fade_Start(I(a[0]), I(a[1]), frames, curve);   // percent, kept inside 0 to 100
+    Fade_Start(I(a[0]), I(a[1]), frames, curve);  // percent, kept inside 0 to 100
     return SCRIPT_OK;
 }
 
@@ -717,10 +712,8 @@ int Cmd_btnMode(S* s, T* t)
 {
     uint32_t a[2];
     if (!Pop(s, t, a, 2)) return SCRIPT_STOP;
-    if (g_CmdButtonLinks.setButtonMode)
-        g_CmdButtonLinks.setButtonMode(I(a[0]), a[1]);
-    else
-        Debug_Printf("[error] btnMode: no game mode.\n");
+    if (g_CmdButtonLinks.setButtonMode) g_CmdButtonLinks.setButtonMode(I(a[0]), a[1]);
+    else Debug_Printf("[error] btnMode: no game mode.\n");
     return SCRIPT_OK;
 }
 
@@ -826,7 +819,4 @@ int Cmd_Stub5(S* s, T* t)
 
 }  // namespace
 
-void Cmd_RegisterLayerCommands(CSCRIPT* script)
-{
-    SCRIPT_LAYER_COMMANDS(SCRIPT_REGISTER_COMMAND)
-}
+void Cmd_RegisterLayerCommands(CSCRIPT* script) { SCRIPT_LAYER_COMMANDS(SCRIPT_REGISTER_COMMAND) }

@@ -61,10 +61,7 @@ bool Int16(S* s, T* t, const char* cmd, const uint32_t* v, int n)
     return true;
 }
 
-bool Engine(S* s, T* t, const char* cmd)
-{
-    return g_Msg ? true : Bad(s, t, cmd, "no message engine");
-}
+bool Engine(S* s, T* t, const char* cmd) { return g_Msg ? true : Bad(s, t, cmd, "no message engine"); }
 
 // A string of the task's string area with its length, bounded by the end of the area.
 bool Text(S* s, T* t, const char* cmd, uint32_t offset, const char** out, size_t* len)
@@ -137,7 +134,8 @@ void DetachOverlay(int32_t keep)
 
 bool IsVoiceArchive(const char* name)
 {
-    return std::strncmp(name, "sound.dat", SOUND_NAME_BYTES) == 0 || std::strncmp(name, "update.dat", SOUND_NAME_BYTES) == 0;
+    return std::strncmp(name, "sound.dat", SOUND_NAME_BYTES) == 0 ||
+           std::strncmp(name, "update.dat", SOUND_NAME_BYTES) == 0;
 }
 
 int Cmd_msg(S* s, T* t)
@@ -260,8 +258,7 @@ int Cmd_msgLayout(S* s, T* t)
 int Cmd_msgWaitIcon(S* s, T* t)
 {
     uint32_t a[3];
-    if (!Pop(s, t, a, 3) || !Engine(s, t, "msgWaitIcon") || !Int16(s, t, "msgWaitIcon", a + 1, 2))
-        return SCRIPT_STOP;
+    if (!Pop(s, t, a, 3) || !Engine(s, t, "msgWaitIcon") || !Int16(s, t, "msgWaitIcon", a + 1, 2)) return SCRIPT_STOP;
     if (I(a[0]) < -1 || I(a[0]) > 1) return Bad(s, t, "msgWaitIcon", "bad mode"), SCRIPT_STOP;
     g_Msg->SetWaitIconPlacement(I(a[0]), I(a[1]), I(a[2]));
     return SCRIPT_OK;
@@ -409,7 +406,8 @@ int Cmd_intVarSet(S* s, T* t)
 int Cmd_txtOverlayTarget(S* s, T* t)
 {
     uint32_t a[3];
-    if (!Pop(s, t, a, 3) || !OptionalLayer(s, t, "txtOverlayTarget", a[0]) || !Int16(s, t, "txtOverlayTarget", a + 1, 2))
+    if (!Pop(s, t, a, 3) || !OptionalLayer(s, t, "txtOverlayTarget", a[0]) ||
+        !Int16(s, t, "txtOverlayTarget", a + 1, 2))
         return SCRIPT_STOP;
     TEXT_OVERLAY_BLOCK& o = Overlay();
     o.targetLayer = I(a[0]);
@@ -434,8 +432,8 @@ int Cmd_txtOverlay(S* s, T* t)
     if (layer < 0 || layer >= LAYER_SCRIPT_COUNT || !g_Layers[layer])
         return Bad(s, t, "txtOverlay", "no target layer"), SCRIPT_STOP;
     int32_t w = 0, h = 0;
-    if (G2D_GetSurfaceSize(SURF_LAYER + static_cast<uint32_t>(layer), &w, &h) != 0 || w <= 0 || h <= 0 ||
-        w > 32767 || h > 32767)
+    if (G2D_GetSurfaceSize(SURF_LAYER + static_cast<uint32_t>(layer), &w, &h) != 0 || w <= 0 || h <= 0 || w > 32767 ||
+        h > 32767)
         return Bad(s, t, "txtOverlay", "target layer has no picture"), SCRIPT_STOP;
 
     // Expanded into room enough for every variable, then held to the record's 31 bytes.
@@ -599,7 +597,4 @@ void AutoFreeLayers_Release()
     }
 }
 
-void Cmd_RegisterMessageCommands(CSCRIPT* script)
-{
-    SCRIPT_MESSAGE_COMMANDS(SCRIPT_REGISTER_COMMAND)
-}
+void Cmd_RegisterMessageCommands(CSCRIPT* script) { SCRIPT_MESSAGE_COMMANDS(SCRIPT_REGISTER_COMMAND) }

@@ -6,7 +6,7 @@
 
 enum : int32_t {
     SCRIPT_BUTTON_COUNT = 64,
-    SCRIPT_BUTTON_ROW_FIRST = 13,   // button n is the game's button row 13 + n
+    SCRIPT_BUTTON_ROW_FIRST = 13,  // button n is the game's button row 13 + n
     TEXT_OVERLAY_TEXT_BYTES = 32,
     AUTO_FREE_LAYER_COUNT = 2,
 };
@@ -14,7 +14,7 @@ enum : int32_t {
 enum SCRIPT_BUTTON_STATE : uint32_t {
     SCRIPT_BUTTON_SELECTABLE = 0,
     SCRIPT_BUTTON_HIDDEN = 1,
-    SCRIPT_BUTTON_SHOWN_ONLY = 2,   // drawn, not selectable
+    SCRIPT_BUTTON_SHOWN_ONLY = 2,  // drawn, not selectable
 };
 
 enum SCRIPT_BUTTON_KIND : uint8_t {
@@ -25,22 +25,22 @@ enum SCRIPT_BUTTON_KIND : uint8_t {
 
 #pragma pack(push, 1)
 struct SCRIPT_BUTTON {
-    uint32_t state;        // SCRIPT_BUTTON_STATE
-    int16_t x, y, w, h;    // logical pixels
-    uint32_t layer;        // kind 2
-    uint32_t pixelTest;    // kind 2: ignore the pointer over transparent pixels
-    uint8_t kind;          // SCRIPT_BUTTON_KIND
-    uint8_t action[3];     // click, enter, leave: 0 nothing, 1 jump, 2 call
-    uint32_t label[3];     // code offsets in the main task's script
+    uint32_t state;      // SCRIPT_BUTTON_STATE
+    int16_t x, y, w, h;  // logical pixels
+    uint32_t layer;      // kind 2
+    uint32_t pixelTest;  // kind 2: ignore the pointer over transparent pixels
+    uint8_t kind;        // SCRIPT_BUTTON_KIND
+    uint8_t action[3];   // click, enter, leave: 0 nothing, 1 jump, 2 call
+    uint32_t label[3];   // code offsets in the main task's script
 };
 
 struct TEXT_OVERLAY {
     uint32_t active;
-    int16_t width, height;     // of surface 299: the target layer's picture size
-    uint32_t fontKind;         // message face index; below 5 a GDI face
-    uint32_t style;            // the message engine's text style word
+    int16_t width, height;  // of surface 299: the target layer's picture size
+    uint32_t fontKind;      // message face index; below 5 a GDI face
+    uint32_t style;         // the message engine's text style word
     uint32_t charSpacing;
-    uint8_t colour0[4];        // r, g, b of colour slot 0; the fourth byte is not written
+    uint8_t colour0[4];  // r, g, b of colour slot 0; the fourth byte is not written
     uint8_t colour1[4];
     char text[TEXT_OVERLAY_TEXT_BYTES];
 };
@@ -48,8 +48,8 @@ struct TEXT_OVERLAY {
 // The overlay record and the words that follow it in the game data.
 struct TEXT_OVERLAY_BLOCK {
     TEXT_OVERLAY overlay;
-    int32_t targetLayer;       // -1 none
-    int16_t x, y;              // offset on the target layer
+    int32_t targetLayer;                            // -1 none
+    int16_t x, y;                                   // offset on the target layer
     int32_t autoFreeLayers[AUTO_FREE_LAYER_COUNT];  // freed after every message, -1 none
 };
 #pragma pack(pop)

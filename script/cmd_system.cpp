@@ -201,12 +201,17 @@ int Rank(CSCRIPT* s, CSCRIPT_TASK* t, int descending)
         for (int k = 0; k + 1 < count - pass; k++) {
             const bool outOfOrder = descending ? value[k] < value[k + 1] : value[k] > value[k + 1];
             if (!outOfOrder) continue;
-            int32_t v = value[k]; value[k] = value[k + 1]; value[k + 1] = v;
-            int32_t n = number[k]; number[k] = number[k + 1]; number[k + 1] = n;
+            int32_t v = value[k];
+            value[k] = value[k + 1];
+            value[k + 1] = v;
+            int32_t n = number[k];
+            number[k] = number[k + 1];
+            number[k + 1] = n;
         }
     }
-    const uint32_t result =
-        (rank >= 0 && rank < count) ? static_cast<uint32_t>(number[rank]) - static_cast<uint32_t>(first) : 0xFFFFFFFFu;
+    const uint32_t result = (rank >= 0 && rank < count)
+                                ? static_cast<uint32_t>(number[rank]) - static_cast<uint32_t>(first)
+                                : 0xFFFFFFFFu;
     return Push1(s, t, result);
 }
 
@@ -298,10 +303,8 @@ int Cmd_sndFade(CSCRIPT* s, CSCRIPT_TASK* t)
     if (s->PopArgs(t, a, 3)) return SCRIPT_STOP;
     const int32_t ch = ScriptChannel(a[0]);
     if (ch < 0) return SCRIPT_OK;
-    if (Skipping() || a[2] == 0)
-        Sound_SetVolume(ch, I(a[1]));
-    else
-        Sound_Fade(ch, Sound_GetVolume(ch), I(a[1]), I(a[2]));
+    if (Skipping() || a[2] == 0) Sound_SetVolume(ch, I(a[1]));
+    else Sound_Fade(ch, Sound_GetVolume(ch), I(a[1]), I(a[2]));
     return SCRIPT_OK;
 }
 
@@ -335,10 +338,8 @@ int Cmd_timeMode(CSCRIPT* s, CSCRIPT_TASK* t)
     uint32_t a[1];
     if (s->PopArgs(t, a, 1)) return SCRIPT_STOP;
     if (!g_FrameTimer) return SCRIPT_OK;
-    if (a[0] == 2)
-        g_FrameTimer->Reset();
-    else
-        g_FrameTimer->SetFixedStep(a[0]);
+    if (a[0] == 2) g_FrameTimer->Reset();
+    else g_FrameTimer->SetFixedStep(a[0]);
     return SCRIPT_OK;
 }
 
@@ -457,7 +458,4 @@ void MsgEvent_PlaySound(int32_t channel, int32_t id)
     Sound_Play(ch, 0, -1, -1);
 }
 
-void Cmd_RegisterSystemCommands(CSCRIPT* script)
-{
-    SCRIPT_SYSTEM_COMMANDS(SCRIPT_REGISTER_COMMAND)
-}
+void Cmd_RegisterSystemCommands(CSCRIPT* script) { SCRIPT_SYSTEM_COMMANDS(SCRIPT_REGISTER_COMMAND) }

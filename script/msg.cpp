@@ -35,15 +35,9 @@ bool ReadDigits(const char* p, int32_t count, int32_t* value)
     return true;
 }
 
-int16_t Sat16(int64_t v)
-{
-    return static_cast<int16_t>(std::min<int64_t>(32767, std::max<int64_t>(-32768, v)));
-}
+int16_t Sat16(int64_t v) { return static_cast<int16_t>(std::min<int64_t>(32767, std::max<int64_t>(-32768, v))); }
 
-int32_t Sat32(int64_t v)
-{
-    return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v)));
-}
+int32_t Sat32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, v))); }
 
 // The longest prefix of text[0, bytes) that ends on a character boundary and is at most limit
 // bytes long.
@@ -70,11 +64,7 @@ bool Put(char* dst, int32_t cap, int32_t* pos, const char* p, int32_t n)
 }  // namespace
 
 const MSG_SPEED g_MsgSpeeds[MSG_SPEED_COUNT] = {
-    {-1, 1, 60},
-    {0, 1, 0},
-    {2, 1, 0},
-    {4, 1, 0},
-    {8, 1, 0},
+    {-1, 1, 60}, {0, 1, 0}, {2, 1, 0}, {4, 1, 0}, {8, 1, 0},
 };
 
 int Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, const char* src)
@@ -89,8 +79,7 @@ int Msg_ExpandVariables(const MSG_VARIABLES* vars, char* dst, int32_t* len, cons
     bool cut = false;
     const char* p = src;
     while (p < end && !cut) {
-        if (p[0] == '@' && p[1] == 'V' && (p[2] == 's' || p[2] == 'i' || p[2] == 'c') && p[3] != 0 &&
-            p[4] != 0) {
+        if (p[0] == '@' && p[1] == 'V' && (p[2] == 's' || p[2] == 'i' || p[2] == 'c') && p[3] != 0 && p[4] != 0) {
             // Two characters as a decimal number; the first non-digit ends it.
             int32_t index = 0;
             for (int k = 3; k < 5 && p[k] >= '0' && p[k] <= '9'; ++k) index = index * 10 + (p[k] - '0');
@@ -166,7 +155,7 @@ CMSG::CMSG(CMSG_MEASURE* m) : skipAllowed(1), alreadyRead(0), passedEvents(0), m
         s.pauseMultipliers[i] = kPauseMul[i];
     }
     static const uint8_t kColours[MSG_COLOUR_SLOT_COUNT][3] = {
-        {255, 255, 255}, {0, 0, 0}, {238, 0, 0}, {0, 0, 0}, {255, 255, 255},
+        {255, 255, 255}, {0, 0, 0},       {238, 0, 0},     {0, 0, 0},       {255, 255, 255},
         {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}};
     for (int32_t i = 0; i < MSG_COLOUR_SLOT_COUNT; ++i)
         s.colours[i] = MSG_COLOUR{kColours[i][0], kColours[i][1], kColours[i][2], 255};
@@ -248,8 +237,7 @@ int CMSG::Parse(void* dc, const char* text, int32_t length, int32_t cellWidth, c
         s.flags &= ~MSG_TEXT_VALID;
         passedEvents = 0;
     }
-    s.flags &= ~(MSG_ADVANCE | MSG_SHOWN | MSG_HAS_ITEMS | MSG_STOPPED | MSG_PUNCT_PAUSE | MSG_HAS_STOP |
-                 MSG_NO_SKIP);
+    s.flags &= ~(MSG_ADVANCE | MSG_SHOWN | MSG_HAS_ITEMS | MSG_STOPPED | MSG_PUNCT_PAUSE | MSG_HAS_STOP | MSG_NO_SKIP);
 
     // "@@" collapses in a copy; the script's text stays as it is.
     const int32_t given = (text && length > 0) ? static_cast<int32_t>(strnlen(text, length)) : 0;
@@ -559,8 +547,7 @@ void CMSG::SetFontParams(int32_t face, int32_t size, int32_t weight, int32_t rub
     s.rubyWeight = rubyWeight;
 }
 
-void CMSG::GetFontParams(int32_t* face, int32_t* size, int32_t* weight, int32_t* rubySize,
-                         int32_t* rubyWeight) const
+void CMSG::GetFontParams(int32_t* face, int32_t* size, int32_t* weight, int32_t* rubySize, int32_t* rubyWeight) const
 {
     if (face) *face = s.fontFace;
     if (size) *size = s.fontSize;
@@ -613,20 +600,11 @@ void CMSG::SetWindowDef(int32_t index, int32_t frameLayer, int32_t nameLayer, in
     s.windows[index] = MSG_WINDOW_DEF{frameLayer, nameLayer, value0, value1, width, height};
 }
 
-void CMSG::SetFlags(uint32_t mask, int on)
-{
-    s.flags = on ? (s.flags | mask) : (s.flags & ~mask);
-}
+void CMSG::SetFlags(uint32_t mask, int on) { s.flags = on ? (s.flags | mask) : (s.flags & ~mask); }
 
-int32_t CMSG::GetItemCount() const
-{
-    return (s.flags & MSG_TEXT_VALID) ? s.itemCount : 0;
-}
+int32_t CMSG::GetItemCount() const { return (s.flags & MSG_TEXT_VALID) ? s.itemCount : 0; }
 
-const MSG_SEGMENT* CMSG::GetSegment(int32_t i) const
-{
-    return Seg(i);
-}
+const MSG_SEGMENT* CMSG::GetSegment(int32_t i) const { return Seg(i); }
 
 uint32_t CMSG::TestSegmentFlags(int32_t i, uint32_t mask) const
 {

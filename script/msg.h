@@ -15,18 +15,18 @@
 
 enum : int32_t {
     MSG_SEGMENT_MAX = 32,
-    MSG_SEGMENT_TEXT_BYTES = 128,   // 127 bytes of text and the terminator
+    MSG_SEGMENT_TEXT_BYTES = 128,  // 127 bytes of text and the terminator
     MSG_GLYPH_MAX = 128,
     MSG_PAUSE_CHAR_COUNT = 32,
     MSG_COLOUR_SLOT_COUNT = 10,
     MSG_RUBY_COUNT = 32,
-    MSG_RUBY_BYTES = 16,            // 15 bytes and the terminator
+    MSG_RUBY_BYTES = 16,  // 15 bytes and the terminator
     MSG_EVENT_COUNT = 32,
     MSG_WINDOW_COUNT = 4,
     MSG_STRING_VAR_COUNT = 16,
     MSG_STRING_VAR_BYTES = 64,
     MSG_INT_VAR_COUNT = 16,
-    MSG_EXPAND_EXTRA = 64,          // room the variables may add to a text
+    MSG_EXPAND_EXTRA = 64,  // room the variables may add to a text
     MSG_SAVE_BLOCK_SIZE = 23836,
     MSG_FADE_HIDDEN = -25500,
     MSG_SPEED_COUNT = 5,
@@ -87,8 +87,8 @@ enum MSG_ATTRIBUTE : char {
 };
 
 enum MSG_EVENT_KIND : uint32_t {
-    MSG_EVENT_CALL = 1,     // call label a of the main script
-    MSG_EVENT_SOUND = 2,    // play sound.dat entry c on script channel b
+    MSG_EVENT_CALL = 1,   // call label a of the main script
+    MSG_EVENT_SOUND = 2,  // play sound.dat entry c on script channel b
     MSG_EVENT_SOUND2 = 3,
 };
 
@@ -97,13 +97,13 @@ struct MSG_SEGMENT {
     char text[MSG_SEGMENT_TEXT_BYTES];  // attributes removed, zero-terminated
     int32_t length;                     // bytes
     int32_t line;
-    uint32_t flags;                     // SEG_FLAG
-    int32_t textColour;                 // colour slot
+    uint32_t flags;      // SEG_FLAG
+    int32_t textColour;  // colour slot
     int32_t shadowColour;
-    int32_t waitMultiplier;             // "@T", -1 none
-    int32_t ruby;                       // "@R", -1 none
-    int16_t rubyRect[4];                // x, y, w, h
-    int16_t rect[4];                    // x, y, w, h
+    int32_t waitMultiplier;  // "@T", -1 none
+    int32_t ruby;            // "@R", -1 none
+    int16_t rubyRect[4];     // x, y, w, h
+    int16_t rect[4];         // x, y, w, h
     int32_t glyphCount;
     int16_t glyphRight[MSG_GLYPH_MAX];  // right edge of each glyph, from the segment's x
     int16_t glyphFade[MSG_GLYPH_MAX];   // -25500 invisible to 0 opaque
@@ -129,33 +129,33 @@ struct MSG_COLOUR {
 
 // The saved state of the engine.
 struct MSG_SAVE_BLOCK {
-    uint32_t flags;                                    // MSG_FLAG
+    uint32_t flags;  // MSG_FLAG
     MSG_SEGMENT segments[MSG_SEGMENT_MAX];
     int32_t segmentCount;
-    int32_t itemCount;                                 // segments with "@S"
-    int32_t current;                                   // current segment c
-    int32_t glyph;                                     // current glyph g in segment c
-    int32_t bytePos;                                   // byte position of glyph g in the text
-    float wait;                                        // frames before the next glyph
+    int32_t itemCount;  // segments with "@S"
+    int32_t current;    // current segment c
+    int32_t glyph;      // current glyph g in segment c
+    int32_t bytePos;    // byte position of glyph g in the text
+    float wait;         // frames before the next glyph
     int32_t framesPerGlyph;
     float glyphTimer;
     int32_t glyphsPerStep;
-    char pauseChars[MSG_PAUSE_CHAR_COUNT][4];          // one Shift-JIS character each
-    int32_t pauseMultipliers[MSG_PAUSE_CHAR_COUNT];    // -1 free
+    char pauseChars[MSG_PAUSE_CHAR_COUNT][4];        // one Shift-JIS character each
+    int32_t pauseMultipliers[MSG_PAUSE_CHAR_COUNT];  // -1 free
     float pageTimer;
-    float pageEndDelay;                                // frames
-    int32_t voice[3];                                  // kind, id, character; -1 none
+    float pageEndDelay;  // frames
+    int32_t voice[3];    // kind, id, character; -1 none
     MSG_COLOUR colours[MSG_COLOUR_SLOT_COUNT];
     int32_t waitIconFrame;
     float waitIconTimer;
     uint16_t waitIconWidth, waitIconHeight;
     int32_t waitIconFrameCount;
-    float waitIconFrameTime;                           // frames
+    float waitIconFrameTime;  // frames
     int32_t originX, originY, charSpacing, lineSpacing;
     int32_t rubyDx, rubyDy, rubySpacing;
     uint32_t textStyle;
-    int32_t waitIconMode, waitIconX, waitIconY;       // -1 hidden, 0 absolute, 1 relative
-    int32_t forcedSpeed;                               // 0 none, 1 to 5
+    int32_t waitIconMode, waitIconX, waitIconY;  // -1 hidden, 0 absolute, 1 relative
+    int32_t forcedSpeed;                         // 0 none, 1 to 5
     int32_t fontFace, fontSize, fontWeight, rubySize, rubyWeight;
     char rubyStrings[MSG_RUBY_COUNT][MSG_RUBY_BYTES];
     MSG_EVENT events[MSG_EVENT_COUNT];
@@ -179,16 +179,15 @@ static_assert(sizeof(MSG_EVENT) == 16 && sizeof(MSG_WINDOW_DEF) == 24, "event an
 static_assert(sizeof(MSG_VARIABLES) == 1088, "MSG_VARIABLES layout");
 static_assert(offsetof(MSG_SAVE_BLOCK, segmentCount) == 22276 && offsetof(MSG_SAVE_BLOCK, wait) == 22296 &&
                   offsetof(MSG_SAVE_BLOCK, pauseChars) == 22312 &&
-                  offsetof(MSG_SAVE_BLOCK, pauseMultipliers) == 22440 &&
-                  offsetof(MSG_SAVE_BLOCK, pageTimer) == 22568 && offsetof(MSG_SAVE_BLOCK, voice) == 22576 &&
-                  offsetof(MSG_SAVE_BLOCK, colours) == 22588 && offsetof(MSG_SAVE_BLOCK, waitIconFrame) == 22628 &&
+                  offsetof(MSG_SAVE_BLOCK, pauseMultipliers) == 22440 && offsetof(MSG_SAVE_BLOCK, pageTimer) == 22568 &&
+                  offsetof(MSG_SAVE_BLOCK, voice) == 22576 && offsetof(MSG_SAVE_BLOCK, colours) == 22588 &&
+                  offsetof(MSG_SAVE_BLOCK, waitIconFrame) == 22628 &&
                   offsetof(MSG_SAVE_BLOCK, waitIconWidth) == 22636 &&
-                  offsetof(MSG_SAVE_BLOCK, waitIconFrameCount) == 22640 &&
-                  offsetof(MSG_SAVE_BLOCK, originX) == 22648 && offsetof(MSG_SAVE_BLOCK, rubyDx) == 22664 &&
-                  offsetof(MSG_SAVE_BLOCK, textStyle) == 22676 && offsetof(MSG_SAVE_BLOCK, waitIconMode) == 22680 &&
-                  offsetof(MSG_SAVE_BLOCK, forcedSpeed) == 22692 && offsetof(MSG_SAVE_BLOCK, fontFace) == 22696 &&
-                  offsetof(MSG_SAVE_BLOCK, rubyStrings) == 22716 && offsetof(MSG_SAVE_BLOCK, events) == 23228 &&
-                  offsetof(MSG_SAVE_BLOCK, windows) == 23740,
+                  offsetof(MSG_SAVE_BLOCK, waitIconFrameCount) == 22640 && offsetof(MSG_SAVE_BLOCK, originX) == 22648 &&
+                  offsetof(MSG_SAVE_BLOCK, rubyDx) == 22664 && offsetof(MSG_SAVE_BLOCK, textStyle) == 22676 &&
+                  offsetof(MSG_SAVE_BLOCK, waitIconMode) == 22680 && offsetof(MSG_SAVE_BLOCK, forcedSpeed) == 22692 &&
+                  offsetof(MSG_SAVE_BLOCK, fontFace) == 22696 && offsetof(MSG_SAVE_BLOCK, rubyStrings) == 22716 &&
+                  offsetof(MSG_SAVE_BLOCK, events) == 23228 && offsetof(MSG_SAVE_BLOCK, windows) == 23740,
               "MSG_SAVE_BLOCK layout");
 static_assert(sizeof(MSG_SAVE_BLOCK) == MSG_SAVE_BLOCK_SIZE, "MSG_SAVE_BLOCK is 23836 bytes");
 
@@ -235,8 +234,7 @@ public:
     void SetTextStyle(int32_t mode, int32_t gradient, int32_t fade, int32_t extra);
     uint32_t GetTextStyle() const { return s.textStyle; }
     void SetFontParams(int32_t face, int32_t size, int32_t weight, int32_t rubySize, int32_t rubyWeight);
-    void GetFontParams(int32_t* face, int32_t* size, int32_t* weight, int32_t* rubySize,
-                       int32_t* rubyWeight) const;
+    void GetFontParams(int32_t* face, int32_t* size, int32_t* weight, int32_t* rubySize, int32_t* rubyWeight) const;
     int32_t GetFontKind() const { return s.fontFace; }
     void SetColour(int32_t slot, int32_t r, int32_t g, int32_t b);
     void GetColour(int32_t slot, int32_t* r, int32_t* g, int32_t* b) const;
@@ -305,9 +303,9 @@ private:
     MSG_SEGMENT* Seg(int32_t i) { return i >= 0 && i < s.segmentCount ? &s.segments[i] : nullptr; }
     const MSG_SEGMENT* Seg(int32_t i) const { return i >= 0 && i < s.segmentCount ? &s.segments[i] : nullptr; }
 
-    MSG_SAVE_BLOCK s;          // first in the object: the saved state
-    int skipAllowed;           // for the current text
-    int alreadyRead;           // the read history's answer for the current text
+    MSG_SAVE_BLOCK s;  // first in the object: the saved state
+    int skipAllowed;   // for the current text
+    int alreadyRead;   // the read history's answer for the current text
     // Event bits of segments that a jump of the reveal passed, reported by the next Tick.
     uint32_t passedEvents;
     CMSG_MEASURE* measure;

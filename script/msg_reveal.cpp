@@ -24,10 +24,7 @@ void ShowAll(MSG_SEGMENT& g)
     for (int32_t k = 0; k < MSG_GLYPH_MAX; ++k) g.glyphFade[k] = 0;
 }
 
-int32_t LastGlyph(const MSG_SEGMENT& g)
-{
-    return std::max(g.glyphCount - 1, 0);
-}
+int32_t LastGlyph(const MSG_SEGMENT& g) { return std::max(g.glyphCount - 1, 0); }
 
 }  // namespace
 
@@ -99,8 +96,7 @@ int CMSG::TickReveal(float dt, int voicePlaying, uint32_t* mask)
 {
     uint32_t events = 0;
     s.flags |= MSG_TICKED;
-    if (s.segmentCount <= 0 || s.segmentCount > MSG_SEGMENT_MAX || s.current < 0 ||
-        s.current >= s.segmentCount) {
+    if (s.segmentCount <= 0 || s.segmentCount > MSG_SEGMENT_MAX || s.current < 0 || s.current >= s.segmentCount) {
         // Nothing (or nothing sound) to reveal: the text has ended.
         s.flags &= ~(MSG_TEXT_VALID | MSG_TICKED);
         s.segmentCount = s.itemCount = 0;
@@ -114,8 +110,7 @@ int CMSG::TickReveal(float dt, int voicePlaying, uint32_t* mask)
     if (!(s.flags & MSG_FROZEN)) {
         if (s.flags & MSG_SKIP) {
             if (!(s.flags & MSG_SHOWN) && skipAllowed) RevealToStop();
-            if ((s.flags & MSG_SHOWN) && skipAllowed && !items && !(s.flags & MSG_NO_SKIP))
-                s.flags |= MSG_ADVANCE;
+            if ((s.flags & MSG_SHOWN) && skipAllowed && !items && !(s.flags & MSG_NO_SKIP)) s.flags |= MSG_ADVANCE;
         } else if (s.flags & MSG_INSTANT) {
             if ((s.flags & MSG_AUTO) && !items) {
                 if (!voicePlaying) ShowToNextStop();
@@ -283,17 +278,12 @@ void CMSG::SetSpeed(int32_t speed, int skipReadOnly)
     }
     s.glyphsPerStep = m.glyphsPerStep;
     s.glyphTimer = 0;
-    if (forced)
-        Debug_Printf("    option: メッセージ速度を %d に強制設定しました。\n", row);
-    else
-        Debug_Printf("    option: メッセージ速度を %d に設定しました。\n", row);
+    if (forced) Debug_Printf("    option: メッセージ速度を %d に強制設定しました。\n", row);
+    else Debug_Printf("    option: メッセージ速度を %d に設定しました。\n", row);
     skipAllowed = skipReadOnly ? alreadyRead : 1;
 }
 
-void CMSG::SetForcedSpeed(int32_t f)
-{
-    s.forcedSpeed = (f >= 1 && f <= MSG_SPEED_COUNT) ? f : 0;
-}
+void CMSG::SetForcedSpeed(int32_t f) { s.forcedSpeed = (f >= 1 && f <= MSG_SPEED_COUNT) ? f : 0; }
 
 void CMSG::SetPageEndDelay(float frames)
 {
@@ -398,8 +388,7 @@ void CMSG::AnimateWaitIcon(float dt)
     if (s.waitIconFrame >= s.waitIconFrameCount || s.waitIconFrame < 0) s.waitIconFrame = 0;
 }
 
-void CMSG::GetWaitIconFrame(int32_t, int32_t pictureHeight, int32_t* sx, int32_t* sy, int32_t* w,
-                            int32_t* h) const
+void CMSG::GetWaitIconFrame(int32_t, int32_t pictureHeight, int32_t* sx, int32_t* sy, int32_t* w, int32_t* h) const
 {
     const int32_t fw = s.waitIconWidth, fh = s.waitIconHeight;
     const int32_t perColumn = fh > 0 ? pictureHeight / fh : 0;

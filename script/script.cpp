@@ -20,16 +20,13 @@ namespace {
 // separator and no ".." component. Double-byte characters are stepped over whole.
 bool NameStaysInFolder(const char* name)
 {
-    if (name[0] == '\\' || name[0] == '/')
-        return false;
+    if (name[0] == '\\' || name[0] == '/') return false;
     const char* component = name;
     for (const char* p = name;; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c == 0 || c == '\\' || c == '/') {
-            if (p - component == 2 && component[0] == '.' && component[1] == '.')
-                return false;
-            if (c == 0)
-                return true;
+            if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+            if (c == 0) return true;
             component = p + 1;
         } else if (c == ':') {
             return false;
@@ -44,8 +41,7 @@ bool EntryInsideCache(const CDAT* archive, uint32_t index)
 {
     const int32_t first = archive->GetFirstCached();
     const uint32_t end = archive->GetCachedEnd();
-    if (first < 0 || end == 0 || index < static_cast<uint32_t>(first) || index >= end)
-        return false;
+    if (first < 0 || end == 0 || index < static_cast<uint32_t>(first) || index >= end) return false;
     const uint64_t base = archive->GetEntryOffset(static_cast<uint32_t>(first));
     const uint64_t cached = archive->GetEntryOffset(end - 1) - base + archive->GetEntrySize(end - 1);
     const uint64_t start = archive->GetEntryOffset(index) - base;
@@ -55,13 +51,18 @@ bool EntryInsideCache(const CDAT* archive, uint32_t index)
 }  // namespace
 
 CSCRIPT::CSCRIPT(const char* baseDirectory)
-    : m_archive(nullptr), m_currentSlot(0), m_rescan(0), m_skip(0), m_targetsReady(0), m_fault(0),
-      m_stepBudget(~0ull), m_fastPath(true)
+    : m_archive(nullptr),
+      m_currentSlot(0),
+      m_rescan(0),
+      m_skip(0),
+      m_targetsReady(0),
+      m_fault(0),
+      m_stepBudget(~0ull),
+      m_fastPath(true)
 {
     std::memset(&m_save, 0, sizeof(m_save));
     m_save.mainSlot = 0;
-    for (SCRIPT_TASK_NAME& n : m_save.names)
-        n.index = SCRIPT_INDEX_NONE;
+    for (SCRIPT_TASK_NAME& n : m_save.names) n.index = SCRIPT_INDEX_NONE;
     m_baseDirectory[0] = 0;
     if (baseDirectory && std::strlen(baseDirectory) < sizeof(m_baseDirectory))
         std::strcpy(m_baseDirectory, baseDirectory);
@@ -78,8 +79,7 @@ CSCRIPT::CSCRIPT(const char* baseDirectory)
         SCRIPT_OPCODE_ALL(SCRIPT_CORE_HANDLER)
 #undef SCRIPT_CORE_HANDLER
     };
-    for (const auto& c : kCore)
-        m_handlers[c.opcode] = c.handler;
+    for (const auto& c : kCore) m_handlers[c.opcode] = c.handler;
     // Instructions that never pause, wait or free their own task run in line in the scheduler.
     FillInlineTable(m_inline);
 }
@@ -88,20 +88,18 @@ CSCRIPT::~CSCRIPT() { FreeAllTasks(); }
 
 int CSCRIPT::SetCommand(int id, SCRIPT_HANDLER handler)
 {
-    if (id < 0 || id >= SCRIPT_OPCODE_MAX)
-        return 1;
+    if (id < 0 || id >= SCRIPT_OPCODE_MAX) return 1;
     m_handlers[id] = handler ? handler : OpInvalid;
-    m_inline[id] = 0;   // the table entry decides from now on
+    m_inline[id] = 0;  // the table entry decides from now on
     m_targetsReady = 0;
-    DropDecoded();      // decoded instructions may name the old entry
+    DropDecoded();  // decoded instructions may name the old entry
     return 0;
 }
 
 int CSCRIPT::FirstFreeSlot() const
 {
     for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
-        if (!m_tasks[i].block)
-            return i;
+        if (!m_tasks[i].block) return i;
     }
     return -1;
 }
@@ -135,7 +133,7 @@ int CSCRIPT::Load(int slot, const char* name, int archiveIndex, int makeMain)
     std::memset(task, 0, sizeof(*task));
 
     uint8_t head[SCRIPT_HEADER_SIZE];
-    const uint8_t* body = nullptr;   // the bytes after the head, when they are in memory
+    const uint8_t* body = nullptr;  // the bytes after the head, when they are in memory
     uint32_t size = 0;
     CFILE* file = nullptr;
     CDAT* ownArchive = nullptr;
@@ -176,8 +174,7 @@ int CSCRIPT::Load(int slot, const char* name, int archiveIndex, int makeMain)
             const uint8_t* entry = index < archive->GetCount() ? archive->GetCachedEntry(index) : nullptr;
             const uint32_t entrySize = entry ? archive->GetEntrySize(index) : 0;
             if (entry && !EntryInsideCache(archive, index)) {
-                Debug_Printf("[error] script: %02d: entry %d lies past the archive cache.\n", slot,
-                             archiveIndex);
+                Debug_Printf("[error] script: %02d: entry %d lies past the archive cache.\n", slot, archiveIndex);
                 failed = 1;
             } else if (!entry || entrySize < SCRIPT_HEADER_SIZE) {
                 Debug_Printf("[error] script: %02d: entry %d is not a script.\n", slot, archiveIndex);
@@ -194,8 +191,8 @@ int CSCRIPT::Load(int slot, const char* name, int archiveIndex, int makeMain)
     if (!failed) {
         codeLength = Bytes_GetU32(head + 8);
         if (codeLength > size || codeLength > 0x7FFFFFFFu) {
-            Debug_Printf("[error] script: %02d: %s: code length %u beyond the script (%u bytes).\n", slot,
-                         used, codeLength, size);
+            Debug_Printf("[error] script: %02d: %s: code length %u beyond the script (%u bytes).\n", slot, used,
+                         codeLength, size);
             failed = 1;
         }
     }
@@ -237,15 +234,13 @@ int CSCRIPT::Load(int slot, const char* name, int archiveIndex, int makeMain)
     task->parentSlot = -1;
     task->parentTid = TID_NONE;
     SetTaskName(slot, used, archiveIndex);
-    if (makeMain)
-        m_save.mainSlot = slot;
+    if (makeMain) m_save.mainSlot = slot;
     return 0;
 }
 
 void CSCRIPT::ReleaseTask(int slot)
 {
-    if (slot < 0 || slot >= SCRIPT_TASK_MAX || !m_tasks[slot].block)
-        return;
+    if (slot < 0 || slot >= SCRIPT_TASK_MAX || !m_tasks[slot].block) return;
     delete[] m_tasks[slot].block;
     std::free(m_tasks[slot].decoded);
     std::memset(&m_tasks[slot], 0, sizeof(m_tasks[slot]));
@@ -255,50 +250,41 @@ void CSCRIPT::ReleaseTask(int slot)
 
 void CSCRIPT::FreeAllTasks()
 {
-    for (int i = 0; i < SCRIPT_TASK_MAX; ++i)
-        ReleaseTask(i);
+    for (int i = 0; i < SCRIPT_TASK_MAX; ++i) ReleaseTask(i);
 }
 
 uint32_t CSCRIPT::GetTaskReg(int slot, int n) const
 {
-    if (slot < 0 || slot >= SCRIPT_TASK_MAX || n < 0 || n >= SCRIPT_REG_COUNT)
-        return 0;
+    if (slot < 0 || slot >= SCRIPT_TASK_MAX || n < 0 || n >= SCRIPT_REG_COUNT) return 0;
     return m_tasks[slot].regs[n];
 }
 
 void CSCRIPT::SetTaskReg(int slot, int n, uint32_t value)
 {
-    if (slot < 0 || slot >= SCRIPT_TASK_MAX || n < 0 || n >= SCRIPT_REG_COUNT)
-        return;
+    if (slot < 0 || slot >= SCRIPT_TASK_MAX || n < 0 || n >= SCRIPT_REG_COUNT) return;
     m_tasks[slot].regs[n] = value;
 }
 
 const char* CSCRIPT::GetRegString(int slot, int n)
 {
-    if (!IsTaskUsed(slot) || n < 0 || n >= SCRIPT_REG_COUNT)
-        return "";
+    if (!IsTaskUsed(slot) || n < 0 || n >= SCRIPT_REG_COUNT) return "";
     const CSCRIPT_TASK& t = m_tasks[slot];
     const uint32_t offset = t.regs[n];
-    if (offset >= t.size - t.codeLength)
-        return "";
+    if (offset >= t.size - t.codeLength) return "";
     return reinterpret_cast<const char*>(t.code + t.codeLength + offset);
 }
 
 void CSCRIPT::SetTaskPaused(int slot, int on)
 {
-    if (slot < 0 || slot >= SCRIPT_TASK_MAX)
-        return;
-    if (on)
-        m_tasks[slot].flags |= TASK_PAUSED;
-    else
-        m_tasks[slot].flags &= static_cast<uint16_t>(~TASK_PAUSED);
+    if (slot < 0 || slot >= SCRIPT_TASK_MAX) return;
+    if (on) m_tasks[slot].flags |= TASK_PAUSED;
+    else m_tasks[slot].flags &= static_cast<uint16_t>(~TASK_PAUSED);
 }
 
 int CSCRIPT::JumpMainTask(int32_t pc)
 {
     const int m = m_save.mainSlot;
-    if (!IsTaskUsed(m))
-        return 1;
+    if (!IsTaskUsed(m)) return 1;
     // The target is checked when the task next runs: a pc outside the code stops the run.
     m_tasks[m].pc = pc;
     m_tasks[m].flags &= static_cast<uint16_t>(~TASK_PAUSED);
@@ -309,8 +295,7 @@ int CSCRIPT::JumpMainTask(int32_t pc)
 int CSCRIPT::CallMainSub(int32_t pc)
 {
     const int m = m_save.mainSlot;
-    if (!IsTaskUsed(m))
-        return 1;
+    if (!IsTaskUsed(m)) return 1;
     CSCRIPT_TASK* parent = &m_tasks[m];
     char name[64];
     int index = -1;
@@ -338,34 +323,29 @@ int CSCRIPT::CallMainSub(int32_t pc)
 int CSCRIPT::FindTaskByTid(uint32_t tid) const
 {
     for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
-        if (m_tasks[i].block && m_tasks[i].tid == static_cast<uint16_t>(tid))
-            return i;
+        if (m_tasks[i].block && m_tasks[i].tid == static_cast<uint16_t>(tid)) return i;
     }
     return -1;
 }
 
 int CSCRIPT::GetTaskName(int slot, char* name, int* index) const
 {
-    if (slot < 0 || slot >= SCRIPT_TASK_MAX)
-        return 1;
+    if (slot < 0 || slot >= SCRIPT_TASK_MAX) return 1;
     const SCRIPT_TASK_NAME& n = m_save.names[slot];
     if (name) {
         std::memcpy(name, n.name, sizeof(n.name));
         name[sizeof(n.name) - 1] = 0;
     }
-    if (index)
-        *index = static_cast<int16_t>(n.index);
+    if (index) *index = static_cast<int16_t>(n.index);
     return 0;
 }
 
 int CSCRIPT::SetTaskName(int slot, const char* name, int index)
 {
-    if (slot < 0 || slot >= SCRIPT_TASK_MAX)
-        return 1;
+    if (slot < 0 || slot >= SCRIPT_TASK_MAX) return 1;
     SCRIPT_TASK_NAME& n = m_save.names[slot];
     std::memset(n.name, 0, sizeof(n.name));
-    if (name)
-        std::strncpy(n.name, name, sizeof(n.name) - 1);
+    if (name) std::strncpy(n.name, name, sizeof(n.name) - 1);
     n.index = static_cast<uint16_t>(index);
     return 0;
 }
@@ -406,13 +386,10 @@ void TaskFromImage(CSCRIPT_TASK& t, const SCRIPT_TASK_IMAGE& im)
 
 int CSCRIPT::SaveState(void* destination)
 {
-    if (!destination)
-        return 1;
+    if (!destination) return 1;
     for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
-        if (m_tasks[i].block)
-            ImageFromTask(m_save.images[i], m_tasks[i]);
-        else
-            std::memset(&m_save.images[i], 0, sizeof(m_save.images[i]));
+        if (m_tasks[i].block) ImageFromTask(m_save.images[i], m_tasks[i]);
+        else std::memset(&m_save.images[i], 0, sizeof(m_save.images[i]));
     }
     std::memcpy(destination, &m_save, sizeof(m_save));
     return 0;
@@ -433,8 +410,7 @@ int CSCRIPT::RefuseRestore()
 
 int CSCRIPT::RestoreState(const void* source)
 {
-    if (!source)
-        return 1;
+    if (!source) return 1;
     return RestoreChecked(source) == 0 ? 0 : RefuseRestore();
 }
 
@@ -449,8 +425,7 @@ int CSCRIPT::RestoreChecked(const void* source)
     }
     for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
         SCRIPT_TASK_NAME& n = m_save.names[i];
-        if (!n.name[0])
-            continue;
+        if (!n.name[0]) continue;
         if (!std::memchr(n.name, 0, sizeof(n.name))) {
             Debug_Printf("[error] script: restore: %02d: name not terminated.\n", i);
             n.name[0] = 0;
@@ -459,14 +434,12 @@ int CSCRIPT::RestoreChecked(const void* source)
         char name[64];
         std::memcpy(name, n.name, sizeof(name));
         const int index = static_cast<int16_t>(n.index);
-        if (Load(i, name, index, 0))
-            return 1;
+        if (Load(i, name, index, 0)) return 1;
     }
     // The images must fit the scripts just loaded before any of them is used.
     const SCRIPT_SAVE_BLOCK* src = static_cast<const SCRIPT_SAVE_BLOCK*>(source);
     for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
-        if (!m_tasks[i].block)
-            continue;
+        if (!m_tasks[i].block) continue;
         SCRIPT_TASK_IMAGE im;
         std::memcpy(&im, &src->images[i], sizeof(im));
         const CSCRIPT_TASK& t = m_tasks[i];
@@ -493,16 +466,12 @@ int CSCRIPT::FetchOperand(CSCRIPT_TASK* task, uint32_t* type, uint32_t* value)
     const uint32_t pc = static_cast<uint32_t>(task->pc);
     if (pc > task->codeLength || task->codeLength - pc < SCRIPT_OPERAND_SIZE) {
         Fault(task, "operand past the code");
-        if (type)
-            *type = 0;
-        if (value)
-            *value = 0;
+        if (type) *type = 0;
+        if (value) *value = 0;
         return 1;
     }
-    if (type)
-        *type = task->code[pc];
-    if (value)
-        *value = Bytes_GetU32(task->code + pc + 1);
+    if (type) *type = task->code[pc];
+    if (value) *value = Bytes_GetU32(task->code + pc + 1);
     task->pc = static_cast<int32_t>(pc + SCRIPT_OPERAND_SIZE);
     return 0;
 }
@@ -518,8 +487,7 @@ int CSCRIPT::PushValues(CSCRIPT_TASK* task, const uint32_t* values, int n)
         Fault(task, "stack overflow");
         return 1;
     }
-    for (int i = 0; i < n; ++i)
-        task->stack[task->sp++] = values[i];
+    for (int i = 0; i < n; ++i) task->stack[task->sp++] = values[i];
     return 0;
 }
 
@@ -527,13 +495,11 @@ int CSCRIPT::PopArgs(CSCRIPT_TASK* task, uint32_t* args, int n)
 {
     if (n < 0 || task->sp > SCRIPT_STACK_MAX || n > task->sp) {
         Fault(task, "stack underflow");
-        for (int i = 0; i < n; ++i)
-            args[i] = 0;
+        for (int i = 0; i < n; ++i) args[i] = 0;
         return 1;
     }
     task->sp -= n;
-    for (int i = 0; i < n; ++i)
-        args[i] = task->stack[task->sp + i];
+    for (int i = 0; i < n; ++i) args[i] = task->stack[task->sp + i];
     return 0;
 }
 

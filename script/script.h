@@ -57,8 +57,8 @@ struct SCRIPT_HEADER {
 static_assert(sizeof(SCRIPT_HEADER) == SCRIPT_HEADER_SIZE, "SCRIPT_HEADER is 32 bytes");
 
 struct SCRIPT_TASK_NAME {
-    char name[64];    // "" when the slot is free
-    uint16_t index;   // archive entry; 0xFFFF: a loose file, or a free slot
+    char name[64];   // "" when the slot is free
+    uint16_t index;  // archive entry; 0xFFFF: a loose file, or a free slot
 };
 static_assert(sizeof(SCRIPT_TASK_NAME) == 66, "SCRIPT_TASK_NAME is 66 bytes");
 
@@ -96,8 +96,8 @@ static_assert(offsetof(SCRIPT_SAVE_BLOCK, names) == 4 && offsetof(SCRIPT_SAVE_BL
 typedef int (*SCRIPT_HANDLER)(CSCRIPT* script, CSCRIPT_TASK* task);
 
 struct CSCRIPT_TASK {
-    uint8_t* block;   // owned allocation of size + 64 bytes; null while the slot is free
-    uint8_t* code;    // first 64-byte aligned address in block: code, then the string area
+    uint8_t* block;  // owned allocation of size + 64 bytes; null while the slot is free
+    uint8_t* code;   // first 64-byte aligned address in block: code, then the string area
     // The scheduler's decoded form of the code, one entry per code offset, filled as the code
     // runs; owned, null until the task first runs. The code itself stays the truth: the pc is
     // always a byte offset into it.
@@ -107,7 +107,7 @@ struct CSCRIPT_TASK {
     int16_t parentSlot;
     uint16_t parentTid;
     float wait;
-    uint32_t size;        // bytes of code and strings
+    uint32_t size;  // bytes of code and strings
     int32_t pc;
     uint32_t stack[SCRIPT_STACK_MAX];
     int32_t sp;
@@ -163,10 +163,7 @@ public:
     int GetSkip() const { return m_skip; }
     int SlotOf(const CSCRIPT_TASK* task) const { return static_cast<int>(task - m_tasks); }
     CSCRIPT_TASK* GetTask(int slot) { return (slot >= 0 && slot < SCRIPT_TASK_MAX) ? &m_tasks[slot] : nullptr; }
-    bool IsTaskUsed(int slot) const
-    {
-        return slot >= 0 && slot < SCRIPT_TASK_MAX && m_tasks[slot].block != nullptr;
-    }
+    bool IsTaskUsed(int slot) const { return slot >= 0 && slot < SCRIPT_TASK_MAX && m_tasks[slot].block != nullptr; }
 
     // Test hook: the run stops (Run returns 1) once this many more backward jumps and handler
     // table calls have been made (every endless run makes them); 0 = no limit.

@@ -7,7 +7,8 @@
 #include "sound/loader.h"
 #include "sound/output.h"
 
-int32_t Sound_VolumeToHundredthsDb(int32_t volume) {
+int32_t Sound_VolumeToHundredthsDb(int32_t volume)
+{
     if (volume <= 0) return -10000;
     if (volume >= 100) return 0;
     float db = log10f((float)volume / 100.0f) * 33.21928f * 100.0f;
@@ -19,7 +20,8 @@ int32_t Sound_VolumeToHundredthsDb(int32_t volume) {
 
 CDSOUND_BUFFER_STATIC::CDSOUND_BUFFER_STATIC() : buffer(nullptr), size(0), bytesPerSec(0) {}
 
-CDSOUND_BUFFER_STATIC::~CDSOUND_BUFFER_STATIC() {
+CDSOUND_BUFFER_STATIC::~CDSOUND_BUFFER_STATIC()
+{
     if (buffer) {
         buffer->Stop();
         delete buffer;
@@ -27,11 +29,13 @@ CDSOUND_BUFFER_STATIC::~CDSOUND_BUFFER_STATIC() {
     }
 }
 
-void CDSOUND_BUFFER_STATIC::Stop() {
+void CDSOUND_BUFFER_STATIC::Stop()
+{
     if (buffer) buffer->Stop();
 }
 
-void CDSOUND_BUFFER_STATIC::Play(int32_t loop, int32_t paused) {
+void CDSOUND_BUFFER_STATIC::Play(int32_t loop, int32_t paused)
+{
     if (!buffer) return;
     buffer->Stop();
     buffer->SetCurrentPosition(0);
@@ -40,27 +44,32 @@ void CDSOUND_BUFFER_STATIC::Play(int32_t loop, int32_t paused) {
 
 void CDSOUND_BUFFER_STATIC::Pause() { Stop(); }
 
-void CDSOUND_BUFFER_STATIC::Resume(int32_t loop) {
+void CDSOUND_BUFFER_STATIC::Resume(int32_t loop)
+{
     if (buffer) buffer->Play(loop != 0);
 }
 
-int32_t CDSOUND_BUFFER_STATIC::IsPlaying() {
+int32_t CDSOUND_BUFFER_STATIC::IsPlaying()
+{
     int playing = 0;
     if (!buffer || buffer->GetPlaying(&playing) != 0) return 0;
     return playing ? 1 : 0;
 }
 
-int32_t CDSOUND_BUFFER_STATIC::GetVolume() {
+int32_t CDSOUND_BUFFER_STATIC::GetVolume()
+{
     int32_t v = 0;
     if (buffer) buffer->GetVolume(&v);
     return v;
 }
 
-void CDSOUND_BUFFER_STATIC::SetVolume(int32_t hundredthsOfDb) {
+void CDSOUND_BUFFER_STATIC::SetVolume(int32_t hundredthsOfDb)
+{
     if (buffer) buffer->SetVolume(hundredthsOfDb);
 }
 
-int CDSOUND_BUFFER_STATIC::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* loader) {
+int CDSOUND_BUFFER_STATIC::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* loader)
+{
     if (!device || buffer) return 1;
     PCM_FORMAT f = loader->GetPcmFormat();
     uint32_t bytes = loader->GetDataSize();
@@ -87,7 +96,8 @@ int CDSOUND_BUFFER_STATIC::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* loader) 
         ok = loader->Read(p1, bytes, &filled);
     }
     // A sound that delivered less than it claimed is silent after its end.
-    if (ok && filled < bytes) memset(static_cast<uint8_t*>(p1) + filled, f.bitsPerSample == 8 ? 0x80 : 0, bytes - filled);
+    if (ok && filled < bytes)
+        memset(static_cast<uint8_t*>(p1) + filled, f.bitsPerSample == 8 ? 0x80 : 0, bytes - filled);
     b->Unlock(p1, n1, p2, n2);
     if (!ok) {
         Debug_Printf("CDSOUND_BUFFER_STATIC::Create 読み込みに失敗\n");
@@ -100,12 +110,14 @@ int CDSOUND_BUFFER_STATIC::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* loader) 
     return 0;
 }
 
-float CDSOUND_BUFFER_STATIC::GetLengthMs() {
+float CDSOUND_BUFFER_STATIC::GetLengthMs()
+{
     if (!bytesPerSec) return 0.0f;
     return (float)size / (float)bytesPerSec * 1000.0f;
 }
 
-float CDSOUND_BUFFER_STATIC::GetPositionMs() {
+float CDSOUND_BUFFER_STATIC::GetPositionMs()
+{
     uint32_t play = 0, write = 0;
     if (!buffer || !bytesPerSec || buffer->GetCurrentPosition(&play, &write) != 0) return 0.0f;
     return (float)play / (float)bytesPerSec * 1000.0f;
@@ -113,13 +125,15 @@ float CDSOUND_BUFFER_STATIC::GetPositionMs() {
 
 // --- device -----------------------------------------------------------------------------------
 
-CDSOUND::CDSOUND(ISOUND_OUTPUT* out) : output(out), created(false), count(0), slots(nullptr) {
+CDSOUND::CDSOUND(ISOUND_OUTPUT* out) : output(out), created(false), count(0), slots(nullptr)
+{
     if (!output) output = SoundOutput_CreatePlatform();
 }
 
 CDSOUND::~CDSOUND() { Release(); }
 
-int CDSOUND::Create(void* window, int32_t slotCount) {
+int CDSOUND::Create(void* window, int32_t slotCount)
+{
     if (!output || slotCount < 0 || output->Create(window) != 0) return 1;
     ReleaseAll();
     delete[] slots;
@@ -130,7 +144,8 @@ int CDSOUND::Create(void* window, int32_t slotCount) {
     return 0;
 }
 
-void CDSOUND::Release() {
+void CDSOUND::Release()
+{
     ReleaseAll();
     delete[] slots;
     slots = nullptr;
@@ -140,12 +155,14 @@ void CDSOUND::Release() {
     created = false;
 }
 
-DSOUND_SLOT* CDSOUND::Slot(int32_t i) {
+DSOUND_SLOT* CDSOUND::Slot(int32_t i)
+{
     if (!slots || i < 0 || i >= count) return nullptr;
     return &slots[i];
 }
 
-void CDSOUND::ReleaseSlot(int32_t i) {
+void CDSOUND::ReleaseSlot(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return;
     if (s->stream == 0) {
@@ -166,13 +183,15 @@ void CDSOUND::ReleaseSlot(int32_t i) {
     s->kind = 0;
 }
 
-void CDSOUND::ReleaseAll() {
+void CDSOUND::ReleaseAll()
+{
     for (int32_t i = 0; i < count; ++i) ReleaseSlot(i);
 }
 
 template <class LOADER>
 int CDSOUND::Load(int32_t i, int32_t kind, LOADER* DSOUND_SLOT::*field, const char* words, const char* path,
-                  const void* image, uint32_t offset, uint32_t size, int32_t stream) {
+                  const void* image, uint32_t offset, uint32_t size, int32_t stream)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return -1;
     ReleaseSlot(i);
@@ -208,20 +227,23 @@ int CDSOUND::Load(int32_t i, int32_t kind, LOADER* DSOUND_SLOT::*field, const ch
     return 0;
 }
 
-int CDSOUND::LoadPcm(int32_t i, const char* path, const void* image, uint32_t offset, uint32_t size, int32_t stream) {
+int CDSOUND::LoadPcm(int32_t i, const char* path, const void* image, uint32_t offset, uint32_t size, int32_t stream)
+{
     return Load<CSOUND_LOADER_PCM>(i, 1, &DSOUND_SLOT::pcm, "PCM", path, image, offset, size, stream);
 }
 
-int CDSOUND::LoadOgg(int32_t i, const char* path, const void* image, uint32_t offset, uint32_t size, int32_t stream) {
+int CDSOUND::LoadOgg(int32_t i, const char* path, const void* image, uint32_t offset, uint32_t size, int32_t stream)
+{
     return Load<CSOUND_LOADER_OGG>(i, 2, &DSOUND_SLOT::ogg, "OGG", path, image, offset, size, stream);
 }
 
-int CDSOUND::LoadAdpcm(int32_t i, const char* path, const void* image, uint32_t offset, uint32_t size,
-                       int32_t stream) {
+int CDSOUND::LoadAdpcm(int32_t i, const char* path, const void* image, uint32_t offset, uint32_t size, int32_t stream)
+{
     return Load<CSOUND_LOADER_ADPCM>(i, 3, &DSOUND_SLOT::adpcm, "ADPCM", path, image, offset, size, stream);
 }
 
-void CDSOUND::Play(int32_t i, int32_t loop, int32_t loopStart, int32_t loopEnd, int32_t paused) {
+void CDSOUND::Play(int32_t i, int32_t loop, int32_t loopStart, int32_t loopEnd, int32_t paused)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return;
     if (s->stream == 0) {
@@ -231,7 +253,8 @@ void CDSOUND::Play(int32_t i, int32_t loop, int32_t loopStart, int32_t loopEnd, 
     }
 }
 
-void CDSOUND::Stop(int32_t i) {
+void CDSOUND::Stop(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return;
     if (s->stream == 0) {
@@ -241,7 +264,8 @@ void CDSOUND::Stop(int32_t i) {
     }
 }
 
-void CDSOUND::Pause(int32_t i) {
+void CDSOUND::Pause(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return;
     if (s->stream == 0) {
@@ -251,7 +275,8 @@ void CDSOUND::Pause(int32_t i) {
     }
 }
 
-void CDSOUND::Resume(int32_t i, int32_t loop) {
+void CDSOUND::Resume(int32_t i, int32_t loop)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return;
     if (s->stream == 0) {
@@ -261,14 +286,16 @@ void CDSOUND::Resume(int32_t i, int32_t loop) {
     }
 }
 
-int32_t CDSOUND::IsPlaying(int32_t i) {
+int32_t CDSOUND::IsPlaying(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return 0;
     if (s->stream == 0) return s->whole ? s->whole->IsPlaying() : 0;
     return s->streaming ? s->streaming->IsPlaying() : 0;
 }
 
-void CDSOUND::SetVolume(int32_t i, int32_t volume) {
+void CDSOUND::SetVolume(int32_t i, int32_t volume)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return;
     int32_t db = Sound_VolumeToHundredthsDb(volume);
@@ -279,26 +306,30 @@ void CDSOUND::SetVolume(int32_t i, int32_t volume) {
     }
 }
 
-float CDSOUND::GetPositionMs(int32_t i) {
+float CDSOUND::GetPositionMs(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return 0.0f;
     if (s->stream == 0) return s->whole ? s->whole->GetPositionMs() : 0.0f;
     return s->streaming ? s->streaming->GetPositionMs() : 0.0f;
 }
 
-float CDSOUND::GetLengthMs(int32_t i) {
+float CDSOUND::GetLengthMs(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (!s) return 0.0f;
     if (s->stream == 0) return s->whole ? s->whole->GetLengthMs() : 0.0f;
     return s->streaming ? s->streaming->GetLengthMs() : 0.0f;
 }
 
-void CDSOUND::ReloadLoopPoints(int32_t i) {
+void CDSOUND::ReloadLoopPoints(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     if (s && s->stream != 0 && s->streaming) s->streaming->ReloadLoopPoints();
 }
 
-int32_t CDSOUND::IsStream(int32_t i) {
+int32_t CDSOUND::IsStream(int32_t i)
+{
     DSOUND_SLOT* s = Slot(i);
     return s ? s->stream : 0;
 }

@@ -75,9 +75,21 @@ public:
     uint32_t GetBlockSize() const { return blockSize; }
     uint32_t GetRingSize() const { return ringSize; }
     // Under the lock: the refill thread changes them.
-    int32_t GetBlocksQueued() const { std::lock_guard<std::mutex> g(lock); return blocksQueued; }
-    int32_t GetBlocksPlayed() const { std::lock_guard<std::mutex> g(lock); return blocksPlayed; }
-    uint32_t GetSourcePosition() const { std::lock_guard<std::mutex> g(lock); return sourcePos; }
+    int32_t GetBlocksQueued() const
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return blocksQueued;
+    }
+    int32_t GetBlocksPlayed() const
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return blocksPlayed;
+    }
+    uint32_t GetSourcePosition() const
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return sourcePos;
+    }
 
 private:
     static uint32_t ThreadProc(void* stream);
@@ -107,10 +119,10 @@ private:
 };
 
 struct DSOUND_SLOT {
-    int32_t stream;     // 0 whole sound (or never loaded), non-zero stream, -1 released
+    int32_t stream;  // 0 whole sound (or never loaded), non-zero stream, -1 released
     CDSOUND_BUFFER_STATIC* whole;
     CDSOUND_BUFFER_STREAM* streaming;
-    int32_t kind;       // SOUND_FORMAT of the loader, 0 none
+    int32_t kind;  // SOUND_FORMAT of the loader, 0 none
     CSOUND_LOADER_PCM* pcm;
     CSOUND_LOADER_OGG* ogg;
     CSOUND_LOADER_ADPCM* adpcm;

@@ -8,7 +8,8 @@
 
 namespace {
 
-PCM_FORMAT ParseFormat(const uint8_t* p) {
+PCM_FORMAT ParseFormat(const uint8_t* p)
+{
     PCM_FORMAT f;
     f.formatTag = Bytes_GetU16(p + 0);
     f.channels = Bytes_GetU16(p + 2);
@@ -19,19 +20,19 @@ PCM_FORMAT ParseFormat(const uint8_t* p) {
     return f;
 }
 
-const int16_t kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const int16_t kImaSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                               25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                               88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                               307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                               1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                               3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                               12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int8_t kImaIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 }  // namespace
 
-int16_t Ima_DecodeNibble(int32_t* predictor, int32_t* index, uint32_t nibble) {
+int16_t Ima_DecodeNibble(int32_t* predictor, int32_t* index, uint32_t nibble)
+{
     int32_t step = kImaSteps[*index];
     int32_t diff = step >> 3;
     if (nibble & 1) diff += step >> 2;
@@ -52,10 +53,20 @@ int16_t Ima_DecodeNibble(int32_t* predictor, int32_t* index, uint32_t nibble) {
 // --- RIFF source ----------------------------------------------------------------------------
 
 RIFF_SOURCE::RIFF_SOURCE()
-    : fromMemory(0), file(nullptr), image(nullptr), format(), open(0), dataStart(0), readPos(0),
-      dataSize(0), remaining(0) {}
+    : fromMemory(0),
+      file(nullptr),
+      image(nullptr),
+      format(),
+      open(0),
+      dataStart(0),
+      readPos(0),
+      dataSize(0),
+      remaining(0)
+{
+}
 
-void RIFF_SOURCE::Close() {
+void RIFF_SOURCE::Close()
+{
     if (file) {
         file->Close();
         delete file;
@@ -65,21 +76,28 @@ void RIFF_SOURCE::Close() {
     open = 0;
 }
 
-bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint32_t size,
-                       uint16_t formatTag, uint32_t fmtExtra) {
+bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint32_t size, uint16_t formatTag,
+                       uint32_t fmtExtra)
+{
     if (open) return false;
     uint8_t head[36];
     uint64_t limit;  // one past the last byte that may be read
     if (img) {
         fromMemory = 1;
         image = static_cast<const uint8_t*>(img);
-        if (size < sizeof(head)) { Close(); return false; }
+        if (size < sizeof(head)) {
+            Close();
+            return false;
+        }
         limit = size;
         memcpy(head, image, sizeof(head));
     } else {
         fromMemory = 0;
         file = new CFILE(path);
-        if (file->Open(FILE_ACCESS_READ) != 0 || !file->IsOpen()) { Close(); return false; }
+        if (file->Open(FILE_ACCESS_READ) != 0 || !file->IsOpen()) {
+            Close();
+            return false;
+        }
         limit = file->GetSize();
         if (size != 0 && (uint64_t)offset + size < limit) limit = (uint64_t)offset + size;
         uint32_t got = 0;
@@ -92,7 +110,10 @@ bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint3
     const uint64_t base = img ? 0 : offset;
     uint64_t cursor = base + 36;
 
-    if (memcmp(head, "RIFF", 4) != 0 || memcmp(head + 8, "WAVE", 4) != 0) { Close(); return false; }
+    if (memcmp(head, "RIFF", 4) != 0 || memcmp(head + 8, "WAVE", 4) != 0) {
+        Close();
+        return false;
+    }
     if (memcmp(head + 12, "fmt ", 4) == 0) {
         format = ParseFormat(head + 20);
     } else if (memcmp(head + 12, "bext", 4) == 0) {
@@ -100,12 +121,18 @@ bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint3
         uint64_t l = (uint64_t)Bytes_GetU32(head + 16) + 8;
         uint8_t fmt[16];
         uint64_t at = base + l + 20;
-        if (at + 16 > limit) { Close(); return false; }
+        if (at + 16 > limit) {
+            Close();
+            return false;
+        }
         if (img) {
             memcpy(fmt, image + at, 16);
         } else {
             uint32_t got = 0;
-            if (file->ReadAt(fmt, (uint32_t)at, 16, &got) != 0 || got != 16) { Close(); return false; }
+            if (file->ReadAt(fmt, (uint32_t)at, 16, &got) != 0 || got != 16) {
+                Close();
+                return false;
+            }
         }
         format = ParseFormat(fmt);
         cursor = base + l + 36;
@@ -121,32 +148,48 @@ bool RIFF_SOURCE::Open(const char* path, const void* img, uint32_t offset, uint3
 
     uint64_t end = base + (uint64_t)Bytes_GetU32(head + 4) + 8;
     if (end > limit) end = limit;
-    if (cursor >= end) { Close(); return false; }
+    if (cursor >= end) {
+        Close();
+        return false;
+    }
     for (;;) {
         uint8_t chunk[8];
-        if (cursor + 8 > end) { Close(); return false; }
+        if (cursor + 8 > end) {
+            Close();
+            return false;
+        }
         if (img) {
             memcpy(chunk, image + cursor, 8);
         } else {
             uint32_t got = 0;
-            if (file->ReadAt(chunk, (uint32_t)cursor, 8, &got) != 0 || got != 8) { Close(); return false; }
+            if (file->ReadAt(chunk, (uint32_t)cursor, 8, &got) != 0 || got != 8) {
+                Close();
+                return false;
+            }
         }
         cursor += 8;
         uint32_t chunkSize = Bytes_GetU32(chunk + 4);
         if (memcmp(chunk, "data", 4) == 0) {
             // The data must lie wholly inside the file, the entry or the image.
-            if (cursor + chunkSize > limit) { Close(); return false; }
+            if (cursor + chunkSize > limit) {
+                Close();
+                return false;
+            }
             dataStart = readPos = (uint32_t)cursor;
             dataSize = remaining = chunkSize;
             open = 1;
             return true;
         }
         cursor += chunkSize;
-        if (cursor >= end) { Close(); return false; }
+        if (cursor >= end) {
+            Close();
+            return false;
+        }
     }
 }
 
-bool RIFF_SOURCE::Read(void* destination, uint32_t bytes, uint32_t* bytesRead) {
+bool RIFF_SOURCE::Read(void* destination, uint32_t bytes, uint32_t* bytesRead)
+{
     if (!open) return false;
     uint32_t n = bytes < remaining ? bytes : remaining;
     if (n) {
@@ -167,7 +210,8 @@ bool RIFF_SOURCE::Read(void* destination, uint32_t bytes, uint32_t* bytesRead) {
     return true;
 }
 
-bool RIFF_SOURCE::Seek(uint32_t byte) {
+bool RIFF_SOURCE::Seek(uint32_t byte)
+{
     if (!open || byte > dataSize) return false;
     readPos = dataStart + byte;
     remaining = dataSize - byte;
@@ -178,30 +222,35 @@ bool RIFF_SOURCE::Seek(uint32_t byte) {
 
 CSOUND_LOADER_PCM::~CSOUND_LOADER_PCM() { Close(); }
 
-bool CSOUND_LOADER_PCM::Open(const char* path, const void* image, uint32_t offset, uint32_t size) {
+bool CSOUND_LOADER_PCM::Open(const char* path, const void* image, uint32_t offset, uint32_t size)
+{
     if (src.open) return false;
     return src.Open(path, image, offset, size, WAVE_TAG_PCM, 0);
 }
 
 void CSOUND_LOADER_PCM::Close() { src.Close(); }
 
-bool CSOUND_LOADER_PCM::Read(void* destination, uint32_t bytes, uint32_t* bytesRead) {
+bool CSOUND_LOADER_PCM::Read(void* destination, uint32_t bytes, uint32_t* bytesRead)
+{
     return src.Read(destination, bytes, bytesRead);
 }
 
-bool CSOUND_LOADER_PCM::Seek(uint32_t frame) {
+bool CSOUND_LOADER_PCM::Seek(uint32_t frame)
+{
     if (!src.open) return false;
     uint64_t byte = (uint64_t)frame * src.format.blockAlign;
     if (byte > src.dataSize) return false;
     return src.Seek((uint32_t)byte);
 }
 
-uint32_t CSOUND_LOADER_PCM::Tell() {
+uint32_t CSOUND_LOADER_PCM::Tell()
+{
     if (!src.open) return 0;
     return (src.dataSize - src.remaining) / src.format.blockAlign;
 }
 
-uint32_t CSOUND_LOADER_PCM::GetLength() {
+uint32_t CSOUND_LOADER_PCM::GetLength()
+{
     if (!src.format.blockAlign) return 0;
     return src.dataSize / src.format.blockAlign;
 }
@@ -210,7 +259,8 @@ uint32_t CSOUND_LOADER_PCM::GetLength() {
 
 CSOUND_LOADER_ADPCM::~CSOUND_LOADER_ADPCM() { Close(); }
 
-bool CSOUND_LOADER_ADPCM::Open(const char* path, const void* image, uint32_t offset, uint32_t size) {
+bool CSOUND_LOADER_ADPCM::Open(const char* path, const void* image, uint32_t offset, uint32_t size)
+{
     if (src.open) return false;
     // The "fmt " chunk holds 20 bytes: the extra size and samples-per-block words are not read.
     if (!src.Open(path, image, offset, size, WAVE_TAG_IMA_ADPCM, 4)) return false;
@@ -240,7 +290,8 @@ bool CSOUND_LOADER_ADPCM::Open(const char* path, const void* image, uint32_t off
     return true;
 }
 
-void CSOUND_LOADER_ADPCM::Close() {
+void CSOUND_LOADER_ADPCM::Close()
+{
     src.Close();
     free(blockIn);
     free(blockOut);
@@ -250,14 +301,16 @@ void CSOUND_LOADER_ADPCM::Close() {
     position = 0;
 }
 
-uint32_t CSOUND_LOADER_ADPCM::GetBlockCount() const {
+uint32_t CSOUND_LOADER_ADPCM::GetBlockCount() const
+{
     if (!src.format.blockAlign) return 0;
     return src.dataSize / src.format.blockAlign;
 }
 
 uint32_t CSOUND_LOADER_ADPCM::GetLength() { return GetBlockCount() * framesPerBlock; }
 
-PCM_FORMAT CSOUND_LOADER_ADPCM::GetPcmFormat() {
+PCM_FORMAT CSOUND_LOADER_ADPCM::GetPcmFormat()
+{
     PCM_FORMAT f = src.format;
     f.formatTag = WAVE_TAG_PCM;
     f.bitsPerSample = 16;
@@ -266,7 +319,8 @@ PCM_FORMAT CSOUND_LOADER_ADPCM::GetPcmFormat() {
     return f;
 }
 
-int32_t CSOUND_LOADER_ADPCM::DecodeBlocks(void* destination, const void* source, uint32_t bytes) {
+int32_t CSOUND_LOADER_ADPCM::DecodeBlocks(void* destination, const void* source, uint32_t bytes)
+{
     const uint32_t ch = src.format.channels;
     const uint32_t ba = src.format.blockAlign;
     if (ch == 0 || ch > 2 || ba < 4 * ch) return -1;
@@ -303,7 +357,8 @@ int32_t CSOUND_LOADER_ADPCM::DecodeBlocks(void* destination, const void* source,
     return (int32_t)(out - start);
 }
 
-uint32_t CSOUND_LOADER_ADPCM::DecodeAll(void* destination) {
+uint32_t CSOUND_LOADER_ADPCM::DecodeAll(void* destination)
+{
     if (!src.open) return 0;
     const uint32_t blocks = GetBlockCount();
     const uint32_t compressed = blocks * src.format.blockAlign;
@@ -318,7 +373,8 @@ uint32_t CSOUND_LOADER_ADPCM::DecodeAll(void* destination) {
     return blocks * (uint32_t)decodedBlockSize;
 }
 
-bool CSOUND_LOADER_ADPCM::LoadBlock(uint32_t block) {
+bool CSOUND_LOADER_ADPCM::LoadBlock(uint32_t block)
+{
     if (block == curBlock) return true;
     const uint32_t ba = src.format.blockAlign;
     uint32_t got = 0;
@@ -332,7 +388,8 @@ bool CSOUND_LOADER_ADPCM::LoadBlock(uint32_t block) {
     return true;
 }
 
-bool CSOUND_LOADER_ADPCM::Read(void* destination, uint32_t bytes, uint32_t* bytesRead) {
+bool CSOUND_LOADER_ADPCM::Read(void* destination, uint32_t bytes, uint32_t* bytesRead)
+{
     if (!src.open) return false;
     const uint32_t total = GetDataSize();
     uint8_t* out = static_cast<uint8_t*>(destination);
@@ -355,7 +412,8 @@ bool CSOUND_LOADER_ADPCM::Read(void* destination, uint32_t bytes, uint32_t* byte
     return true;
 }
 
-bool CSOUND_LOADER_ADPCM::Seek(uint32_t frame) {
+bool CSOUND_LOADER_ADPCM::Seek(uint32_t frame)
+{
     if (!src.open) return false;
     uint64_t byte = (uint64_t)frame * 2 * src.format.channels;
     if (byte > GetDataSize()) return false;
@@ -363,7 +421,8 @@ bool CSOUND_LOADER_ADPCM::Seek(uint32_t frame) {
     return true;
 }
 
-uint32_t CSOUND_LOADER_ADPCM::Tell() {
+uint32_t CSOUND_LOADER_ADPCM::Tell()
+{
     if (!src.open) return 0;
     return position / (2u * src.format.channels);
 }

@@ -8,7 +8,8 @@
 
 namespace {
 
-size_t OggFile_Read(void* ptr, size_t size, size_t count, void* source) {
+size_t OggFile_Read(void* ptr, size_t size, size_t count, void* source)
+{
     SOUND_FILE_RANGE* r = static_cast<SOUND_FILE_RANGE*>(source);
     if (!r->file || size == 0) return 0;
     uint64_t want = (uint64_t)size * count;
@@ -21,7 +22,8 @@ size_t OggFile_Read(void* ptr, size_t size, size_t count, void* source) {
     return got / size;
 }
 
-int OggFile_Seek(void* source, ogg_int64_t offset, int whence) {
+int OggFile_Seek(void* source, ogg_int64_t offset, int whence)
+{
     SOUND_FILE_RANGE* r = static_cast<SOUND_FILE_RANGE*>(source);
     if (!r->file) return -1;
     int64_t to;
@@ -37,7 +39,8 @@ int OggFile_Seek(void* source, ogg_int64_t offset, int whence) {
     return 0;
 }
 
-int OggFile_Close(void* source) {
+int OggFile_Close(void* source)
+{
     SOUND_FILE_RANGE* r = static_cast<SOUND_FILE_RANGE*>(source);
     if (!r->file) return -1;
     int failed = r->file->CloseChecked();
@@ -47,7 +50,8 @@ int OggFile_Close(void* source) {
     return failed ? -1 : 0;
 }
 
-long OggFile_Tell(void* source) {
+long OggFile_Tell(void* source)
+{
     SOUND_FILE_RANGE* r = static_cast<SOUND_FILE_RANGE*>(source);
     return (long)r->position;
 }
@@ -60,7 +64,8 @@ CSOUND_LOADER_OGG::CSOUND_LOADER_OGG() : range{nullptr, 0, 0, 0}, vf(), format()
 
 CSOUND_LOADER_OGG::~CSOUND_LOADER_OGG() { Close(); }
 
-void CSOUND_LOADER_OGG::Close() {
+void CSOUND_LOADER_OGG::Close()
+{
     if (vfValid) {
         ov_clear(&vf);  // its close callback closes the file
         vfValid = false;
@@ -70,7 +75,8 @@ void CSOUND_LOADER_OGG::Close() {
     endFlag = 0;
 }
 
-bool CSOUND_LOADER_OGG::Open(const char* path, const void* image, uint32_t offset, uint32_t size) {
+bool CSOUND_LOADER_OGG::Open(const char* path, const void* image, uint32_t offset, uint32_t size)
+{
     if (image) {
         fromMemory = 1;
         return false;
@@ -118,7 +124,8 @@ bool CSOUND_LOADER_OGG::Open(const char* path, const void* image, uint32_t offse
     return true;
 }
 
-bool CSOUND_LOADER_OGG::Read(void* destination, uint32_t bytes, uint32_t* bytesRead) {
+bool CSOUND_LOADER_OGG::Read(void* destination, uint32_t bytes, uint32_t* bytesRead)
+{
     if (!IsOpen()) return false;
     if (bytes == 0) {
         if (bytesRead) *bytesRead = 0;
@@ -142,14 +149,16 @@ bool CSOUND_LOADER_OGG::Read(void* destination, uint32_t bytes, uint32_t* bytesR
     return true;
 }
 
-bool CSOUND_LOADER_OGG::Seek(uint32_t frame) {
+bool CSOUND_LOADER_OGG::Seek(uint32_t frame)
+{
     if (!IsOpen()) return false;
     if (ov_pcm_seek(&vf, (ogg_int64_t)frame) != 0) return false;
     endFlag = 0;
     return true;
 }
 
-uint32_t CSOUND_LOADER_OGG::Tell() {
+uint32_t CSOUND_LOADER_OGG::Tell()
+{
     if (!IsOpen()) return 0;
     ogg_int64_t t = ov_pcm_tell(&vf);
     return t > 0 ? (uint32_t)t : 0;

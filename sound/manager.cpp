@@ -9,12 +9,14 @@
 CSOUND_MANAGER* g_Sound = nullptr;
 
 CSOUND_MANAGER::CSOUND_MANAGER(int32_t kind)
-    : deviceKind(kind), device(nullptr), baseFolder(), groupVolume{0, 0, 0}, count(0), channels(nullptr),
-      fades(nullptr) {}
+    : deviceKind(kind), device(nullptr), baseFolder(), groupVolume{0, 0, 0}, count(0), channels(nullptr), fades(nullptr)
+{
+}
 
 CSOUND_MANAGER::~CSOUND_MANAGER() { Shutdown(); }
 
-int CSOUND_MANAGER::Init(void* window, int32_t n, const char* base, ISOUND_OUTPUT* output) {
+int CSOUND_MANAGER::Init(void* window, int32_t n, const char* base, ISOUND_OUTPUT* output)
+{
     Shutdown();
     if (n < 0) n = 0;
     if (deviceKind == SOUND_ENGINE_DSOUND) {
@@ -39,24 +41,28 @@ int CSOUND_MANAGER::Init(void* window, int32_t n, const char* base, ISOUND_OUTPU
     return device ? 0 : 1;
 }
 
-SOUND_CHANNEL* CSOUND_MANAGER::Record(int32_t ch) const {
+SOUND_CHANNEL* CSOUND_MANAGER::Record(int32_t ch) const
+{
     if (!channels || ch < 0 || ch >= count) return nullptr;
     return channels[ch];
 }
 
-SOUND_CHANNEL* CSOUND_MANAGER::Loaded(int32_t ch) const {
+SOUND_CHANNEL* CSOUND_MANAGER::Loaded(int32_t ch) const
+{
     SOUND_CHANNEL* r = Record(ch);
     return r && r->state != SOUND_STATE_EMPTY ? r : nullptr;
 }
 
-void CSOUND_MANAGER::BindChannel(int32_t ch, SOUND_CHANNEL* record, uint8_t kind) {
+void CSOUND_MANAGER::BindChannel(int32_t ch, SOUND_CHANNEL* record, uint8_t kind)
+{
     if (!channels || ch < 0 || ch >= count || !record) return;
     channels[ch] = record;
     record->kind = kind;
     fades[ch].Attach(&record->fade);
 }
 
-void CSOUND_MANAGER::ResetChannel(int32_t ch) {
+void CSOUND_MANAGER::ResetChannel(int32_t ch)
+{
     SOUND_CHANNEL* r = Record(ch);
     if (!r) return;
     const uint8_t kind = r->kind;
@@ -67,7 +73,8 @@ void CSOUND_MANAGER::ResetChannel(int32_t ch) {
 }
 
 int CSOUND_MANAGER::Load(int32_t ch, const char* name, const void* image, uint32_t offset, uint32_t size,
-                         int32_t stream, int32_t format, int32_t volume, int32_t entry, int32_t group) {
+                         int32_t stream, int32_t format, int32_t volume, int32_t entry, int32_t group)
+{
     SOUND_CHANNEL* r = Record(ch);
     if (!r) return -1;
     if (r->state != SOUND_STATE_EMPTY) Unload(ch);
@@ -117,21 +124,24 @@ int CSOUND_MANAGER::Load(int32_t ch, const char* name, const void* image, uint32
     return 0;
 }
 
-void CSOUND_MANAGER::Unload(int32_t ch) {
+void CSOUND_MANAGER::Unload(int32_t ch)
+{
     if (!Loaded(ch)) return;
     Debug_Printf("    sound: unload [%02d]\n", ch);
     if (device) device->ReleaseSlot(ch);
     ResetChannel(ch);
 }
 
-void CSOUND_MANAGER::UnloadByType(uint8_t mask) {
+void CSOUND_MANAGER::UnloadByType(uint8_t mask)
+{
     for (int32_t ch = 0; ch < count; ++ch) {
         SOUND_CHANNEL* r = Loaded(ch);
         if (r && (r->kind & mask)) Unload(ch);
     }
 }
 
-void CSOUND_MANAGER::Play(int32_t ch, int32_t loop, int32_t loopStart, int32_t loopEnd, int32_t paused) {
+void CSOUND_MANAGER::Play(int32_t ch, int32_t loop, int32_t loopStart, int32_t loopEnd, int32_t paused)
+{
     SOUND_CHANNEL* r = Loaded(ch);
     if (!r) return;
     SetVolume(ch, r->volume);
@@ -150,7 +160,8 @@ void CSOUND_MANAGER::Play(int32_t ch, int32_t loop, int32_t loopStart, int32_t l
     memset(&r->fade, 0, sizeof r->fade);
 }
 
-void CSOUND_MANAGER::Stop(int32_t ch) {
+void CSOUND_MANAGER::Stop(int32_t ch)
+{
     SOUND_CHANNEL* r = Record(ch);
     if (!r || r->state < SOUND_STATE_PLAYING || r->state > SOUND_STATE_SUSPENDED) return;
     Debug_Printf("    sound: stop [%02d]\n", ch);
@@ -160,7 +171,8 @@ void CSOUND_MANAGER::Stop(int32_t ch) {
     memset(&r->fade, 0, sizeof r->fade);
 }
 
-void CSOUND_MANAGER::PauseOrResume(int32_t ch, int32_t mode) {
+void CSOUND_MANAGER::PauseOrResume(int32_t ch, int32_t mode)
+{
     SOUND_CHANNEL* r = Record(ch);
     if (!device || !r) return;
     switch (r->state) {
@@ -192,26 +204,31 @@ void CSOUND_MANAGER::PauseOrResume(int32_t ch, int32_t mode) {
     }
 }
 
-int32_t CSOUND_MANAGER::IsPlaying(int32_t ch) {
+int32_t CSOUND_MANAGER::IsPlaying(int32_t ch)
+{
     if (!device || !Record(ch)) return 0;
     return device->IsPlaying(ch);
 }
 
-int32_t CSOUND_MANAGER::GetVolume(int32_t ch) {
+int32_t CSOUND_MANAGER::GetVolume(int32_t ch)
+{
     SOUND_CHANNEL* r = Loaded(ch);
     return r ? r->volume : 0;
 }
 
-void CSOUND_MANAGER::SetVolume(int32_t ch, int32_t v) {
+void CSOUND_MANAGER::SetVolume(int32_t ch, int32_t v)
+{
     SOUND_CHANNEL* r = Loaded(ch);
     if (!r) return;
-    const int32_t g = r->group == SOUND_GROUP_MUSIC ? groupVolume[0] : r->group == SOUND_GROUP_SE ? groupVolume[1]
-                                                                                                 : groupVolume[2];
+    const int32_t g = r->group == SOUND_GROUP_MUSIC ? groupVolume[0]
+                      : r->group == SOUND_GROUP_SE  ? groupVolume[1]
+                                                    : groupVolume[2];
     if (device) device->SetVolume(ch, (int32_t)((int64_t)v * g / 100));
     r->volume = v;
 }
 
-void CSOUND_MANAGER::SetGroupVolumes(int32_t music, int32_t se, int32_t voice) {
+void CSOUND_MANAGER::SetGroupVolumes(int32_t music, int32_t se, int32_t voice)
+{
     groupVolume[0] = music;
     groupVolume[1] = se;
     groupVolume[2] = voice;
@@ -221,7 +238,8 @@ void CSOUND_MANAGER::SetGroupVolumes(int32_t music, int32_t se, int32_t voice) {
     }
 }
 
-void CSOUND_MANAGER::Fade(int32_t ch, int32_t from, int32_t to, int32_t frames) {
+void CSOUND_MANAGER::Fade(int32_t ch, int32_t from, int32_t to, int32_t frames)
+{
     SOUND_CHANNEL* r = Loaded(ch);
     if (!r) return;
     if (frames <= 0) {
@@ -233,7 +251,8 @@ void CSOUND_MANAGER::Fade(int32_t ch, int32_t from, int32_t to, int32_t frames) 
     r->flags |= SOUND_FLAG_FADING;
 }
 
-void CSOUND_MANAGER::Update(int32_t ch, float timeStep) {
+void CSOUND_MANAGER::Update(int32_t ch, float timeStep)
+{
     SOUND_CHANNEL* r = Loaded(ch);
     if (!r) return;
     if ((r->flags & SOUND_FLAG_AUTO_UNLOAD) && r->state == SOUND_STATE_PLAYING && (!device || !device->IsPlaying(ch))) {
@@ -249,36 +268,37 @@ void CSOUND_MANAGER::Update(int32_t ch, float timeStep) {
     }
 }
 
-float CSOUND_MANAGER::GetPositionMs(int32_t ch) {
-    return device && Loaded(ch) ? device->GetPositionMs(ch) : 0.0f;
-}
+float CSOUND_MANAGER::GetPositionMs(int32_t ch) { return device && Loaded(ch) ? device->GetPositionMs(ch) : 0.0f; }
 
 float CSOUND_MANAGER::GetLengthMs(int32_t ch) { return device && Loaded(ch) ? device->GetLengthMs(ch) : 0.0f; }
 
-int32_t CSOUND_MANAGER::GetState(int32_t ch) {
+int32_t CSOUND_MANAGER::GetState(int32_t ch)
+{
     SOUND_CHANNEL* r = Record(ch);
     return r ? (int32_t)r->state : (int32_t)SOUND_STATE_EMPTY;
 }
 
-int32_t CSOUND_MANAGER::GetGroup(int32_t ch) {
+int32_t CSOUND_MANAGER::GetGroup(int32_t ch)
+{
     SOUND_CHANNEL* r = Record(ch);
     return r ? r->group : 0;
 }
 
-void CSOUND_MANAGER::SetAutoUnload(int32_t ch, int32_t on) {
+void CSOUND_MANAGER::SetAutoUnload(int32_t ch, int32_t on)
+{
     SOUND_CHANNEL* r = Loaded(ch);
     if (!r) return;
-    if (on)
-        r->flags |= SOUND_FLAG_AUTO_UNLOAD;
-    else
-        r->flags &= (uint8_t)~SOUND_FLAG_AUTO_UNLOAD;
+    if (on) r->flags |= SOUND_FLAG_AUTO_UNLOAD;
+    else r->flags &= (uint8_t)~SOUND_FLAG_AUTO_UNLOAD;
 }
 
-void CSOUND_MANAGER::ReloadLoopPoints(int32_t ch) {
+void CSOUND_MANAGER::ReloadLoopPoints(int32_t ch)
+{
     if (device && Loaded(ch)) device->ReloadLoopPoints(ch);
 }
 
-void CSOUND_MANAGER::Shutdown() {
+void CSOUND_MANAGER::Shutdown()
+{
     if (device) {
         device->Release();
         delete device;

@@ -13,21 +13,24 @@ namespace {
 
 const char* const kSoundArchive = "sound.dat";
 
-bool SwitchOn(int32_t group) {
+bool SwitchOn(int32_t group)
+{
     const ENV_SETTINGS& s = g_SystemData.settings;
     // A group without a switch of its own follows the voice switch, as its volume does.
     if (group < 0 || group >= (int32_t)ENV_GROUP_COUNT) return s.enabled[SOUND_GROUP_VOICE] != 0;
     return s.enabled[group] != 0;
 }
 
-bool StartsPaused(int32_t group) {
+bool StartsPaused(int32_t group)
+{
     if (group >= SOUND_GROUP_MUSIC && group <= SOUND_GROUP_VOICE) return !SwitchOn(group);
     // Character voices (and unknown groups) need the voice switch as well as their own.
     return !g_SystemData.settings.enabled[SOUND_GROUP_VOICE] || !SwitchOn(group);
 }
 
 // In the menu screens only music resumes; everywhere else only the script's channels.
-bool ModeAllowsResume(int32_t ch, int32_t group) {
+bool ModeAllowsResume(int32_t ch, int32_t group)
+{
     const int32_t mode = g_ModeManager ? g_ModeManager->GetMode() : MODE_NONE;
     switch (mode) {
     case MODE_TITLE:
@@ -42,7 +45,8 @@ bool ModeAllowsResume(int32_t ch, int32_t group) {
     }
 }
 
-void PlaySystemSound(int32_t index) {
+void PlaySystemSound(int32_t index)
+{
     if (g_CfgSystem.systemSound[index] == -1) return;
     const int32_t ch = SOUND_CH_SE_DECIDE + index;
     Sound_Stop(ch);
@@ -51,7 +55,8 @@ void PlaySystemSound(int32_t index) {
 
 }  // namespace
 
-void Sound_Load(int32_t ch, const char* archiveName, int32_t entry, int32_t stream, int32_t volume, int32_t group) {
+void Sound_Load(int32_t ch, const char* archiveName, int32_t entry, int32_t stream, int32_t volume, int32_t group)
+{
     if (!g_Sound) return;
     const char* name = archiveName && archiveName[0] ? archiveName : kSoundArchive;
     if (entry == -1) {
@@ -75,8 +80,8 @@ void Sound_Load(int32_t ch, const char* archiveName, int32_t entry, int32_t stre
         archive = own;
     }
     if (entry >= 0 && (uint32_t)entry < archive->GetCount()) {
-        g_Sound->Load(ch, name, nullptr, archive->GetEntryOffset((uint32_t)entry), archive->GetEntrySize((uint32_t)entry),
-                      stream, 0, volume, entry, group);
+        g_Sound->Load(ch, name, nullptr, archive->GetEntryOffset((uint32_t)entry),
+                      archive->GetEntrySize((uint32_t)entry), stream, 0, volume, entry, group);
     }
     if (own) {
         own->Close();
@@ -84,37 +89,45 @@ void Sound_Load(int32_t ch, const char* archiveName, int32_t entry, int32_t stre
     }
 }
 
-void Sound_Release(int32_t ch) {
+void Sound_Release(int32_t ch)
+{
     if (g_Sound) g_Sound->Unload(ch);
 }
 
-void Sound_ReleaseKind(uint8_t kindMask) {
+void Sound_ReleaseKind(uint8_t kindMask)
+{
     if (g_Sound) g_Sound->UnloadByType(kindMask);
 }
 
-void Sound_Play(int32_t ch, int32_t loop, int32_t loopStart, int32_t loopEnd) {
+void Sound_Play(int32_t ch, int32_t loop, int32_t loopStart, int32_t loopEnd)
+{
     if (!g_Sound) return;
     g_Sound->Play(ch, loop, loopStart, loopEnd, StartsPaused(g_Sound->GetGroup(ch)) ? 1 : 0);
 }
 
-void Sound_Stop(int32_t ch) {
+void Sound_Stop(int32_t ch)
+{
     if (g_Sound) g_Sound->Stop(ch);
 }
 
-void Sound_Pause(int32_t ch, int32_t mode) {
+void Sound_Pause(int32_t ch, int32_t mode)
+{
     if (g_Sound && g_Sound->GetState(ch) == SOUND_STATE_PLAYING) g_Sound->PauseOrResume(ch, mode);
 }
 
-void Sound_PauseAll(int32_t mode) {
+void Sound_PauseAll(int32_t mode)
+{
     if (!g_Sound) return;
     for (int32_t ch = 0; ch < SOUND_CHANNEL_COUNT; ++ch) Sound_Pause(ch, mode);
 }
 
-void Sound_PauseGame(int32_t mode) {
+void Sound_PauseGame(int32_t mode)
+{
     for (int32_t ch = SOUND_CH_SCRIPT; ch < SOUND_CHANNEL_COUNT; ++ch) Sound_Pause(ch, mode);
 }
 
-void Sound_Resume(int32_t ch, int32_t mode) {
+void Sound_Resume(int32_t ch, int32_t mode)
+{
     if (!g_Sound) return;
     const int32_t state = g_Sound->GetState(ch);
     if (state != SOUND_STATE_PAUSED && state != SOUND_STATE_SUSPENDED) return;
@@ -125,20 +138,24 @@ void Sound_Resume(int32_t ch, int32_t mode) {
     g_Sound->PauseOrResume(ch, mode);
 }
 
-void Sound_ResumeAll(int32_t mode) {
+void Sound_ResumeAll(int32_t mode)
+{
     if (!g_Sound) return;
     for (int32_t ch = 0; ch < SOUND_CHANNEL_COUNT; ++ch) Sound_Resume(ch, mode);
 }
 
-void Sound_ResumeGame(int32_t mode) {
+void Sound_ResumeGame(int32_t mode)
+{
     for (int32_t ch = SOUND_CH_SCRIPT; ch < SOUND_CHANNEL_COUNT; ++ch) Sound_Resume(ch, mode);
 }
 
-void Sound_Fade(int32_t ch, int32_t from, int32_t to, int32_t frames) {
+void Sound_Fade(int32_t ch, int32_t from, int32_t to, int32_t frames)
+{
     if (g_Sound) g_Sound->Fade(ch, from, to, frames);
 }
 
-void Sound_ApplyVolumes() {
+void Sound_ApplyVolumes()
+{
     if (!g_Sound) return;
     const ENV_SETTINGS& s = g_SystemData.settings;
     g_Sound->SetGroupVolumes((int32_t)s.volume[0], (int32_t)s.volume[1], (int32_t)s.volume[2]);
@@ -148,7 +165,8 @@ int32_t Sound_IsPlaying(int32_t ch) { return g_Sound ? g_Sound->IsPlaying(ch) : 
 
 int32_t Sound_GetVolume(int32_t ch) { return g_Sound ? g_Sound->GetVolume(ch) : 0; }
 
-void Sound_SetVolume(int32_t ch, int32_t volume) {
+void Sound_SetVolume(int32_t ch, int32_t volume)
+{
     if (g_Sound) g_Sound->SetVolume(ch, volume);
 }
 
@@ -158,7 +176,8 @@ float Sound_GetTime(int32_t ch) { return g_Sound ? g_Sound->GetPositionMs(ch) : 
 
 float Sound_GetDuration(int32_t ch) { return g_Sound ? g_Sound->GetLengthMs(ch) : 0.0f; }
 
-void Sound_ReloadLoopPoints(int32_t ch) {
+void Sound_ReloadLoopPoints(int32_t ch)
+{
     if (g_Sound) g_Sound->ReloadLoopPoints(ch);
 }
 
@@ -168,7 +187,8 @@ void Se_Select() { PlaySystemSound(2); }
 void Se_Cursor() { PlaySystemSound(3); }
 void Se_Start() { PlaySystemSound(4); }
 
-int32_t Sys_PlayVoice(int32_t entry) {
+int32_t Sys_PlayVoice(int32_t entry)
+{
     if (entry == -1) return 0;
     Sound_Release(SOUND_CH_SYSTEM_VOICE);
     Sound_Load(SOUND_CH_SYSTEM_VOICE, kSoundArchive, entry, 0, (int32_t)g_SystemData.settings.volume[SOUND_GROUP_SE],

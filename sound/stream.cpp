@@ -12,22 +12,40 @@
 namespace {
 enum { EV_NOTIFY = 0, EV_QUIT = 1, EV_END = 2 };
 const uint32_t kNoPosition = 0xFFFFFFFFu;  // a loop end that no position reaches
-const uint64_t kMaxRing = 0x0FFFFFFFu;      // the largest buffer the output accepts
+const uint64_t kMaxRing = 0x0FFFFFFFu;     // the largest buffer the output accepts
 
-uint32_t FramesToBytes(int64_t frames, uint32_t blockAlign) {
+uint32_t FramesToBytes(int64_t frames, uint32_t blockAlign)
+{
     uint64_t b = (uint64_t)frames * blockAlign;
     return b >= kNoPosition ? kNoPosition : (uint32_t)b;
 }
 }  // namespace
 
 CDSOUND_BUFFER_STREAM::CDSOUND_BUFFER_STREAM()
-    : loader(nullptr), buffer(nullptr), ringSize(0), blockSize(0), thread(nullptr), events{nullptr, nullptr, nullptr},
-      ending(0), format(), writeOffset(0), sourcePos(0), loopStart(0), loopEnd(0), total(0), loopFlag(0),
-      blocksQueued(0), blocksPlayed(0), playedBytes(0) {}
+    : loader(nullptr),
+      buffer(nullptr),
+      ringSize(0),
+      blockSize(0),
+      thread(nullptr),
+      events{nullptr, nullptr, nullptr},
+      ending(0),
+      format(),
+      writeOffset(0),
+      sourcePos(0),
+      loopStart(0),
+      loopEnd(0),
+      total(0),
+      loopFlag(0),
+      blocksQueued(0),
+      blocksPlayed(0),
+      playedBytes(0)
+{
+}
 
 CDSOUND_BUFFER_STREAM::~CDSOUND_BUFFER_STREAM() { Destroy(); }
 
-uint32_t CDSOUND_BUFFER_STREAM::BlockSizeFor(const PCM_FORMAT& f) {
+uint32_t CDSOUND_BUFFER_STREAM::BlockSizeFor(const PCM_FORMAT& f)
+{
     if (!f.blockAlign) return 0;
     uint64_t block = ((uint64_t)f.samplesPerSec * f.blockAlign * 5) >> 4;
     block = (block + f.blockAlign - 1) / f.blockAlign * f.blockAlign;
@@ -36,7 +54,8 @@ uint32_t CDSOUND_BUFFER_STREAM::BlockSizeFor(const PCM_FORMAT& f) {
     return (uint32_t)block;
 }
 
-int CDSOUND_BUFFER_STREAM::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* source) {
+int CDSOUND_BUFFER_STREAM::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* source)
+{
     if (!device || buffer) return 1;
     PCM_FORMAT f = source->GetPcmFormat();
     uint32_t block = BlockSizeFor(f);
@@ -44,7 +63,8 @@ int CDSOUND_BUFFER_STREAM::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* source) 
     uint32_t ring = block * STREAM_BLOCK_COUNT;
     ISOUND_BUFFER* b = device->CreateBuffer(f, ring, SOUND_BUFFER_STREAM);
     if (!b) {
-        Debug_Printf("[error] ストリーム用セカンダリー バッファーの作成に失敗しました。(buffer size = %d).\n", (int)ring);
+        Debug_Printf("[error] ストリーム用セカンダリー バッファーの作成に失敗しました。(buffer size = %d).\n",
+                     (int)ring);
         return 1;
     }
     buffer = b;
@@ -85,14 +105,16 @@ int CDSOUND_BUFFER_STREAM::Create(ISOUND_OUTPUT* device, CSOUND_LOADER* source) 
     return 0;
 }
 
-void CDSOUND_BUFFER_STREAM::Stop() {
+void CDSOUND_BUFFER_STREAM::Stop()
+{
     std::lock_guard<std::mutex> g(lock);
     if (buffer) buffer->Stop();
     blocksPlayed = 0;
     playedBytes = 0;
 }
 
-void CDSOUND_BUFFER_STREAM::Play(int32_t loop, int32_t start, int32_t end, int32_t paused) {
+void CDSOUND_BUFFER_STREAM::Play(int32_t loop, int32_t start, int32_t end, int32_t paused)
+{
     std::lock_guard<std::mutex> g(lock);
     if (!buffer || !loader) return;
     buffer->Stop();
@@ -117,61 +139,71 @@ void CDSOUND_BUFFER_STREAM::Play(int32_t loop, int32_t start, int32_t end, int32
     if (!paused) buffer->Play(1);
 }
 
-void CDSOUND_BUFFER_STREAM::Pause() {
+void CDSOUND_BUFFER_STREAM::Pause()
+{
     std::lock_guard<std::mutex> g(lock);
     if (buffer) buffer->Stop();
 }
 
-void CDSOUND_BUFFER_STREAM::Resume(int32_t) {
+void CDSOUND_BUFFER_STREAM::Resume(int32_t)
+{
     // The ring always loops; the loop flag stays as Play set it.
     std::lock_guard<std::mutex> g(lock);
     if (buffer) buffer->Play(1);
 }
 
-int32_t CDSOUND_BUFFER_STREAM::IsPlaying() {
+int32_t CDSOUND_BUFFER_STREAM::IsPlaying()
+{
     std::lock_guard<std::mutex> g(lock);
     int playing = 0;
     if (!buffer || buffer->GetPlaying(&playing) != 0) return 0;
     return playing ? 1 : 0;
 }
 
-float CDSOUND_BUFFER_STREAM::GetLengthMs() {
+float CDSOUND_BUFFER_STREAM::GetLengthMs()
+{
     std::lock_guard<std::mutex> g(lock);
     if (!loader || !format.avgBytesPerSec) return 0.0f;
     return (float)loader->GetLength() * (float)format.blockAlign / (float)format.avgBytesPerSec * 1000.0f;
 }
 
-float CDSOUND_BUFFER_STREAM::GetPositionMs() {
+float CDSOUND_BUFFER_STREAM::GetPositionMs()
+{
     std::lock_guard<std::mutex> g(lock);
     if (!format.avgBytesPerSec) return 0.0f;
     return (float)((double)playedBytes / (double)format.avgBytesPerSec * 1000.0);
 }
 
-void CDSOUND_BUFFER_STREAM::SetPositionMs(float ms) {
+void CDSOUND_BUFFER_STREAM::SetPositionMs(float ms)
+{
     std::lock_guard<std::mutex> g(lock);
     sourcePos = Sat_FloatToInt<uint32_t>((float)format.avgBytesPerSec * ms / 1000.0f);
 }
 
-int32_t CDSOUND_BUFFER_STREAM::GetVolume() {
+int32_t CDSOUND_BUFFER_STREAM::GetVolume()
+{
     std::lock_guard<std::mutex> g(lock);
     int32_t v = 0;
     if (buffer) buffer->GetVolume(&v);
     return v;
 }
 
-void CDSOUND_BUFFER_STREAM::SetVolume(int32_t hundredthsOfDb) {
+void CDSOUND_BUFFER_STREAM::SetVolume(int32_t hundredthsOfDb)
+{
     std::lock_guard<std::mutex> g(lock);
     if (buffer) buffer->SetVolume(hundredthsOfDb);
 }
 
-void CDSOUND_BUFFER_STREAM::ReloadLoopPoints() {
+void CDSOUND_BUFFER_STREAM::ReloadLoopPoints()
+{
     std::lock_guard<std::mutex> g(lock);
     if (!loader) return;
     loopStart = FramesToBytes(loader->GetLoopStart(), format.blockAlign);
     loopEnd = FramesToBytes(loader->GetLoopEnd(), format.blockAlign);
 }
 
-void CDSOUND_BUFFER_STREAM::FillBlock() {
+void CDSOUND_BUFFER_STREAM::FillBlock()
+{
     void* p1 = nullptr;
     void* p2 = nullptr;
     uint32_t n1 = 0, n2 = 0;
@@ -229,15 +261,16 @@ void CDSOUND_BUFFER_STREAM::FillBlock() {
     buffer->Unlock(p1, n1, p2, n2);
 }
 
-bool CDSOUND_BUFFER_STREAM::OnNotify() {
+bool CDSOUND_BUFFER_STREAM::OnNotify()
+{
     std::lock_guard<std::mutex> g(lock);
     if (!buffer) return false;
     uint32_t play = 0, write = 0;
     if (buffer->GetCurrentPosition(&play, &write) != 0) return true;
     if (play > write) write += ringSize;
     const bool behindPlay = writeOffset + blockSize < play;  // the block lies wholly behind the play cursor
-    const bool beyondWrite = write < writeOffset;             // the block lies beyond the write cursor
-    if (behindPlay == beyondWrite) return true;               // the block is still being played
+    const bool beyondWrite = write < writeOffset;            // the block lies beyond the write cursor
+    if (behindPlay == beyondWrite) return true;              // the block is still being played
     if (blocksQueued > 0) {
         blocksPlayed++;
         blocksQueued--;
@@ -255,12 +288,14 @@ bool CDSOUND_BUFFER_STREAM::OnNotify() {
     return true;
 }
 
-uint32_t CDSOUND_BUFFER_STREAM::ThreadProc(void* stream) {
+uint32_t CDSOUND_BUFFER_STREAM::ThreadProc(void* stream)
+{
     static_cast<CDSOUND_BUFFER_STREAM*>(stream)->ThreadLoop();
     return 0;
 }
 
-void CDSOUND_BUFFER_STREAM::ThreadLoop() {
+void CDSOUND_BUFFER_STREAM::ThreadLoop()
+{
     for (;;) {
         int r = SoundEvent_WaitAny(events, 3);
         if (r < 0) return;
@@ -286,7 +321,8 @@ void CDSOUND_BUFFER_STREAM::ThreadLoop() {
     }
 }
 
-void CDSOUND_BUFFER_STREAM::Destroy() {
+void CDSOUND_BUFFER_STREAM::Destroy()
+{
     {
         std::lock_guard<std::mutex> g(lock);
         if (buffer) {

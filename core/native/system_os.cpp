@@ -9,7 +9,11 @@
 
 namespace {
 int Box(const char*, const char*, uint32_t, int) { return 0; }
-void Desktop(int32_t* w, int32_t* h) { *w = 1920; *h = 1080; }
+void Desktop(int32_t* w, int32_t* h)
+{
+    *w = 1920;
+    *h = 1080;
+}
 int Documents(char* out)
 {
     strcpy(out, "/tmp/");
@@ -18,7 +22,11 @@ int Documents(char* out)
 uint32_t DxVersion() { return 0x90000; }
 int Run(const char*) { return 1; }
 int WindowRect(SYSTEM_RECT*) { return 1; }
-void Virtual(int32_t* w, int32_t* h) { *w = 1920; *h = 1080; }
+void Virtual(int32_t* w, int32_t* h)
+{
+    *w = 1920;
+    *h = 1080;
+}
 void Close() {}
 void* Dc() { return nullptr; }
 void ReleaseDc(void*) {}
@@ -29,4 +37,5 @@ uint32_t Now()
 }
 }  // namespace
 
-SYSTEM_OS g_SystemOs = {Box, Desktop, System_IsWindowsNT, Documents, DxVersion, Run, WindowRect, Virtual, Close, Dc, ReleaseDc, Now};
+SYSTEM_OS g_SystemOs = {Box,   Desktop, System_IsWindowsNT, Documents, DxVersion, Run, WindowRect, Virtual,
+                        Close, Dc,      ReleaseDc,          Now};

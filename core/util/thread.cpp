@@ -1,6 +1,5 @@
 #include "core/util/thread.h"
 
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,11 +15,11 @@ CTHREAD* g_Worker = nullptr;
 // worker left running after a stop never reads freed memory of its own.
 struct THREAD_CORE {
     std::mutex lock;
-    std::condition_variable wake;   // the worker waits on it between jobs; Stop waits for the exit
+    std::condition_variable wake;  // the worker waits on it between jobs; Stop waits for the exit
     std::thread thread;
     bool hasThread = false;
     bool exited = false;
-    bool detached = false;   // Stop left the thread running
+    bool detached = false;  // Stop left the thread running
     THREAD_JOB job = nullptr;
     void* arg = nullptr;
     uint32_t result = 0;
@@ -33,8 +32,7 @@ static void Thread_Body(std::shared_ptr<THREAD_CORE> core, int priority)
     std::unique_lock<std::mutex> hold(core->lock);
     for (;;) {
         core->wake.wait(hold, [&] { return core->state == THREAD_RUN || core->state == THREAD_QUIT; });
-        if (core->state == THREAD_QUIT)
-            break;
+        if (core->state == THREAD_QUIT) break;
         THREAD_JOB job = core->job;
         void* arg = core->arg;
         hold.unlock();
@@ -42,8 +40,7 @@ static void Thread_Body(std::shared_ptr<THREAD_CORE> core, int priority)
         hold.lock();
         // The result is stored before the done mark, both under the lock that the poll takes.
         core->result = result;
-        if (core->state == THREAD_RUN)
-            core->state = THREAD_DONE;
+        if (core->state == THREAD_RUN) core->state = THREAD_DONE;
         // A stop request that came during the job stays set, and the loop ends the thread.
     }
     core->exited = true;
@@ -52,16 +49,12 @@ static void Thread_Body(std::shared_ptr<THREAD_CORE> core, int priority)
 
 CTHREAD::CTHREAD() : core(std::make_shared<THREAD_CORE>()) {}
 
-CTHREAD::~CTHREAD()
-{
-    Stop();
-}
+CTHREAD::~CTHREAD() { Stop(); }
 
 int CTHREAD::Create(int priority)
 {
     std::lock_guard<std::mutex> hold(core->lock);
-    if (core->hasThread)
-        return 0;
+    if (core->hasThread) return 0;
     try {
         core->thread = std::thread(Thread_Body, core, priority);
     } catch (const std::system_error&) {
@@ -76,8 +69,7 @@ int CTHREAD::Start(THREAD_JOB job, void* arg)
 {
     std::lock_guard<std::mutex> hold(core->lock);
     // A running job keeps its hand-over; a finished one that was never collected is replaced.
-    if (!core->hasThread || core->exited || core->state == THREAD_RUN || core->state == THREAD_QUIT)
-        return 1;
+    if (!core->hasThread || core->exited || core->state == THREAD_RUN || core->state == THREAD_QUIT) return 1;
     core->job = job;
     core->arg = arg;
     core->state = THREAD_RUN;
@@ -88,8 +80,7 @@ int CTHREAD::Start(THREAD_JOB job, void* arg)
 uint32_t CTHREAD::Sync()
 {
     std::lock_guard<std::mutex> hold(core->lock);
-    if (core->state != THREAD_DONE)
-        return JOB_BUSY;
+    if (core->state != THREAD_DONE) return JOB_BUSY;
     core->state = THREAD_COLLECTED;
     return core->result;
 }
@@ -97,8 +88,7 @@ uint32_t CTHREAD::Sync()
 int CTHREAD::Stop()
 {
     std::unique_lock<std::mutex> hold(core->lock);
-    if (!core->hasThread)
-        return 0;
+    if (!core->hasThread) return 0;
     core->state = THREAD_QUIT;
     core->wake.notify_all();
     for (int i = 0; i < 10 && !core->exited; i++)

@@ -11,15 +11,15 @@ typedef uint32_t (*THREAD_JOB)(void* arg);
 enum JOB_RESULT : uint32_t {
     JOB_OK = 0,
     JOB_FAILED = 1,
-    JOB_BUSY = 2,   // only from CTHREAD::Sync: the job has not finished (or none was started)
+    JOB_BUSY = 2,  // only from CTHREAD::Sync: the job has not finished (or none was started)
 };
 
 enum THREAD_STATE : uint32_t {
-    THREAD_IDLE = 0,        // no job yet
-    THREAD_RUN = 1,         // a job was handed over
-    THREAD_QUIT = 2,        // the thread is asked to end
-    THREAD_DONE = 4,        // the job has returned and its result is stored
-    THREAD_COLLECTED = 8,   // the poll has taken the result; the thread sleeps
+    THREAD_IDLE = 0,       // no job yet
+    THREAD_RUN = 1,        // a job was handed over
+    THREAD_QUIT = 2,       // the thread is asked to end
+    THREAD_DONE = 4,       // the job has returned and its result is stored
+    THREAD_COLLECTED = 8,  // the poll has taken the result; the thread sleeps
 };
 
 struct THREAD_CORE;
@@ -27,7 +27,7 @@ struct THREAD_CORE;
 class CTHREAD {
 public:
     CTHREAD();
-    ~CTHREAD();   // Stop()
+    ~CTHREAD();  // Stop()
     CTHREAD(const CTHREAD&) = delete;
     CTHREAD& operator=(const CTHREAD&) = delete;
 
@@ -52,7 +52,7 @@ public:
     int LeftRunning() const;
 
 private:
-    std::shared_ptr<THREAD_CORE> core;   // shared with the thread, which may outlive this object
+    std::shared_ptr<THREAD_CORE> core;  // shared with the thread, which may outlive this object
 };
 
 // The program's one worker thread, made by the start-up and deleted by the shutdown.

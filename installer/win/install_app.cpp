@@ -32,7 +32,7 @@ char g_ModuleDir[PATH_MAX_BYTES];
 CTEXT_TABLE* g_Ini;
 char g_Caption[256];
 HINSTANCE g_InstallInstance;
-HWND g_InstallOwner;   // none
+HWND g_InstallOwner;  // none
 char g_InstallDir[PATH_MAX_BYTES];
 int g_Installed;
 HWND g_ProgressDlg;
@@ -44,18 +44,12 @@ WIN_INSTALL_FS g_JobFs;
 WIN_PROGRESS_VIEW g_JobView;
 INSTALL_JOB g_Job;
 
-const char* Install_GetModuleDir()
-{
-    return g_ModuleDir;
-}
+const char* Install_GetModuleDir() { return g_ModuleDir; }
 
 const char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kDefaultCaption[] = "インストール";
 
-void CopyText(char* out, size_t size, const char* text)
-{
-    snprintf(out, size, "%s", text ? text : "");
-}
+void CopyText(char* out, size_t size, const char* text) { snprintf(out, size, "%s", text ? text : ""); }
 
 // Reads a string value; the key is opened for reading only. 0 ok; 1 when the key or value
 // cannot be read, is not a string, or does not fit the 256-byte buffer.
@@ -63,21 +57,17 @@ int Reg_ReadString(HKEY root, const char* subkey, const char* valueName, char* b
 {
     buffer[0] = 0;
     HKEY key;
-    if (RegOpenKeyExA(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return 1;
+    if (RegOpenKeyExA(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 1;
     char data[257];
     DWORD size = 256;
     DWORD kind = 0;
     LONG r = RegQueryValueExA(key, valueName, nullptr, &kind, reinterpret_cast<BYTE*>(data), &size);
     RegCloseKey(key);
-    if (r != ERROR_SUCCESS || (kind != REG_SZ && kind != REG_EXPAND_SZ) || size > 256)
-        return 1;
+    if (r != ERROR_SUCCESS || (kind != REG_SZ && kind != REG_EXPAND_SZ) || size > 256) return 1;
     data[size] = 0;
-    if (size > 0 && data[size - 1] != 0 && size == 256)
-        return 1;   // no room for the terminator
+    if (size > 0 && data[size - 1] != 0 && size == 256) return 1;  // no room for the terminator
     memcpy(buffer, data, size + 1);
-    if (type)
-        *type = kind;
+    if (type) *type = kind;
     return 0;
 }
 
@@ -100,8 +90,7 @@ int Disk_GetFreeSpaceMB(const char* root, uint32_t* mbOut, uint32_t* restOut)
     ULARGE_INTEGER available, total, free;
     *mbOut = 0;
     *restOut = 0;
-    if (!GetDiskFreeSpaceExA(root, &available, &total, &free))
-        return 1;
+    if (!GetDiskFreeSpaceExA(root, &available, &total, &free)) return 1;
     uint64_t mb = free.QuadPart >> 20;
     *mbOut = mb > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(mb);
     *restOut = static_cast<uint32_t>(free.QuadPart & 0xFFFFF);
@@ -112,8 +101,7 @@ uint32_t Install_GetFreeSpaceMB()
 {
     char root[4] = {g_InstallDir[0], ':', '\\', 0};
     uint32_t mb = 0, rest = 0;
-    if (!g_InstallDir[0] || Disk_GetFreeSpaceMB(root, &mb, &rest))
-        return 0;
+    if (!g_InstallDir[0] || Disk_GetFreeSpaceMB(root, &mb, &rest)) return 0;
     return mb;
 }
 
@@ -139,8 +127,7 @@ void Install_ReadFolder(HWND dialog)
 
 int CALLBACK Shell_BrowseFolderCallback(HWND window, UINT message, LPARAM, LPARAM data)
 {
-    if (message == BFFM_INITIALIZED && data)
-        SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    if (message == BFFM_INITIALIZED && data) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
     return 0;
 }
 
@@ -158,13 +145,11 @@ int Shell_BrowseFolder(HWND owner, const char* title, char* pathOut, const char*
     info.lpfn = Shell_BrowseFolderCallback;
     info.lParam = reinterpret_cast<LPARAM>(initialFolder);
     LPITEMIDLIST items = SHBrowseForFolderA(&info);
-    if (!items)
-        return 2;
+    if (!items) return 2;
     char path[MAX_PATH] = {};
     BOOL ok = SHGetPathFromIDListA(items, path);
     CoTaskMemFree(items);
-    if (!ok || strlen(path) >= PATH_MAX_BYTES - 1)
-        return 2;
+    if (!ok || strlen(path) >= PATH_MAX_BYTES - 1) return 2;
     strcpy(pathOut, path);
     Path_AddBackslash(pathOut);
     return 0;
@@ -196,8 +181,7 @@ INT_PTR CALLBACK Install_FolderDlgProc(HWND dialog, UINT message, WPARAM wParam,
             if (File_GetSpecialFolder(dialog, 0x26, programFiles) == 0) {
                 int n = snprintf(proposal, sizeof proposal, "%s%s\\", programFiles,
                                  g_Ini->GetString(INSTALL_LINE_PRODUCT, 1));
-                if (n < 0 || n >= PATH_MAX_BYTES)
-                    proposal[0] = 0;
+                if (n < 0 || n >= PATH_MAX_BYTES) proposal[0] = 0;
                 SetDlgItemTextA(dialog, IDC_INSTALL_FOLDER_EDIT, proposal);
             }
             CopyText(g_InstallDir, sizeof g_InstallDir, proposal);
@@ -209,20 +193,17 @@ INT_PTR CALLBACK Install_FolderDlgProc(HWND dialog, UINT message, WPARAM wParam,
         SetDlgItemTextA(dialog, IDC_INSTALL_REQUIRED_MB, text);
         SetFocus(GetDlgItem(dialog, IDCANCEL));
         Install_ShowFreeSpace(dialog);
-        return FALSE;   // the focus is set
+        return FALSE;  // the focus is set
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
             // Enter reaches here even while Start is disabled.
-            if (!IsWindowEnabled(GetDlgItem(dialog, IDOK)))
-                return TRUE;
+            if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return TRUE;
             Install_ReadFolder(dialog);
             EndDialog(dialog, 0);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 1);
-            return TRUE;
+        case IDCANCEL: EndDialog(dialog, 1); return TRUE;
         case IDC_INSTALL_FOLDER_EDIT:
             Install_ReadFolder(dialog);
             Install_ShowFreeSpace(dialog);
@@ -273,7 +254,7 @@ INT_PTR CALLBACK Install_ProgressDlgProc(HWND dialog, UINT message, WPARAM wPara
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
-            g_Cancel = 1;   // the job stops before its next file
+            g_Cancel = 1;  // the job stops before its next file
             return TRUE;
         }
         break;
@@ -304,8 +285,7 @@ int Install_Run()
         MessageBoxA(g_InstallOwner, "ダイアログを表示できませんでした。", g_Caption, MB_OK | MB_ICONWARNING);
         return 0;
     }
-    if (r == 1)
-        return 0;
+    if (r == 1) return 0;
     r = DialogBoxParamA(g_InstallInstance, MAKEINTRESOURCEA(IDD_INSTALL_PROGRESS), g_InstallOwner,
                         Install_ProgressDlgProc, 0);
     if (r == -1) {
@@ -321,7 +301,7 @@ int Install_Run()
     int running = 0;
     if (g_InstallWorker) {
         running = g_InstallWorker->Stop();
-        delete g_InstallWorker;   // a job left running keeps its own state
+        delete g_InstallWorker;  // a job left running keeps its own state
         g_InstallWorker = nullptr;
     }
     Debug_Printf("install: end.\n");
@@ -351,10 +331,8 @@ int Install_Main(void* instance, const char* commandLine)
     std::string path = std::string(g_ModuleDir) + "Program\\update.ini";
     char why[256] = "";
     int bad = g_Ini->Load(path.c_str(), 0, 3);
-    if (bad)
-        CopyText(why, sizeof why, "table: cannot be read");
-    else
-        bad = Install_CheckTable(*g_Ini, why);
+    if (bad) CopyText(why, sizeof why, "table: cannot be read");
+    else bad = Install_CheckTable(*g_Ini, why);
     const char* caption = g_Ini->GetString(INSTALL_LINE_CAPTION, 0);
     CopyText(g_Caption, sizeof g_Caption, caption ? caption : kDefaultCaption);
     if (bad) {
@@ -367,12 +345,11 @@ int Install_Main(void* instance, const char* commandLine)
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);   // for the folder chooser
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for the folder chooser
 
     int jobRunning = Install_Run();
 
-    if (SUCCEEDED(com))
-        CoUninitialize();
+    if (SUCCEEDED(com)) CoUninitialize();
     if (!jobRunning) {
         delete g_Ini;
         g_Ini = nullptr;

@@ -8,28 +8,20 @@
 int File_SetReadOnly(const char* path, int on)
 {
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return 1;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 1;
     DWORD wanted = on ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (wanted == attributes)
-        return 0;
+    if (wanted == attributes) return 0;
     return SetFileAttributesA(path, wanted) ? 0 : 1;
 }
 
-int WIN_INSTALL_FS::Exists(const char* path)
-{
-    return File_IsMissing(path) ? 0 : 1;
-}
+int WIN_INSTALL_FS::Exists(const char* path) { return File_IsMissing(path) ? 0 : 1; }
 
 int WIN_INSTALL_FS::Copy(const char* destination, const char* source)
 {
     return CopyFileA(source, destination, FALSE) ? 0 : 1;
 }
 
-int WIN_INSTALL_FS::CreateDirectoryTree(const char* path)
-{
-    return File_CreateDirectoryTree(path);
-}
+int WIN_INSTALL_FS::CreateDirectoryTree(const char* path) { return File_CreateDirectoryTree(path); }
 
 int WIN_INSTALL_FS::Move(const char* from, const char* to, int replace)
 {
@@ -37,15 +29,9 @@ int WIN_INSTALL_FS::Move(const char* from, const char* to, int replace)
     return MoveFileExA(from, to, flags) ? 0 : 1;
 }
 
-int WIN_INSTALL_FS::Delete(const char* path)
-{
-    return File_Delete(path, 0);
-}
+int WIN_INSTALL_FS::Delete(const char* path) { return File_Delete(path, 0); }
 
-int WIN_INSTALL_FS::SetReadOnly(const char* path, int on)
-{
-    return File_SetReadOnly(path, on);
-}
+int WIN_INSTALL_FS::SetReadOnly(const char* path, int on) { return File_SetReadOnly(path, on); }
 
 void WIN_PROGRESS_VIEW::SetProgressRange(int maximum)
 {
@@ -59,15 +45,9 @@ void WIN_PROGRESS_VIEW::SetProgressPos(int position)
     SendMessageA(GetDlgItem(dialog, IDC_INSTALL_PROGRESS), PBM_SETPOS, position, 0);
 }
 
-void WIN_PROGRESS_VIEW::SetStatusText(const char* text)
-{
-    SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, text);
-}
+void WIN_PROGRESS_VIEW::SetStatusText(const char* text) { SetDlgItemTextA(dialog, IDC_PROGRESS_STATUS, text); }
 
-void WIN_PROGRESS_VIEW::SetPercentText(const char* text)
-{
-    SetDlgItemTextA(dialog, IDC_PROGRESS_PERCENT, text);
-}
+void WIN_PROGRESS_VIEW::SetPercentText(const char* text) { SetDlgItemTextA(dialog, IDC_PROGRESS_PERCENT, text); }
 
 void WIN_PROGRESS_VIEW::ShowMessage(const char* text, int icon)
 {
@@ -75,12 +55,6 @@ void WIN_PROGRESS_VIEW::ShowMessage(const char* text, int icon)
     MessageBoxA(dialog, text, caption, type);
 }
 
-void WIN_PROGRESS_VIEW::End(int code)
-{
-    PostMessageA(dialog, WM_INSTALL_JOB_END, static_cast<WPARAM>(code), 0);
-}
+void WIN_PROGRESS_VIEW::End(int code) { PostMessageA(dialog, WM_INSTALL_JOB_END, static_cast<WPARAM>(code), 0); }
 
-void WIN_PROGRESS_VIEW::Sleep(uint32_t milliseconds)
-{
-    ::Sleep(milliseconds);
-}
+void WIN_PROGRESS_VIEW::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }

@@ -2,8 +2,18 @@
 #include "platform/gdiscreen.h"
 
 CGDI_SCREEN::CGDI_SCREEN(void* w)
-    : window(w), memoryDC(nullptr), bitmap(nullptr), oldBitmap(nullptr), width(0), height(0), bitsPerPixel(32),
-      externalBitmap(0), frameInfo(), marginX(0), marginY(0), bits(nullptr)
+    : window(w),
+      memoryDC(nullptr),
+      bitmap(nullptr),
+      oldBitmap(nullptr),
+      width(0),
+      height(0),
+      bitsPerPixel(32),
+      externalBitmap(0),
+      frameInfo(),
+      marginX(0),
+      marginY(0),
+      bits(nullptr)
 {
 }
 

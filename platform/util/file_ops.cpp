@@ -15,8 +15,7 @@ namespace {
 bool JoinPath(char* out, const char* a, const char* b, const char* c = "")
 {
     const size_t la = std::strlen(a), lb = std::strlen(b), lc = std::strlen(c);
-    if (la + lb + lc >= PATH_MAX_BYTES)
-        return false;
+    if (la + lb + lc >= PATH_MAX_BYTES) return false;
     std::memcpy(out, a, la);
     std::memcpy(out + la, b, lb);
     std::memcpy(out + la + lb, c, lc);
@@ -26,15 +25,13 @@ bool JoinPath(char* out, const char* a, const char* b, const char* c = "")
 
 bool PassesFilter(const char* name, CLIST* filter)
 {
-    if (!filter)
-        return true;
+    if (!filter) return true;
     char ext[PATH_MAX_BYTES];
     Path_GetExtension(ext, name, 1);
     const uint32_t n = filter->GetCount();
     for (uint32_t k = 0; k < n; ++k) {
         const char* want = static_cast<const char*>(filter->Get(k));
-        if (want && std::strcmp(ext, want) == 0)
-            return true;
+        if (want && std::strcmp(ext, want) == 0) return true;
     }
     return false;
 }
@@ -44,8 +41,7 @@ bool PassesFilter(const char* name, CLIST* filter)
 int File_CreateDirectoryTree(const char* path)
 {
     char copy[PATH_MAX_BYTES];
-    if (!path || !path[0] || std::strlen(path) >= PATH_MAX_BYTES)
-        return 1;
+    if (!path || !path[0] || std::strlen(path) >= PATH_MAX_BYTES) return 1;
     std::strcpy(copy, path);
 
     // Drop one trailing single-byte backslash.
@@ -61,10 +57,8 @@ int File_CreateDirectoryTree(const char* path)
         lastLength = n;
         p += n;
     }
-    if (last && lastLength == 1 && *last == '\\')
-        *last = 0;
-    if (!copy[0])
-        return 1;
+    if (last && lastLength == 1 && *last == '\\') *last = 0;
+    if (!copy[0]) return 1;
 
     // Each prefix before a single-byte backslash, outermost first; failures there are expected
     // (a drive prefix, a folder that exists).
@@ -85,29 +79,24 @@ int File_CreateDirectoryTree(const char* path)
 
 int File_CreateNew(const char* path)
 {
-    if (FileOs_CreateNewFile(path) == 0)
-        return 0;
+    if (FileOs_CreateNewFile(path) == 0) return 0;
     char folder[PATH_MAX_BYTES];
-    if (Path_GetDirectory(folder, path) == 0)
-        File_CreateDirectoryTree(folder);
+    if (Path_GetDirectory(folder, path) == 0) File_CreateDirectoryTree(folder);
     return FileOs_CreateNewFile(path);
 }
 
-int File_FindFiles(const char* folder, const char* pattern, const char* extension, CLIST* filter,
-                   CLIST* out, uint32_t firstKey, uint32_t flags)
+int File_FindFiles(const char* folder, const char* pattern, const char* extension, CLIST* filter, CLIST* out,
+                   uint32_t firstKey, uint32_t flags)
 {
     FILE_FIND_RESULT found;
     void* search = FileOs_FindFirst(folder, pattern, &found);
-    if (!search)
-        return 0;
+    if (!search) return 0;
     int added = 0;
     do {
-        if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0)
-            continue;
+        if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
         FIND_ENTRY entry;
         // An entry whose path does not fit a path buffer is skipped, with what lies below it.
-        if (!JoinPath(entry.path, folder, found.name))
-            continue;
+        if (!JoinPath(entry.path, folder, found.name)) continue;
         const bool isDir = found.isDirectory != 0;
         const bool add = isDir ? (flags & FIND_DIRS) != 0
                                : (flags & FIND_FILES) != 0 && PassesFilter(found.name, filter);
@@ -118,17 +107,15 @@ int File_FindFiles(const char* folder, const char* pattern, const char* extensio
                 Path_StripExtension(item->name, found.name, 0);
                 item->hash = Str_Hash37(item->path);
                 item->isDirectory = isDir ? 1 : 0;
-                if (out->Set(firstKey + static_cast<uint32_t>(added), item) == 0)
-                    ++added;
-                else
-                    std::free(item);
+                if (out->Set(firstKey + static_cast<uint32_t>(added), item) == 0) ++added;
+                else std::free(item);
             }
         }
         if (isDir && (flags & FIND_RECURSE)) {
             char below[PATH_MAX_BYTES];
             if (JoinPath(below, folder, found.name, "\\"))
-                added += File_FindFiles(below, pattern, extension, filter, out,
-                                        firstKey + static_cast<uint32_t>(added), flags);
+                added += File_FindFiles(below, pattern, extension, filter, out, firstKey + static_cast<uint32_t>(added),
+                                        flags);
         }
     } while (FileOs_FindNext(search, &found) == 0);
     FileOs_FindClose(search);
@@ -145,15 +132,13 @@ int File_ListFiles(const char* folder, const char* extension, CLIST* filter, CLI
             char* copy = static_cast<char*>(std::malloc(n));
             if (copy) {
                 std::memcpy(copy, extension, n);
-                if (temporary->Append(copy) != 0)
-                    std::free(copy);
+                if (temporary->Append(copy) != 0) std::free(copy);
             }
             filter = temporary;
         }
     }
     char pattern[PATH_MAX_BYTES] = "*";
-    if (!filter && extension && std::strlen(extension) + 1 < PATH_MAX_BYTES)
-        std::strcat(pattern, extension);
+    if (!filter && extension && std::strlen(extension) + 1 < PATH_MAX_BYTES) std::strcat(pattern, extension);
 
     const uint32_t firstKey = out->GetCount();
     const int added = File_FindFiles(folder, pattern, extension, filter, out, firstKey, flags);

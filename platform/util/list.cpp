@@ -24,8 +24,7 @@ void CLIST::Clear()
 void* CLIST::Get(uint32_t key) const
 {
     for (LIST_NODE* node = first; node; node = node->next) {
-        if (node->key == key)
-            return node->data;
+        if (node->key == key) return node->data;
     }
     return nullptr;
 }
@@ -34,16 +33,13 @@ int CLIST::Set(uint32_t key, void* data)
 {
     Remove(key);
     LIST_NODE* node = new (std::nothrow) LIST_NODE;
-    if (!node)
-        return 1;
+    if (!node) return 1;
     node->prev = last;
     node->next = nullptr;
     node->key = key;
     node->data = data;
-    if (last)
-        last->next = node;
-    else
-        first = node;
+    if (last) last->next = node;
+    else first = node;
     last = node;
     ++count;
     return 0;
@@ -54,18 +50,12 @@ int CLIST::Append(void* data) { return Set(count, data); }
 void CLIST::Remove(uint32_t key)
 {
     LIST_NODE* node = first;
-    while (node && node->key != key)
-        node = node->next;
-    if (!node)
-        return;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        first = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        last = node->prev;
+    while (node && node->key != key) node = node->next;
+    if (!node) return;
+    if (node->prev) node->prev->next = node->next;
+    else first = node->next;
+    if (node->next) node->next->prev = node->prev;
+    else last = node->prev;
     std::free(node->data);
     delete node;
     --count;
@@ -84,6 +74,5 @@ int CLIST::Replace(uint32_t key, void* data)
 
 void CLIST::Renumber(uint32_t firstKey)
 {
-    for (LIST_NODE* node = first; node; node = node->next)
-        node->key = firstKey++;
+    for (LIST_NODE* node = first; node; node = node->next) node->key = firstKey++;
 }

@@ -22,11 +22,9 @@ const char* FindLast(const char* text, char ch, const char** end)
     const char* found = nullptr;
     const char* p = text;
     for (size_t n; (n = CharLength(p)) != 0; p += n) {
-        if (n == 1 && *p == ch)
-            found = p;
+        if (n == 1 && *p == ch) found = p;
     }
-    if (end)
-        *end = p;
+    if (end) *end = p;
     return found;
 }
 
@@ -47,10 +45,8 @@ int CopyBounded(char* out, const char* begin, const char* end)
 
 size_t Str_CharBytes(const char* p, const char* end)
 {
-    if ((end && p >= end) || *p == 0)
-        return 0;
-    if (!Str_IsLeadByte(static_cast<unsigned char>(*p)))
-        return 1;
+    if ((end && p >= end) || *p == 0) return 0;
+    if (!Str_IsLeadByte(static_cast<unsigned char>(*p))) return 1;
     return ((end && p + 1 >= end) || p[1] == 0) ? 1 : 2;
 }
 
@@ -93,8 +89,7 @@ int Path_StripExtension(char* out, const char* text, int fileNameOnly)
 void Str_ToLowerAscii(char* text)
 {
     for (size_t n; (n = CharLength(text)) != 0; text += n) {
-        if (n == 1 && *text >= 'A' && *text <= 'Z')
-            *text = static_cast<char>(*text - 'A' + 'a');
+        if (n == 1 && *text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
     }
 }
 
@@ -107,16 +102,12 @@ int Path_AddBackslash(char* text)
         last = p;
         lastLength = n;
     }
-    if (!last)
-        return 1;
-    if (lastLength == 1 && *last == '\\')
-        return 0;
+    if (!last) return 1;
+    if (lastLength == 1 && *last == '\\') return 0;
     // A dangling lead byte would swallow the backslash as its trail byte.
-    if (*p != 0)
-        return 1;
+    if (*p != 0) return 1;
     const size_t length = static_cast<size_t>(p - text);
-    if (length + 1 >= PATH_MAX_BYTES)
-        return 1;
+    if (length + 1 >= PATH_MAX_BYTES) return 1;
     text[length] = '\\';
     text[length + 1] = 0;
     return 0;
@@ -139,7 +130,6 @@ int Path_GetExtension(char* out, const char* text, int lower)
         out[0] = 0;
         return 0;
     }
-    if (lower)
-        Str_ToLowerAscii(out);
+    if (lower) Str_ToLowerAscii(out);
     return static_cast<int>(end - dot);
 }

@@ -107,9 +107,12 @@ public:
         typedef BOOL(WINAPI * ReleaseFn)(HWND, HANDLE);
         static HMODULE imm = LoadLibraryA("imm32.dll");
         if (!imm) return;
-        GetContextFn getContext = reinterpret_cast<GetContextFn>(reinterpret_cast<void*>(GetProcAddress(imm, "ImmGetContext")));
-        SetOpenFn setOpen = reinterpret_cast<SetOpenFn>(reinterpret_cast<void*>(GetProcAddress(imm, "ImmSetOpenStatus")));
-        ReleaseFn release = reinterpret_cast<ReleaseFn>(reinterpret_cast<void*>(GetProcAddress(imm, "ImmReleaseContext")));
+        GetContextFn getContext = reinterpret_cast<GetContextFn>(
+            reinterpret_cast<void*>(GetProcAddress(imm, "ImmGetContext")));
+        SetOpenFn setOpen = reinterpret_cast<SetOpenFn>(
+            reinterpret_cast<void*>(GetProcAddress(imm, "ImmSetOpenStatus")));
+        ReleaseFn release = reinterpret_cast<ReleaseFn>(
+            reinterpret_cast<void*>(GetProcAddress(imm, "ImmReleaseContext")));
         if (!getContext || !setOpen || !release) return;
         HWND hwnd = static_cast<HWND>(window);
         HANDLE ctx = getContext(hwnd);
@@ -129,7 +132,9 @@ public:
     }
     void PlaceWindow(DISPLAY_WINDOW window, int32_t x, int32_t y, int32_t w, int32_t h, DISPLAY_ORDER order) override
     {
-        HWND after = order == DISPLAY_ORDER_TOPMOST ? HWND_TOPMOST : order == DISPLAY_ORDER_TOP ? HWND_TOP : HWND_NOTOPMOST;
+        HWND after = order == DISPLAY_ORDER_TOPMOST ? HWND_TOPMOST
+                     : order == DISPLAY_ORDER_TOP   ? HWND_TOP
+                                                    : HWND_NOTOPMOST;
         SetWindowPos(static_cast<HWND>(window), after, x, y, w, h, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
     }
     void InvalidateAll() override { InvalidateRect(nullptr, nullptr, TRUE); }

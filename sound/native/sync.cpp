@@ -21,11 +21,13 @@ struct SOUND_THREAD {
 };
 
 namespace {
-std::mutex& Lock() {
+std::mutex& Lock()
+{
     static std::mutex m;
     return m;
 }
-std::condition_variable& Cond() {
+std::condition_variable& Cond()
+{
     static std::condition_variable c;
     return c;
 }
@@ -35,13 +37,15 @@ SOUND_EVENT* SoundEvent_Create() { return new SOUND_EVENT; }
 
 void SoundEvent_Close(SOUND_EVENT* event) { delete event; }
 
-void SoundEvent_Set(SOUND_EVENT* event) {
+void SoundEvent_Set(SOUND_EVENT* event)
+{
     std::lock_guard<std::mutex> g(Lock());
     event->signalled = true;
     Cond().notify_all();
 }
 
-void SoundEvent_Pulse(SOUND_EVENT* event) {
+void SoundEvent_Pulse(SOUND_EVENT* event)
+{
     std::lock_guard<std::mutex> g(Lock());
     if (event->waiters > 0) {
         event->signalled = true;
@@ -51,7 +55,8 @@ void SoundEvent_Pulse(SOUND_EVENT* event) {
 
 void* SoundEvent_GetHandle(SOUND_EVENT* event) { return event; }
 
-int SoundEvent_WaitAny(SOUND_EVENT* const* events, int count) {
+int SoundEvent_WaitAny(SOUND_EVENT* const* events, int count)
+{
     if (count <= 0) return -1;
     std::unique_lock<std::mutex> g(Lock());
     for (int i = 0; i < count; ++i) events[i]->waiters++;
@@ -71,7 +76,8 @@ int SoundEvent_WaitAny(SOUND_EVENT* const* events, int count) {
     return hit;
 }
 
-SOUND_THREAD* SoundThread_Start(SOUND_THREAD_PROC proc, void* arg) {
+SOUND_THREAD* SoundThread_Start(SOUND_THREAD_PROC proc, void* arg)
+{
     SOUND_THREAD* t = new SOUND_THREAD;
     t->proc = proc;
     t->arg = arg;
@@ -89,12 +95,14 @@ SOUND_THREAD* SoundThread_Start(SOUND_THREAD_PROC proc, void* arg) {
 
 bool SoundThread_IsAlive(SOUND_THREAD* thread) { return !thread->done; }
 
-void SoundThread_Terminate(SOUND_THREAD* thread) {
+void SoundThread_Terminate(SOUND_THREAD* thread)
+{
     // A standard thread cannot be ended from outside; it is left to itself.
     if (thread->thread.joinable()) thread->thread.detach();
 }
 
-void SoundThread_Close(SOUND_THREAD* thread) {
+void SoundThread_Close(SOUND_THREAD* thread)
+{
     if (thread->thread.joinable()) {
         if (thread->done) {
             thread->thread.join();

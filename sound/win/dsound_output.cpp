@@ -13,11 +13,13 @@ namespace {
 class DSOUND_BUFFER : public ISOUND_BUFFER {
 public:
     explicit DSOUND_BUFFER(IDirectSoundBuffer8* b) : buffer(b) {}
-    ~DSOUND_BUFFER() override {
+    ~DSOUND_BUFFER() override
+    {
         if (notify) notify->Release();
         buffer->Release();
     }
-    int Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2) override {
+    int Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2) override
+    {
         DWORD a = 0, b = 0;
         HRESULT hr = buffer->Lock(offset, bytes, p1, &a, p2, &b, 0);
         if (hr == DSERR_BUFFERLOST) {
@@ -28,33 +30,38 @@ public:
         *n2 = b;
         return FAILED(hr) ? 1 : 0;
     }
-    int Unlock(void* p1, uint32_t n1, void* p2, uint32_t n2) override {
+    int Unlock(void* p1, uint32_t n1, void* p2, uint32_t n2) override
+    {
         return FAILED(buffer->Unlock(p1, n1, p2, n2)) ? 1 : 0;
     }
     int Play(int looping) override { return FAILED(buffer->Play(0, 0, looping ? DSBPLAY_LOOPING : 0)) ? 1 : 0; }
     int Stop() override { return FAILED(buffer->Stop()) ? 1 : 0; }
     int SetCurrentPosition(uint32_t offset) override { return FAILED(buffer->SetCurrentPosition(offset)) ? 1 : 0; }
-    int GetCurrentPosition(uint32_t* play, uint32_t* write) override {
+    int GetCurrentPosition(uint32_t* play, uint32_t* write) override
+    {
         DWORD p = 0, w = 0;
         HRESULT hr = buffer->GetCurrentPosition(&p, &w);
         *play = p;
         *write = w;
         return FAILED(hr) ? 1 : 0;
     }
-    int GetPlaying(int* playing) override {
+    int GetPlaying(int* playing) override
+    {
         DWORD status = 0;
         if (FAILED(buffer->GetStatus(&status))) return 1;
         *playing = (status & DSBSTATUS_PLAYING) ? 1 : 0;
         return 0;
     }
     int SetVolume(int32_t v) override { return FAILED(buffer->SetVolume(v)) ? 1 : 0; }
-    int GetVolume(int32_t* v) override {
+    int GetVolume(int32_t* v) override
+    {
         LONG x = 0;
         HRESULT hr = buffer->GetVolume(&x);
         *v = x;
         return FAILED(hr) ? 1 : 0;
     }
-    int SetNotificationPositions(const uint32_t* offsets, int count, SOUND_EVENT* event) override {
+    int SetNotificationPositions(const uint32_t* offsets, int count, SOUND_EVENT* event) override
+    {
         if (!notify) {
             if (FAILED(buffer->QueryInterface(IID_IDirectSoundNotify8, reinterpret_cast<void**>(&notify)))) {
                 notify = nullptr;
@@ -79,12 +86,14 @@ private:
 class DSOUND_OUTPUT : public ISOUND_OUTPUT {
 public:
     DSOUND_OUTPUT() { com = SUCCEEDED(CoInitialize(nullptr)); }
-    ~DSOUND_OUTPUT() override {
+    ~DSOUND_OUTPUT() override
+    {
         if (ds) ds->Release();
         if (com) CoUninitialize();
     }
 
-    int Create(void* window) override {
+    int Create(void* window) override
+    {
         if (ds) return 0;
         if (FAILED(CoCreateInstance(CLSID_DirectSound8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectSound8,
                                     reinterpret_cast<void**>(&ds)))) {
@@ -125,7 +134,8 @@ public:
         return 0;
     }
 
-    ISOUND_BUFFER* CreateBuffer(const PCM_FORMAT& f, uint32_t bytes, SOUND_BUFFER_KIND kind) override {
+    ISOUND_BUFFER* CreateBuffer(const PCM_FORMAT& f, uint32_t bytes, SOUND_BUFFER_KIND kind) override
+    {
         if (!ready) return nullptr;
         WAVEFORMATEX wf = {};
         wf.wFormatTag = f.formatTag;
@@ -140,8 +150,8 @@ public:
         desc.dwFlags = kind == SOUND_BUFFER_STREAM
                            ? (DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY |
                               DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2)
-                           : (DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLVOLUME |
-                              DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2);
+                           : (DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS |
+                              DSBCAPS_GETCURRENTPOSITION2);
         desc.dwBufferBytes = bytes;
         desc.lpwfxFormat = &wf;
         desc.guid3DAlgorithm = GUID_NULL;
@@ -151,7 +161,8 @@ public:
         HRESULT hr = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&b8));
         first->Release();
         if (FAILED(hr) || !b8) {
-            if (kind == SOUND_BUFFER_STREAM) Debug_Printf("[error] ストリーム用セカンダリバッファの作成に失敗しました。");
+            if (kind == SOUND_BUFFER_STREAM)
+                Debug_Printf("[error] ストリーム用セカンダリバッファの作成に失敗しました。");
             return nullptr;
         }
         return new DSOUND_BUFFER(b8);

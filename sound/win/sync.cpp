@@ -10,18 +10,21 @@ struct SOUND_THREAD {
 };
 
 namespace {
-DWORD WINAPI ThreadEntry(LPVOID p) {
+DWORD WINAPI ThreadEntry(LPVOID p)
+{
     SOUND_THREAD* t = static_cast<SOUND_THREAD*>(p);
     return t->proc(t->arg);
 }
 }  // namespace
 
-SOUND_EVENT* SoundEvent_Create() {
+SOUND_EVENT* SoundEvent_Create()
+{
     HANDLE h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     return reinterpret_cast<SOUND_EVENT*>(h);
 }
 
-void SoundEvent_Close(SOUND_EVENT* event) {
+void SoundEvent_Close(SOUND_EVENT* event)
+{
     if (event) CloseHandle(reinterpret_cast<HANDLE>(event));
 }
 
@@ -31,7 +34,8 @@ void SoundEvent_Pulse(SOUND_EVENT* event) { PulseEvent(reinterpret_cast<HANDLE>(
 
 void* SoundEvent_GetHandle(SOUND_EVENT* event) { return event; }
 
-int SoundEvent_WaitAny(SOUND_EVENT* const* events, int count) {
+int SoundEvent_WaitAny(SOUND_EVENT* const* events, int count)
+{
     if (count <= 0 || count > 8) return -1;
     HANDLE h[8];
     for (int i = 0; i < count; ++i) h[i] = reinterpret_cast<HANDLE>(events[i]);
@@ -42,7 +46,8 @@ int SoundEvent_WaitAny(SOUND_EVENT* const* events, int count) {
     }
 }
 
-SOUND_THREAD* SoundThread_Start(SOUND_THREAD_PROC proc, void* arg) {
+SOUND_THREAD* SoundThread_Start(SOUND_THREAD_PROC proc, void* arg)
+{
     SOUND_THREAD* t = new SOUND_THREAD{nullptr, proc, arg};
     t->handle = CreateThread(nullptr, 0, ThreadEntry, t, CREATE_SUSPENDED, nullptr);
     if (!t->handle) {
@@ -53,14 +58,16 @@ SOUND_THREAD* SoundThread_Start(SOUND_THREAD_PROC proc, void* arg) {
     return t;
 }
 
-bool SoundThread_IsAlive(SOUND_THREAD* thread) {
+bool SoundThread_IsAlive(SOUND_THREAD* thread)
+{
     DWORD code = 0;
     return GetExitCodeThread(thread->handle, &code) && code == STILL_ACTIVE;
 }
 
 void SoundThread_Terminate(SOUND_THREAD* thread) { TerminateThread(thread->handle, (DWORD)-1); }
 
-void SoundThread_Close(SOUND_THREAD* thread) {
+void SoundThread_Close(SOUND_THREAD* thread)
+{
     CloseHandle(thread->handle);
     delete thread;
 }

@@ -16,7 +16,8 @@ namespace {
 constexpr int kW = 1280;
 constexpr int kH = 720;
 
-const std::vector<uint8_t>& Picture() {
+const std::vector<uint8_t>& Picture()
+{
     static const std::vector<uint8_t> file = [] {
         std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
         uint32_t s = 1;
@@ -36,7 +37,8 @@ const std::vector<uint8_t>& Picture() {
     return file;
 }
 
-void BM_Decode24(benchmark::State& state) {
+void BM_Decode24(benchmark::State& state)
+{
     const std::vector<uint8_t>& file = Picture();
     std::vector<uint32_t> out(static_cast<size_t>(kW) * kH);
     for (auto _ : state) {
@@ -54,7 +56,8 @@ void BM_Decode24(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode24)->Unit(benchmark::kMicrosecond);
 
-void BM_MemcpyReference(benchmark::State& state) {
+void BM_MemcpyReference(benchmark::State& state)
+{
     std::vector<uint32_t> src(static_cast<size_t>(kW) * kH, 0x12345678u), dst(src.size());
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), src.size() * 4);
@@ -69,7 +72,8 @@ BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMicrosecond);
 // Keeps the time per iteration of each run to print the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& r : runs)
             if (r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
@@ -79,16 +83,18 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto d = reporter.times.find("BM_Decode24");
     auto m = reporter.times.find("BM_MemcpyReference");
     if (d != reporter.times.end() && m != reporter.times.end() && m->second > 0)
-        std::printf("decode 1280x720 24-bit: %.0f Mpixel/s, %.2f times the time of a memcpy of its "
-                    "output (%.0f vs %.0f us)\n",
-                    kW * kH / d->second, d->second / m->second, d->second, m->second);
+        std::printf(
+            "decode 1280x720 24-bit: %.0f Mpixel/s, %.2f times the time of a memcpy of its "
+            "output (%.0f vs %.0f us)\n",
+            kW * kH / d->second, d->second / m->second, d->second, m->second);
     benchmark::Shutdown();
     return 0;
 }

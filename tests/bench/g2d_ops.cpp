@@ -58,11 +58,13 @@ void Timed(benchmark::State& state, Fn fn)
 void BM_Memcpy(benchmark::State& state)
 {
     std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(static_cast<size_t>(kW) * kH, 2);
-    Timed(state, [&] { std::memcpy(b.data(), a.data(), a.size() * 4); benchmark::DoNotOptimize(b.data()); });
+    Timed(state, [&] {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+    });
 }
 
-void BM_Op(benchmark::State& state, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3,
-           bool randomAlpha)
+void BM_Op(benchmark::State& state, int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3, bool randomAlpha)
 {
     Scene scene(randomAlpha);
     Timed(state, [&] { scene.g.Blt(0, 1, 0, 0, 0, 0, kW, kH, op, p0, p1, p2, p3); });
@@ -126,14 +128,17 @@ void Paired(const char* what, const std::function<void()>& op, const std::functi
         bestOp = std::min(bestOp, Fastest(op, 5));
         bestRef = std::min(bestRef, Fastest(ref, 5));
     }
-    std::printf("  %-30s %8.1f Mpixel/s   %5.2fx %s (%.1f Mpixel/s)\n", what, kPixels / bestOp / 1e6,
-                bestRef / bestOp, refName, kPixels / bestRef / 1e6);
+    std::printf("  %-30s %8.1f Mpixel/s   %5.2fx %s (%.1f Mpixel/s)\n", what, kPixels / bestOp / 1e6, bestRef / bestOp,
+                refName, kPixels / bestRef / 1e6);
 }
 
 void PrintRatios()
 {
     std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 1), b(static_cast<size_t>(kW) * kH, 2);
-    auto memcpyRef = [&] { std::memcpy(b.data(), a.data(), a.size() * 4); benchmark::DoNotOptimize(b.data()); };
+    auto memcpyRef = [&] {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+    };
     std::printf("\nRatios at %dx%d, paired runs (higher is faster than the reference):\n", kW, kH);
     for (bool randomAlpha : {true, false}) {
         Scene scene(randomAlpha);
@@ -154,7 +159,8 @@ void PrintRatios()
             what += path == G2D_ALPHA_PATH_AVX2 ? ", AVX2)" : ", SSE2)";
 #if ENGINE_HAVE_PIXMAN
             PixmanScene px(randomAlpha);
-            Paired(what.c_str(), op(G2D_OP_ALPHA, 0, 0, 0, 0), [&] { px.Over(); }, "pixman OVER");
+            Paired(
+                what.c_str(), op(G2D_OP_ALPHA, 0, 0, 0, 0), [&] { px.Over(); }, "pixman OVER");
 #else
             Paired(what.c_str(), op(G2D_OP_ALPHA, 0, 0, 0, 0), memcpyRef, "memcpy");
 #endif

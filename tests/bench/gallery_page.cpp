@@ -44,9 +44,12 @@ struct AlbumBench {
     AlbumBench()
     {
         g_R = &g;
-        const struct { uint32_t first, count; int32_t w, h; } surfaces[] = {
-            {0, 1, kW, kH}, {4, 1, kW, kH}, {602, 20, 120, 90}, {623, 1, kW, kH}, {624, 1, 120, 90},
-            {625, 1, 20, 300}, {626, 1, 20, 30}, {627, 56, 80, 40},
+        const struct {
+            uint32_t first, count;
+            int32_t w, h;
+        } surfaces[] = {
+            {0, 1, kW, kH},    {4, 1, kW, kH},    {602, 20, 120, 90}, {623, 1, kW, kH},
+            {624, 1, 120, 90}, {625, 1, 20, 300}, {626, 1, 20, 30},   {627, 56, 80, 40},
         };
         for (const auto& s : surfaces)
             for (uint32_t i = 0; i < s.count; i++) {
@@ -54,7 +57,10 @@ struct AlbumBench {
                 g.FillSurface(s.first + i, uint8_t(i * 9), 100, 200, 255);
             }
         SCREEN_SERVICES& sv = g_ScreenServices;
-        sv.getMousePos = [](int32_t* x, int32_t* y) { *x = g_MouseX; *y = g_MouseY; };
+        sv.getMousePos = [](int32_t* x, int32_t* y) {
+            *x = g_MouseX;
+            *y = g_MouseY;
+        };
         sv.inputUpdate = [](int32_t) {};
         sv.stampPresses = [](int32_t) {};
         sv.clearStamps = [] {};
@@ -73,7 +79,10 @@ struct AlbumBench {
             return 0;
         };
         sv.surfaceSize = [](uint32_t id, int32_t* w, int32_t* h) { return g_R->GetSurfaceSize(id, w, h); };
-        sv.screenSize = [](int32_t* w, int32_t* h) { *w = kW; *h = kH; };
+        sv.screenSize = [](int32_t* w, int32_t* h) {
+            *w = kW;
+            *h = kH;
+        };
 
         // One character of 40 rows, 20 a page, every picture seen.
         std::vector<uint8_t> entry(32 + sizeof(ALBUM_CONFIG), 0);

@@ -47,7 +47,7 @@ enum : int32_t {
     FID_BACKGROUND = 0,
     FID_FADE_FROM = 1,
     FID_FADE_TO = 2,
-    FID_CHARACTER = 3,   // 3 to 6: four figures, each shown twice
+    FID_CHARACTER = 3,  // 3 to 6: four figures, each shown twice
     FID_INSET = 7,
     FID_WINDOW = 8,
     FID_SHEET = 9,
@@ -57,8 +57,8 @@ enum : int32_t {
 // Layers: the cross-fade's work layer n takes its two pictures from layers n + 1 and n + 2.
 enum : int32_t {
     L_BACKGROUND = 0,
-    L_FADE = 1,   // 2 and 3 hold the pictures faded from and to
-    L_CHARACTER = 4,   // 4 to 11
+    L_FADE = 1,       // 2 and 3 hold the pictures faded from and to
+    L_CHARACTER = 4,  // 4 to 11
     L_INSET = 12,
     L_SHEET = 13,
     L_WINDOW = 14,
@@ -120,7 +120,8 @@ struct HeavyScene {
         pics[FID_BACKGROUND] = DemoPic_Make(DEMO_FID_BACKGROUND, kW, kH);
         pics[FID_FADE_FROM] = Overlay(1);
         pics[FID_FADE_TO] = Overlay(2);
-        for (int i = 0; i < 4; ++i) pics[FID_CHARACTER + i] = Picture(560 + 40 * i, 900 + 30 * i, TEST_PICTURE_FIGURE, 10 + i);
+        for (int i = 0; i < 4; ++i)
+            pics[FID_CHARACTER + i] = Picture(560 + 40 * i, 900 + 30 * i, TEST_PICTURE_FIGURE, 10 + i);
         pics[FID_INSET] = Picture(480, 270, TEST_PICTURE_FIGURE, 20);
         pics[FID_WINDOW] = DemoPic_Make(DEMO_FID_WINDOW, kW, kH);
         pics[FID_SHEET] = Sheet();
@@ -314,12 +315,14 @@ void PrintFigures()
         std::memcpy(b.data(), a.data(), a.size() * 4);
         benchmark::DoNotOptimize(b.data());
     };
-    std::printf("\nHeavy frame at %dx%d, one core (thread time), paired with memcpy of the frame, fastest of 60:\n", kW, kH);
+    std::printf("\nHeavy frame at %dx%d, one core (thread time), paired with memcpy of the frame, fastest of 60:\n", kW,
+                kH);
     const G2D_ALPHA_PATH chosen = G2D_GetAlphaPath();
     for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2}) {
         if (G2D_SetAlphaPath(path) != path) continue;
-        Paired(path == G2D_ALPHA_PATH_AVX2 ? "whole frame (AVX2 alpha rows)" : "whole frame (SSE2 alpha rows)",
-               [&] { scene.Frame(); }, memcpyRef);
+        Paired(
+            path == G2D_ALPHA_PATH_AVX2 ? "whole frame (AVX2 alpha rows)" : "whole frame (SSE2 alpha rows)",
+            [&] { scene.Frame(); }, memcpyRef);
     }
     G2D_SetAlphaPath(chosen);
     // The parts, each drawn alone onto the frame as the whole frame draws it.

@@ -37,12 +37,10 @@ struct SceneBench {
 
     SceneBench()
     {
-        const std::string dir =
-            (std::filesystem::temp_directory_path() / "engine_scene_bench").string();
+        const std::string dir = (std::filesystem::temp_directory_path() / "engine_scene_bench").string();
         std::filesystem::create_directories(dir);
         CDAT_WRITER w;
-        for (int i = 0; i < DEMO_GRAPHIC_COUNT; ++i)
-            w.Add(DemoPic_Bmp(DemoPic_Make(i, kW, kH)), DAT_STORE_LZSS);
+        for (int i = 0; i < DEMO_GRAPHIC_COUNT; ++i) w.Add(DemoPic_Bmp(DemoPic_Make(i, kW, kH)), DAT_STORE_LZSS);
         if (!w.WriteTo(dir + "/graphic.dat")) return;
         std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s/", dir.c_str());
         if (g_WorkMemory.Alloc(16) != 0) return;
@@ -94,9 +92,8 @@ struct SceneBench {
 // Wall time per iteration of the loop just run, as plain counters.
 void Report(benchmark::State& state, std::chrono::steady_clock::time_point t0)
 {
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-        static_cast<double>(state.iterations() ? state.iterations() : 1);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(state.iterations() ? state.iterations() : 1);
     state.counters["ms_per_frame"] = ms;
     state.counters["of_60Hz_frame"] = ms / kFrameMs;
 }
@@ -134,8 +131,8 @@ void BM_SceneFrameWithText(benchmark::State& state)
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         DemoScene_Frame();
-        scene.g.Blt(SURF_BACKBUFFER, SURF_MSG_LINE, scene.textX, scene.textY, 0, 0, kW, 64,
-                    G2D_OP_ALPHA | G2D_OP_CLIP, 0, 0, 0, 0);
+        scene.g.Blt(SURF_BACKBUFFER, SURF_MSG_LINE, scene.textX, scene.textY, 0, 0, kW, 64, G2D_OP_ALPHA | G2D_OP_CLIP,
+                    0, 0, 0, 0);
         benchmark::DoNotOptimize(scene.g.GetSurfaceBits(0)[kW * kH / 2]);
     }
     Report(state, t0);

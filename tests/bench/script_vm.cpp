@@ -55,11 +55,9 @@ uint32_t ExpectedSum(uint32_t step)
 {
     uint64_t s = 0;
     if (step == 0) {
-        for (uint64_t i = kCount / 2 + 1; i <= static_cast<uint64_t>(kCount); ++i)
-            s += i;
+        for (uint64_t i = kCount / 2 + 1; i <= static_cast<uint64_t>(kCount); ++i) s += i;
     } else {
-        for (uint64_t i = step; i <= static_cast<uint64_t>(kCount); i += step)
-            s += i;
+        for (uint64_t i = step; i <= static_cast<uint64_t>(kCount); i += step) s += i;
     }
     return static_cast<uint32_t>(s);
 }
@@ -68,8 +66,7 @@ uint32_t ExpectedSum(uint32_t step)
 // the add for the values that pass (step 0: jle and loop, and the add for half the values).
 double Instructions(uint32_t step)
 {
-    if (step == 0)
-        return 2.0 + 2.0 * kCount + kCount / 2;
+    if (step == 0) return 2.0 + 2.0 * kCount + kCount / 2;
     return 2.0 + 4.0 * kCount + kCount / step;
 }
 
@@ -83,8 +80,7 @@ std::string ScriptFile(const LOOP& loop)
         std::abort();
     }
     FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f))
-        std::abort();
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f)) std::abort();
     return name;
 }
 
@@ -96,41 +92,34 @@ void BM_ScriptVmVsLua(benchmark::State& state)
     const LOOP& loop = kLoops[state.range(0)];
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    if (luaL_loadstring(L, loop.lua) != LUA_OK)
-        std::abort();
+    if (luaL_loadstring(L, loop.lua) != LUA_OK) std::abort();
     CSCRIPT vm(".\\");
     CSCRIPT plain(".\\");
     plain.SetFastPath(false);
     const std::string file = ScriptFile(loop);
     double luaSeconds = 0, vmSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
-        lua_pushvalue(L, -1);   // the compiled chunk stays below for the next round
+        lua_pushvalue(L, -1);  // the compiled chunk stays below for the next round
         auto start = std::chrono::steady_clock::now();
-        if (lua_pcall(L, 0, 1, 0) != LUA_OK)
-            std::abort();
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) std::abort();
         luaSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const lua_Integer sum = lua_tointeger(L, -1);
         lua_pop(L, 1);
-        if (static_cast<uint32_t>(sum) != ExpectedSum(loop.step))
-            std::abort();
+        if (static_cast<uint32_t>(sum) != ExpectedSum(loop.step)) std::abort();
 
         vm.FreeAllTasks();
-        if (vm.Load(0, file.c_str(), -1, 1))
-            std::abort();
+        if (vm.Load(0, file.c_str(), -1, 1)) std::abort();
         start = std::chrono::steady_clock::now();
-        const int r = vm.Run(1.0f, 0);   // the loop runs within one sweep to the end of the code
+        const int r = vm.Run(1.0f, 0);  // the loop runs within one sweep to the end of the code
         vmSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (r != 1 || vm.GetTaskReg(0, 1) != ExpectedSum(loop.step))
-            std::abort();
+        if (r != 1 || vm.GetTaskReg(0, 1) != ExpectedSum(loop.step)) std::abort();
 
         plain.FreeAllTasks();
-        if (plain.Load(0, file.c_str(), -1, 1))
-            std::abort();
+        if (plain.Load(0, file.c_str(), -1, 1)) std::abort();
         start = std::chrono::steady_clock::now();
         const int rp = plain.Run(1.0f, 0);
         plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (rp != 1 || plain.GetTaskReg(0, 1) != ExpectedSum(loop.step))
-            std::abort();
+        if (rp != 1 || plain.GetTaskReg(0, 1) != ExpectedSum(loop.step)) std::abort();
     }
     lua_close(L);
     const double n = static_cast<double>(state.iterations());

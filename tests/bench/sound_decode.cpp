@@ -19,7 +19,8 @@ const double kSeconds = 60.0;
 struct Files {
     std::string dir = "/tmp/snd_bench";
     std::string pcm = dir + "/pcm.wav", ima = dir + "/ima.wav", ogg = dir + "/ogg.ogg";
-    Files() {
+    Files()
+    {
         std::string synth = " synth 60 sine 300:3000 sine 440 vol 0.7";
         if (system(("mkdir -p " + dir).c_str()) != 0 ||
             system(("sox -R -n -r 44100 -c 2 -b 16 -e signed " + pcm + synth).c_str()) != 0 ||
@@ -29,18 +30,21 @@ struct Files {
     }
 };
 
-Files& Data() {
+Files& Data()
+{
     static Files f;
     return f;
 }
 
-std::map<std::string, double>& Measured() {
+std::map<std::string, double>& Measured()
+{
     static std::map<std::string, double> m;
     return m;
 }
 
 template <class F>
-void Run(benchmark::State& state, const std::string& name, const std::string& ref, F&& once) {
+void Run(benchmark::State& state, const std::string& name, const std::string& ref, F&& once)
+{
     Data();
     std::vector<uint8_t> out(60 * 44100 * 4 + 65536);
     const auto start = std::chrono::steady_clock::now();
@@ -57,7 +61,8 @@ void Run(benchmark::State& state, const std::string& name, const std::string& re
     if (it != Measured().end() && name != ref) state.counters["vs_sox"] = it->second / s;
 }
 
-void Sox(benchmark::State& state, const std::string& file, const std::string& name) {
+void Sox(benchmark::State& state, const std::string& file, const std::string& name)
+{
     Run(state, name, name, [&](std::vector<uint8_t>&) {
         if (system(("sox " + file + " -e signed -b 16 -t raw /dev/null").c_str()) != 0) abort();
     });
@@ -67,7 +72,8 @@ void BM_SoxPcm(benchmark::State& state) { Sox(state, Data().pcm, "sox_pcm"); }
 void BM_SoxAdpcm(benchmark::State& state) { Sox(state, Data().ima, "sox_ima"); }
 void BM_SoxOgg(benchmark::State& state) { Sox(state, Data().ogg, "sox_ogg"); }
 
-void BM_LoaderPcm(benchmark::State& state) {
+void BM_LoaderPcm(benchmark::State& state)
+{
     Run(state, "pcm", "sox_pcm", [](std::vector<uint8_t>& out) {
         CSOUND_LOADER_PCM l;
         if (!l.Open(Data().pcm.c_str(), nullptr, 0, 0)) abort();
@@ -77,7 +83,8 @@ void BM_LoaderPcm(benchmark::State& state) {
     });
 }
 
-void BM_LoaderAdpcm(benchmark::State& state) {
+void BM_LoaderAdpcm(benchmark::State& state)
+{
     Run(state, "ima", "sox_ima", [](std::vector<uint8_t>& out) {
         CSOUND_LOADER_ADPCM l;
         if (!l.Open(Data().ima.c_str(), nullptr, 0, 0) || out.size() < l.GetDataSize()) abort();
@@ -85,7 +92,8 @@ void BM_LoaderAdpcm(benchmark::State& state) {
     });
 }
 
-void BM_LoaderAdpcmStreamed(benchmark::State& state) {
+void BM_LoaderAdpcmStreamed(benchmark::State& state)
+{
     // The way a stream reads it: block by block, in 55128-byte pieces.
     Run(state, "ima_stream", "sox_ima", [](std::vector<uint8_t>& out) {
         CSOUND_LOADER_ADPCM l;
@@ -96,7 +104,8 @@ void BM_LoaderAdpcmStreamed(benchmark::State& state) {
     });
 }
 
-void BM_LoaderOgg(benchmark::State& state) {
+void BM_LoaderOgg(benchmark::State& state)
+{
     Run(state, "ogg", "sox_ogg", [](std::vector<uint8_t>& out) {
         CSOUND_LOADER_OGG l;
         if (!l.Open(Data().ogg.c_str(), nullptr, 0, 0)) abort();

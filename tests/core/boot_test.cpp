@@ -89,7 +89,7 @@ protected:
 
     std::string folder;
     FakeOs os;
-    FAKE_OUTPUT* output = nullptr;   // owned by the manager
+    FAKE_OUTPUT* output = nullptr;  // owned by the manager
     SYSTEM_CONFIG savedConfig;
 };
 
@@ -103,7 +103,7 @@ protected:
         g_Env.running = 1;
         g_CfgSystem.flags = 0;
         for (int32_t& s : g_CfgSystem.systemSound) s = -1;
-        for (int32_t& f : g_CfgSystem.systemFontSource) f = -1;   // GDI fonts
+        for (int32_t& f : g_CfgSystem.systemFontSource) f = -1;  // GDI fonts
         ASSERT_EQ(g_WorkMemory.Alloc(1), 0);
         g_Worker = new CTHREAD;
         ASSERT_EQ(g_Worker->Create(0), 0);
@@ -144,9 +144,9 @@ protected:
 TEST_F(BootModeTest, LoadsEverythingAndHandsOverToTheGame)
 {
     WriteAll();
-    g_CfgSystem.systemSound[0] = 0;    // decide
-    g_CfgSystem.systemSound[2] = 1;    // select
-    g_CfgSystem.systemSound[4] = 2;    // start: not a sound, its channel stays empty
+    g_CfgSystem.systemSound[0] = 0;  // decide
+    g_CfgSystem.systemSound[2] = 1;  // select
+    g_CfgSystem.systemSound[4] = 2;  // start: not a sound, its channel stays empty
     // A game sound from before the boot is released when the boot ends; system sounds are not.
     LoadTone(12, SOUND_GROUP_SE);
 
@@ -160,7 +160,7 @@ TEST_F(BootModeTest, LoadsEverythingAndHandsOverToTheGame)
     EXPECT_EQ(g_Archives[ARCHIVE_FONT], nullptr);
     EXPECT_EQ(Dat_FindOpen(Base("font.dat").c_str()), nullptr);
     ASSERT_NE(g_Archives[ARCHIVE_GRAPHIC], nullptr);
-    EXPECT_EQ(g_Archives[ARCHIVE_GRAPHIC]->GetCachedEnd(), 0u);   // the pictures' cache is freed
+    EXPECT_EQ(g_Archives[ARCHIVE_GRAPHIC]->GetCachedEnd(), 0u);  // the pictures' cache is freed
     ASSERT_NE(g_Archives[ARCHIVE_SOUND], nullptr);
     EXPECT_EQ(Dat_FindOpen(Base("sound.dat").c_str()), g_Archives[ARCHIVE_SOUND]);
     for (int slot : {2, 4, 5, 6, 7}) EXPECT_EQ(g_Archives[slot], nullptr) << slot;
@@ -169,7 +169,11 @@ TEST_F(BootModeTest, LoadsEverythingAndHandsOverToTheGame)
     for (uint32_t i = 0; i < 3; i++) EXPECT_TRUE(g_ScriptArchive->IsCached(i)) << i;
     EXPECT_EQ(g_ScriptArchive->GetCachedEntry(2)[2], 15);
 
-    const struct { int32_t ch; int16_t state; int32_t entry; } kChannels[] = {
+    const struct {
+        int32_t ch;
+        int16_t state;
+        int32_t entry;
+    } kChannels[] = {
         {1, SOUND_STATE_STOPPED, 0}, {2, SOUND_STATE_EMPTY, 0}, {3, SOUND_STATE_STOPPED, 1},
         {4, SOUND_STATE_EMPTY, 0},   {5, SOUND_STATE_EMPTY, 0}, {12, SOUND_STATE_EMPTY, 0},
     };
@@ -189,11 +193,11 @@ TEST_F(BootModeTest, MissingOrBrokenArchives)
 {
     const struct {
         const char* name;
-        const char* remove;        // file taken away after WriteAll
+        const char* remove;  // file taken away after WriteAll
         uint32_t flags;
         bool scriptWithoutEntries;
-        bool noSystemSounds;       // all five ids -1
-        bool atlasFont;            // system font 0 from font.dat entry 0, which is no atlas
+        bool noSystemSounds;  // all five ids -1
+        bool atlasFont;       // system font 0 from font.dat entry 0, which is no atlas
         bool handsOver;
         bool fontOpen, graphicOpen, soundOpen;
     } kCases[] = {
@@ -302,7 +306,7 @@ TEST_F(BootModeTest, SystemPicturesIntoTheirSurfacesAndABlackFrame)
     for (int i = 0; i < 52; i++) {
         int32_t w = 0, h = 0;
         const bool loaded = G2D_GetSurfaceSize(SURF_SYSTEM_IMAGE + i, &w, &h) == 0;
-        const bool expected = i != 5 && i != 6 && i < 50;   // only entries 0 to 49 are system pictures
+        const bool expected = i != 5 && i != 6 && i < 50;  // only entries 0 to 49 are system pictures
         EXPECT_EQ(loaded, expected) << "entry " << i;
         if (loaded) {
             EXPECT_EQ(w * 100 + h, (2 + i) * 100 + 3) << "entry " << i;
@@ -319,7 +323,7 @@ protected:
     void SetUp() override
     {
         SoundFixture::SetUp();
-        g_ModeManager = new CMODE_MANAGER(MODE_SLOTS);   // no mode functions: only the current id counts
+        g_ModeManager = new CMODE_MANAGER(MODE_SLOTS);  // no mode functions: only the current id counts
         g_Env.running = 1;
         g_Env.windowActive = 1;
         g_Env.appActive = 1;
@@ -373,11 +377,11 @@ TEST_F(ActivationTest, ResumeFollowsTheModeAndKeepsScriptPauses)
         const bool menu = kMenu[mode];
         EXPECT_EQ(Sound_GetState(0), menu ? SOUND_STATE_PLAYING : SOUND_STATE_SUSPENDED);
         EXPECT_EQ(music->playing, menu);
-        EXPECT_EQ(Sound_GetState(1), SOUND_STATE_SUSPENDED);   // neither music nor the script's
+        EXPECT_EQ(Sound_GetState(1), SOUND_STATE_SUSPENDED);  // neither music nor the script's
         EXPECT_FALSE(se->playing);
         EXPECT_EQ(Sound_GetState(10), menu ? SOUND_STATE_SUSPENDED : SOUND_STATE_PLAYING);
         EXPECT_EQ(script->playing, !menu);
-        EXPECT_EQ(Sound_GetState(11), SOUND_STATE_PAUSED);     // the script paused it
+        EXPECT_EQ(Sound_GetState(11), SOUND_STATE_PAUSED);  // the script paused it
         EXPECT_FALSE(paused->playing);
     }
 }
@@ -411,7 +415,7 @@ protected:
     {
         SoundFixture::SetUp();
         g_FrameTimer = new CFRAME_TIMER(60.0f, 15.0f);
-        g_FrameTimer->SetFixedStep(1);   // one frame per tick, times the speed
+        g_FrameTimer->SetFixedStep(1);  // one frame per tick, times the speed
     }
     void TearDown() override
     {
@@ -423,9 +427,12 @@ protected:
 
 TEST_F(FrameSoundTest, FadesAdvanceByTheFramesTimeStep)
 {
-    const struct { float speed; int32_t frames; int ticksToEnd; } kCases[] = {
-        {1.0f, 15, 15},
-        {2.0f, 10, 5},    // the time step carries the game speed
+    const struct {
+        float speed;
+        int32_t frames;
+        int ticksToEnd;
+    } kCases[] = {
+        {1.0f, 15, 15}, {2.0f, 10, 5},  // the time step carries the game speed
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE("speed " + std::to_string(c.speed));
@@ -444,7 +451,7 @@ TEST_F(FrameSoundTest, FadesAdvanceByTheFramesTimeStep)
         EXPECT_EQ(last, 0);
         EXPECT_EQ(b->volume, -10000);
         EXPECT_NE(g_SoundChannels[SOUND_CH_SCRIPT].flags & SOUND_FLAG_FADING, 0);
-        System_Frame();   // the update after the end clears the flag
+        System_Frame();  // the update after the end clears the flag
         EXPECT_EQ(g_SoundChannels[SOUND_CH_SCRIPT].flags & SOUND_FLAG_FADING, 0);
         EXPECT_EQ(Sound_GetState(SOUND_CH_SCRIPT), SOUND_STATE_PLAYING);
         Sound_Release(SOUND_CH_SCRIPT);
@@ -459,11 +466,11 @@ TEST_F(FrameSoundTest, EndedSoundsSetToFreeThemselvesAreReleased)
     Sound_Play(SOUND_CH_SCRIPT + 1, 0, -1, -1);
     g_Sound->SetAutoUnload(SOUND_CH_SCRIPT, 1);
 
-    System_Frame();   // still playing: nothing happens
+    System_Frame();  // still playing: nothing happens
     EXPECT_EQ(Sound_GetState(SOUND_CH_SCRIPT), SOUND_STATE_PLAYING);
     ASSERT_EQ(output->live.size(), 2u);
 
-    freed->Advance(static_cast<uint32_t>(freed->memory.size()));   // both play to their end
+    freed->Advance(static_cast<uint32_t>(freed->memory.size()));  // both play to their end
     kept->Advance(static_cast<uint32_t>(kept->memory.size()));
     ASSERT_FALSE(freed->playing);
     System_Frame();

@@ -45,14 +45,13 @@ protected:
 
 TEST_F(ConfigTest, ReadsSystemBlockAndKeepsModeBlocks)
 {
-    ASSERT_TRUE(WriteConfig(folder, BaseConfigText() +
-                                        "flags = 0x1000010\n"
-                                        "confirmQuit = 1\n"
-                                        "iconFile = icon\\game.ico\n"
-                                        "helpBar = 1 2 3\n"
-                                        "gamePad = 1\n"
-                                        "[title]\n@0 u32 = 0x11223344\n@2108 u32 = 7\n"
-                                        "[map]\n@18400 u32 = 9\n"));
+    ASSERT_TRUE(WriteConfig(folder, BaseConfigText() + "flags = 0x1000010\n"
+                                                       "confirmQuit = 1\n"
+                                                       "iconFile = icon\\game.ico\n"
+                                                       "helpBar = 1 2 3\n"
+                                                       "gamePad = 1\n"
+                                                       "[title]\n@0 u32 = 0x11223344\n@2108 u32 = 7\n"
+                                                       "[map]\n@18400 u32 = 9\n"));
     ASSERT_EQ(Config_Load(), 0);
     EXPECT_EQ(g_CfgSystem.flags, 0x1000010u);
     EXPECT_STREQ(g_CfgSystem.windowTitle, "TestGame (64-bit)");
@@ -95,10 +94,7 @@ struct Hostile {
     size_t cutTo;
 };
 
-void PutU32(std::vector<uint8_t>& e, uint32_t blockOffset, uint32_t v)
-{
-    memcpy(&e[32 + blockOffset], &v, 4);
-}
+void PutU32(std::vector<uint8_t>& e, uint32_t blockOffset, uint32_t v) { memcpy(&e[32 + blockOffset], &v, 4); }
 
 class ConfigHostileTest : public ConfigTest, public ::testing::WithParamInterface<Hostile> {};
 
@@ -143,10 +139,7 @@ TEST_F(ConfigTest, TwelveEntriesAreRefused)
     EXPECT_EQ(Config_Load(), 1);
 }
 
-TEST_F(ConfigTest, MissingFileIsRefused)
-{
-    EXPECT_EQ(Config_Load(), 1);
-}
+TEST_F(ConfigTest, MissingFileIsRefused) { EXPECT_EQ(Config_Load(), 1); }
 
 TEST_F(ConfigTest, DesktopQuestion)
 {
@@ -157,9 +150,9 @@ TEST_F(ConfigTest, DesktopQuestion)
         int result;
         bool asked;
     } cases[] = {
-        {800, 600, 0, 0, false},   // exactly as large: nothing asked
-        {799, 600, 1, 0, true},    // one pixel narrower, Yes goes on
-        {800, 599, 0, 2, true},    // one pixel lower, No ends
+        {800, 600, 0, 0, false},  // exactly as large: nothing asked
+        {799, 600, 1, 0, true},   // one pixel narrower, Yes goes on
+        {800, 599, 0, 2, true},   // one pixel lower, No ends
     };
     for (const Case& c : cases) {
         os.boxes.clear();
@@ -182,14 +175,14 @@ TEST_F(ConfigTest, DesktopQuestion)
 TEST(ConfigWriter, RefusesBadDescriptions)
 {
     const std::string bad[] = {
-        "windowTitle = x\n",                          // outside a section
-        "[nosuch]\n",                                 // unknown block
-        "[system]\nnosuch = 1\n",                     // unknown key
-        "[system]\nscreenWidth = wide\n",             // not a number
-        "[system]\nsystemSound = 1 2 3 4 5 6\n",      // too many values
-        "[title]\nscreenWidth = 1\n",                 // named keys only in the system block
-        "[title]\n@2110 u32 = 1\n",                   // past the block's end
-        "[home]\n@0 str 2000 = x\n",                  // text field past the end
+        "windowTitle = x\n",                      // outside a section
+        "[nosuch]\n",                             // unknown block
+        "[system]\nnosuch = 1\n",                 // unknown key
+        "[system]\nscreenWidth = wide\n",         // not a number
+        "[system]\nsystemSound = 1 2 3 4 5 6\n",  // too many values
+        "[title]\nscreenWidth = 1\n",             // named keys only in the system block
+        "[title]\n@2110 u32 = 1\n",               // past the block's end
+        "[home]\n@0 str 2000 = x\n",              // text field past the end
         "[system]\nmyGamesFolder = " + std::string(400, 'x') + "\n",
     };
     for (const std::string& text : bad) {
@@ -205,7 +198,8 @@ TEST(ConfigWriter, LaysOutBlocksByteExact)
     CONFIG_WRITER_ENTRIES e;
     ASSERT_EQ(ConfigWriter_Parse("[system]\nscreenWidth = 0x1234\nsystemSound = -1 2\n"
                                  "[game]\nsize = 10\n[music]\n@4 u16 = 0xBEEF 1\n@0 f32 = 1.5\n",
-                                 &e, nullptr), 0);
+                                 &e, nullptr),
+              0);
     for (uint32_t i = 0; i < CONFIG_BLOCK_COUNT; i++)
         if (i != 2) {
             EXPECT_EQ(e.entry[i].size(), 32u + g_ConfigBlockSize[i]) << i;

@@ -34,7 +34,7 @@ int Main(CMODE_MANAGER* m, int32_t id)
     Log("m", id);
     if (g_mainAction[id]) {
         auto action = g_mainAction[id];
-        g_mainAction[id] = nullptr;   // one shot
+        g_mainAction[id] = nullptr;  // one shot
         action(m, id);
     }
     return 0;
@@ -60,11 +60,11 @@ Step Frame(Action inMain = nullptr) { return {true, std::move(inMain)}; }
 struct Scenario {
     const char* name;
     std::vector<Step> steps;
-    const char* log;          // calls made after the set-up
+    const char* log;  // calls made after the set-up
     int32_t current;
     int32_t prev;
     int32_t depth;
-    uint32_t lastQuit;        // what the last frame returned
+    uint32_t lastQuit;  // what the last frame returned
 };
 
 class ModeManagerTest : public ::testing::TestWithParam<Scenario> {};
@@ -105,77 +105,129 @@ const Scenario kScenarios[] = {
     {"ChangeNowEntersWithoutUninit",
      {Outside([](CMODE_MANAGER* m, int32_t) { EXPECT_EQ(m->ChangeNow(MODE_BOOT), 100); }),
       Outside([](CMODE_MANAGER* m, int32_t) { EXPECT_EQ(m->ChangeNow(MODE_GAME), 102); })},
-     "i0 i2", MODE_GAME, MODE_BOOT, 0, 0},
+     "i0 i2",
+     MODE_GAME,
+     MODE_BOOT,
+     0,
+     0},
     {"SwitchDuringMainTakesEffectAfterMain",
-     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_BOOT); }),
-      Frame([](CMODE_MANAGER* m, int32_t) {
+     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_BOOT); }), Frame([](CMODE_MANAGER* m, int32_t) {
           m->SetNext(MODE_GAME);
-          EXPECT_EQ(m->GetMode(), MODE_BOOT);   // still the boot mode until main returns
+          EXPECT_EQ(m->GetMode(), MODE_BOOT);  // still the boot mode until main returns
       }),
       Frame()},
-     "i0 m0 u0 i2 m2", MODE_GAME, MODE_BOOT, 0, 0},
+     "i0 m0 u0 i2 m2",
+     MODE_GAME,
+     MODE_BOOT,
+     0,
+     0},
     {"SecondSetNextReplacesFirst",
-     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_BOOT); }),
-      Frame([](CMODE_MANAGER* m, int32_t) { m->SetNext(MODE_GAME); m->SetNext(MODE_TITLE); })},
-     "i0 m0 u0 i1", MODE_TITLE, MODE_BOOT, 0, 0},
+     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_BOOT); }), Frame([](CMODE_MANAGER* m, int32_t) {
+          m->SetNext(MODE_GAME);
+          m->SetNext(MODE_TITLE);
+      })},
+     "i0 m0 u0 i1",
+     MODE_TITLE,
+     MODE_BOOT,
+     0,
+     0},
     {"SwitchToItselfReinitialises",
      {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }),
       Frame([](CMODE_MANAGER* m, int32_t) { m->SetNext(MODE_TITLE); })},
-     "i1 m1 u1 i1", MODE_TITLE, MODE_TITLE, 0, 0},
+     "i1 m1 u1 i1",
+     MODE_TITLE,
+     MODE_TITLE,
+     0,
+     0},
     {"SwitchAndQuitInOneMain",
-     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }),
-      Frame([](CMODE_MANAGER* m, int32_t) { m->SetNext(MODE_GAME); m->RequestQuit(0); })},
-     "i1 m1 u1 i2", MODE_GAME, MODE_TITLE, 0, 1},
+     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }), Frame([](CMODE_MANAGER* m, int32_t) {
+          m->SetNext(MODE_GAME);
+          m->RequestQuit(0);
+      })},
+     "i1 m1 u1 i2",
+     MODE_GAME,
+     MODE_TITLE,
+     0,
+     1},
     {"RequestOutsideMainIsDropped",
-     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }),
-      Outside([](CMODE_MANAGER* m, int32_t) { m->SetNext(MODE_GAME); m->RequestQuit(0); }),
+     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }), Outside([](CMODE_MANAGER* m, int32_t) {
+          m->SetNext(MODE_GAME);
+          m->RequestQuit(0);
+      }),
       Frame()},
-     "i1 m1", MODE_TITLE, MODE_NONE, 0, 0},
+     "i1 m1",
+     MODE_TITLE,
+     MODE_NONE,
+     0,
+     0},
     {"PushAndPopKeepPrevAndPhase",
-     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); m->ChangeNow(MODE_GAME); }),
+     {Outside([](CMODE_MANAGER* m, int32_t) {
+          m->ChangeNow(MODE_TITLE);
+          m->ChangeNow(MODE_GAME);
+      }),
       Frame([](CMODE_MANAGER* m, int32_t) {
           m->SetPhase(7);
           EXPECT_EQ(m->Push(MODE_DLG), 0);
-          EXPECT_EQ(m->GetPhase(), 21u);          // the dialog's own word
+          EXPECT_EQ(m->GetPhase(), 21u);  // the dialog's own word
           EXPECT_EQ(m->SetPhase(3), 21u);
           EXPECT_EQ(m->GetPhaseOf(MODE_GAME), 7u);
       }),
       Frame([](CMODE_MANAGER* m, int32_t) {
           m->Pop();
-          EXPECT_EQ(m->GetPhase(), 7u);           // the game goes on in its phase
+          EXPECT_EQ(m->GetPhase(), 7u);  // the game goes on in its phase
           EXPECT_EQ(m->GetPhaseOf(MODE_DLG), 3u);
       }),
       Frame()},
-     "i1 i2 m2 i11 m11 u11 m2", MODE_GAME, MODE_TITLE, 0, 0},
+     "i1 i2 m2 i11 m11 u11 m2",
+     MODE_GAME,
+     MODE_TITLE,
+     0,
+     0},
     {"PushOverPushedMode",
      {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_GAME); }),
       Frame([](CMODE_MANAGER* m, int32_t) { m->Push(MODE_MSGLOG); }),
-      Frame([](CMODE_MANAGER* m, int32_t) { m->Push(MODE_DLG); }),
-      Frame([](CMODE_MANAGER* m, int32_t) { m->Pop(); }),
+      Frame([](CMODE_MANAGER* m, int32_t) { m->Push(MODE_DLG); }), Frame([](CMODE_MANAGER* m, int32_t) { m->Pop(); }),
       Frame()},
-     "i2 m2 i10 m10 i11 m11 u11 m10", MODE_MSGLOG, MODE_NONE, 1, 0},
+     "i2 m2 i10 m10 i11 m11 u11 m10",
+     MODE_MSGLOG,
+     MODE_NONE,
+     1,
+     0},
     {"MapPopsItselfThenChangesNow",
      {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_GAME); }),
-      Frame([](CMODE_MANAGER* m, int32_t) { m->Push(MODE_MAP); }),
-      Frame([](CMODE_MANAGER* m, int32_t) { m->Pop(); m->ChangeNow(MODE_TITLE); })},
-     "i2 m2 i14 m14 u14 i1", MODE_TITLE, MODE_GAME, 0, 0},
+      Frame([](CMODE_MANAGER* m, int32_t) { m->Push(MODE_MAP); }), Frame([](CMODE_MANAGER* m, int32_t) {
+          m->Pop();
+          m->ChangeNow(MODE_TITLE);
+      })},
+     "i2 m2 i14 m14 u14 i1",
+     MODE_TITLE,
+     MODE_GAME,
+     0,
+     0},
     {"FifthPushRefusedPopOnEmptyIgnored",
      {Outside([](CMODE_MANAGER* m, int32_t) {
-          m->ChangeNow(MODE_GAME);
-          m->Pop();                                   // nothing pushed: no uninit
-          for (int i = 0; i < 4; i++) EXPECT_EQ(m->Push(MODE_DLG), 0);
-          EXPECT_EQ(m->Push(MODE_MAP), 1);
-      })},
-     "i2 i11 i11 i11 i11", MODE_DLG, MODE_NONE, 4, 0},
+         m->ChangeNow(MODE_GAME);
+         m->Pop();  // nothing pushed: no uninit
+         for (int i = 0; i < 4; i++) EXPECT_EQ(m->Push(MODE_DLG), 0);
+         EXPECT_EQ(m->Push(MODE_MAP), 1);
+     })},
+     "i2 i11 i11 i11 i11",
+     MODE_DLG,
+     MODE_NONE,
+     4,
+     0},
     {"QuitCodeAndCancel",
-     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }),
-      Frame([](CMODE_MANAGER* m, int32_t) {
+     {Outside([](CMODE_MANAGER* m, int32_t) { m->ChangeNow(MODE_TITLE); }), Frame([](CMODE_MANAGER* m, int32_t) {
           m->RequestQuit(1);
           EXPECT_EQ(m->GetQuitCode(), 1u);
           m->CancelQuit();
-          EXPECT_EQ(m->GetQuitCode(), 1u);        // the code stays
+          EXPECT_EQ(m->GetQuitCode(), 1u);  // the code stays
       })},
-     "i1 m1", MODE_TITLE, MODE_NONE, 0, 0},
+     "i1 m1",
+     MODE_TITLE,
+     MODE_NONE,
+     0,
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeManagerTest, ::testing::ValuesIn(kScenarios),

@@ -31,18 +31,26 @@ namespace {
 // --- order of the steps ---
 
 std::vector<std::string> g_calls;
-std::vector<bool> g_made;          // per init step: the stand-in "object" exists
-int g_failAt = -1;                 // init step that fails
+std::vector<bool> g_made;  // per init step: the stand-in "object" exists
+int g_failAt = -1;         // init step that fails
 
 // Which init step's object each shutdown step releases (-1: none of the init steps).
 const struct {
     const char* shutdownStep;
     const char* initStep;
 } kOwner[] = {
-    {"frame timer", "frame timer"}, {"worker", "worker"},   {"script timers", "script"},
-    {"script", "script"},           {"message", "message"}, {"movie", "movie"},
-    {"sound", "sound"},             {"fonts", "fonts"},     {"layers", "layers"},
-    {"graphics", "graphics"},       {"input", "input"},     {"work memory", "work memory"},
+    {"frame timer", "frame timer"},
+    {"worker", "worker"},
+    {"script timers", "script"},
+    {"script", "script"},
+    {"message", "message"},
+    {"movie", "movie"},
+    {"sound", "sound"},
+    {"fonts", "fonts"},
+    {"layers", "layers"},
+    {"graphics", "graphics"},
+    {"input", "input"},
+    {"work memory", "work memory"},
     {"icon", "icon"},
 };
 
@@ -53,7 +61,8 @@ int InitIndex(const char* name)
     return -1;
 }
 
-template <int I> int RecordInit()
+template <int I>
+int RecordInit()
 {
     g_calls.push_back(std::string("init ") + g_InitSteps[I].name);
     if (I == g_failAt) {
@@ -64,7 +73,8 @@ template <int I> int RecordInit()
     return 0;
 }
 
-template <int I> int RecordRelease()
+template <int I>
+int RecordRelease()
 {
     const char* name = g_ShutdownSteps[I].name;
     for (const auto& o : kOwner) {
@@ -79,11 +89,13 @@ template <int I> int RecordRelease()
     return 0;
 }
 
-template <int... I> void InstallInit(std::integer_sequence<int, I...>)
+template <int... I>
+void InstallInit(std::integer_sequence<int, I...>)
 {
     ((g_InitSteps[I].run = RecordInit<I>), ...);
 }
-template <int... I> void InstallRelease(std::integer_sequence<int, I...>)
+template <int... I>
+void InstallRelease(std::integer_sequence<int, I...>)
 {
     ((g_ShutdownSteps[I].run = RecordRelease<I>), ...);
 }
@@ -118,16 +130,18 @@ std::vector<std::string> Prefixed(const char* prefix, std::vector<std::string> n
 TEST_F(StepOrderTest, FullStartThenShutdownTwice)
 {
     ASSERT_EQ(System_InitDevices(), 0);
-    EXPECT_EQ(g_calls, Prefixed("init ", {"icon", "work memory", "frame timer", "button set", "input",
-                                          "graphics", "layers", "fixed surfaces", "screen state", "fonts",
-                                          "sound", "movie", "script", "message", "worker", "system data",
-                                          "boot mode"}));
+    EXPECT_EQ(g_calls, Prefixed("init ", {"icon", "work memory", "frame timer", "button set", "input", "graphics",
+                                          "layers", "fixed surfaces", "screen state", "fonts", "sound", "movie",
+                                          "script", "message", "worker", "system data", "boot mode"}));
     g_calls.clear();
     System_Shutdown();
-    EXPECT_EQ(g_calls, Prefixed("release ", {"modes", "frame timer", "worker", "archives", "script timers", "script", "script archive",
-                                             "message", "message-log pages", "movie", "sound", "fonts",
-                                             "display", "layers", "graphics", "input", "cursor", "dx info",
-                                             "work memory", "icon"}));
+    EXPECT_EQ(g_calls, Prefixed("release ", {"modes",          "frame timer",   "worker",
+                                             "archives",       "script timers", "script",
+                                             "script archive", "message",       "message-log pages",
+                                             "movie",          "sound",         "fonts",
+                                             "display",        "layers",        "graphics",
+                                             "input",          "cursor",        "dx info",
+                                             "work memory",    "icon"}));
     g_calls.clear();
     System_Shutdown();
     // Only the steps that own nothing of the initialisation run again, and they find nothing.
@@ -147,18 +161,15 @@ TEST_F(StepOrderTest, FailedStepStopsTheStartAndShutdownReleasesWhatWasMade)
     for (const std::string& c : g_calls)
         for (const auto& o : kOwner)
             if (c == std::string("release ") + o.shutdownStep) released.push_back(o.shutdownStep);
-    EXPECT_EQ(released, (std::vector<std::string>{"frame timer", "layers", "graphics", "input", "work memory",
-                                                  "icon"}));
+    EXPECT_EQ(released,
+              (std::vector<std::string>{"frame timer", "layers", "graphics", "input", "work memory", "icon"}));
 }
 
 // --- the real boot, initialisation and shutdown of what exists ---
 
 class BootTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = PrepareStart("boot", os);
-    }
+    void SetUp() override { folder = PrepareStart("boot", os); }
     void TearDown() override { System_Shutdown(); }
     std::string folder;
     FakeOs os;
@@ -212,7 +223,7 @@ TEST_F(BootTest, InitialisesAndShutsDownTwice)
     EXPECT_EQ(g_Worker, nullptr);
     EXPECT_EQ(g_Archives[3], nullptr);
     EXPECT_EQ(g_WorkMemory.GetBuffer(), nullptr);
-    System_Shutdown();   // nothing left: must not crash or free twice
+    System_Shutdown();  // nothing left: must not crash or free twice
     EXPECT_EQ(g_ModeManager, nullptr);
 }
 
@@ -235,7 +246,7 @@ TEST_F(BootTest, WorkMemoryThatCannotBeHadFailsWithItsText)
     ASSERT_EQ(System_Boot(), 0);
     EXPECT_EQ(System_InitDevices(), 1);
     EXPECT_NE(strstr(g_Env.message, "[error]\n"), nullptr);
-    EXPECT_EQ(g_FrameTimer, nullptr);   // the start stopped at the work memory
+    EXPECT_EQ(g_FrameTimer, nullptr);  // the start stopped at the work memory
 }
 
 TEST_F(BootTest, MissingConfigurationAndDeclinedDesktop)
@@ -259,7 +270,7 @@ TEST_F(BootTest, StoragePathThatDoesNotFitIsRefused)
 TEST_F(BootTest, WindowPositionFromSystemData)
 {
     ASSERT_TRUE(WriteConfig(folder, BaseConfigText()));
-    os.isNT = 0;   // storage under base\savedata\ of the scratch folder
+    os.isNT = 0;  // storage under base\savedata\ of the scratch folder
     std::string sav = folder + "base\\savedata\\system.sav";
     std::filesystem::create_directories(HostPath(folder + "base\\savedata"));
     struct Case {
@@ -267,10 +278,10 @@ TEST_F(BootTest, WindowPositionFromSystemData)
         int32_t x, y;
         int32_t wantX, wantY;
     } cases[] = {
-        {40, -300, 5000, -300, 5000},                    // used as stored, even off screen
+        {40, -300, 5000, -300, 5000},  // used as stored, even off screen
         {4096, 12, 34, 12, 34},
         {40, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
-        {39, 12, 34, INT32_MIN, INT32_MIN},              // too short: the system chooses
+        {39, 12, 34, INT32_MIN, INT32_MIN},  // too short: the system chooses
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.size, 0xAA);
@@ -292,19 +303,20 @@ TEST_F(BootTest, DirectXCheck)
         uint32_t version;
         int answer;
         int result;
-        const char* message;   // nullptr: empty
+        const char* message;  // nullptr: empty
         size_t boxes, ran;
     } cases[] = {
         {"0x1000000", 0x90000, 0, 0, nullptr, 0, 0},
         {"0", 0x80000, 0, 0, nullptr, 0, 0},
         {"0x1000000", 0x80000, 0, 1,
-         "DirectX 9.0 がインストールされていません。\n最新版の DirectX をインストールしてから再度、実行してください。", 0, 0},
+         "DirectX 9.0 がインストールされていません。\n最新版の DirectX をインストールしてから再度、実行してください。",
+         0, 0},
         {"0x3000000", 0x80000, 0, 1, "最新版の DirectX をインストールしてから再度、実行してください。", 1, 0},
         {"0x3000000", 0x80000, 1, 1, nullptr, 1, 1},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteConfig(folder, BaseConfigText() + "flags = " + c.flags +
-                                            "\ndxSetupProgram = dx\\setup.exe\n"));
+        ASSERT_TRUE(
+            WriteConfig(folder, BaseConfigText() + "flags = " + c.flags + "\ndxSetupProgram = dx\\setup.exe\n"));
         os.dxVersion = c.version;
         os.answer = c.answer;
         os.boxes.clear();
@@ -332,7 +344,7 @@ TEST(SystemInfo, CountsExactInfoTokens)
 
 int QuitNow(CMODE_MANAGER* m, int32_t)
 {
-    m->RequestQuit(m->GetPhase());   // the phase word carries the code to use
+    m->RequestQuit(m->GetPhase());  // the phase word carries the code to use
     return 0;
 }
 
@@ -347,9 +359,9 @@ TEST(SystemQuit, ConfirmationByCodeAndSetting)
         uint32_t confirmAfter;
         uint32_t quitAfter;
     } cases[] = {
-        {1, 0, 0, 0, true, 1, 0},    // No: the quit is cancelled and the question stays on
-        {1, 0, 1, 1, true, 0, 1},    // Yes: asked once, not again
-        {1, 1, 0, 1, false, 0, 1},   // a failed job's quit is never confirmed
+        {1, 0, 0, 0, true, 1, 0},   // No: the quit is cancelled and the question stays on
+        {1, 0, 1, 1, true, 0, 1},   // Yes: asked once, not again
+        {1, 1, 0, 1, false, 0, 1},  // a failed job's quit is never confirmed
         {0, 0, 0, 1, false, 0, 1},
     };
     for (const Case& c : cases) {
@@ -385,14 +397,14 @@ TEST(SystemQuit, FrameSendsCloseAndCloseShutsDownOnce)
     System_Frame();
     EXPECT_EQ(os.closeRequests, 1);
     os.answer = 0;
-    EXPECT_EQ(Window_OnClose(), 0);   // No keeps the window
+    EXPECT_EQ(Window_OnClose(), 0);  // No keeps the window
     EXPECT_NE(g_ModeManager, nullptr);
     os.answer = 1;
     EXPECT_EQ(Window_OnClose(), 1);
     EXPECT_EQ(g_ModeManager, nullptr);
     EXPECT_EQ(g_Env.running, 0u);
     EXPECT_EQ(os.boxes.size(), 2u);
-    EXPECT_EQ(Window_OnClose(), 1);   // not running: no question, nothing more to release
+    EXPECT_EQ(Window_OnClose(), 1);  // not running: no question, nothing more to release
     EXPECT_EQ(os.boxes.size(), 2u);
 }
 
@@ -406,10 +418,10 @@ TEST(SystemActivation, FlagsFollowTheWholeWParam)
         uintptr_t wParam;
         uint32_t windowActive, appActive;
     } cases[] = {
-        {0, 0, 0},          // WA_INACTIVE
-        {1, 1, 1},          // WA_ACTIVE
-        {0x10002, 0, 0},    // click-activated while minimised: not active
-        {2, 1, 1},          // WA_CLICKACTIVE
+        {0, 0, 0},        // WA_INACTIVE
+        {1, 1, 1},        // WA_ACTIVE
+        {0x10002, 0, 0},  // click-activated while minimised: not active
+        {2, 1, 1},        // WA_CLICKACTIVE
     };
     for (const Case& c : cases) {
         os.now += 100;
@@ -443,14 +455,11 @@ TEST(SystemWindowPosition, SavedOnlyOnTheVirtualScreen)
         int32_t l, t, r, b;
         bool saved;
     } cases[] = {
-        {100, 50, 900, 680, true},
-        {-400, 10, 400, 640, true},      // centre exactly at the origin
-        {-401, 10, 400, 640, false},     // centre left of the origin
-        {1919, 10, 2700, 640, true},
-        {1920, 10, 2700, 640, false},    // left edge at the virtual width
-        {10, -700, 800, 699, false},     // centre above the origin
-        {10, 1080, 800, 1700, false},
-        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, false},
+        {100, 50, 900, 680, true},    {-400, 10, 400, 640, true},    // centre exactly at the origin
+        {-401, 10, 400, 640, false},                                 // centre left of the origin
+        {1919, 10, 2700, 640, true},  {1920, 10, 2700, 640, false},  // left edge at the virtual width
+        {10, -700, 800, 699, false},                                 // centre above the origin
+        {10, 1080, 800, 1700, false}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, false},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(64, 0x55);
@@ -458,7 +467,7 @@ TEST(SystemWindowPosition, SavedOnlyOnTheVirtualScreen)
         EXPECT_EQ(System_SaveWindowPosition(folder.c_str(), c.l, c.t, c.r, c.b, 1920, 1080), c.saved ? 1 : 0)
             << c.l << "," << c.t;
         std::vector<uint8_t> after = ReadFile(sav);
-        ASSERT_EQ(after.size(), 64u);   // not truncated
+        ASSERT_EQ(after.size(), 64u);  // not truncated
         int32_t x, y;
         memcpy(&x, &after[32], 4);
         memcpy(&y, &after[36], 4);
@@ -483,11 +492,11 @@ TEST(SystemWindowPosition, ShutdownSavesOnlyWhenRunningInWindowMode)
     snprintf(g_Env.storagePath, sizeof g_Env.storagePath, "%s", folder.c_str());
     os.hasWindow = true;
     os.rect = {30, 40, 830, 670};
-    System_Shutdown();   // after a failed start-up: running is 0
+    System_Shutdown();  // after a failed start-up: running is 0
     EXPECT_TRUE(ReadFile(folder + "system.sav").empty());
     System_SetDisplayModeSetting(1);
     g_Env.running = 1;
-    System_Shutdown();   // full screen: back to the window, nothing saved
+    System_Shutdown();  // full screen: back to the window, nothing saved
     EXPECT_TRUE(ReadFile(folder + "system.sav").empty());
     EXPECT_EQ(System_GetDisplayModeSetting(), 0u);
     System_Shutdown();
@@ -506,7 +515,7 @@ TEST(SystemStoragePath, Bounded)
     EXPECT_EQ(System_BuildStoragePath(out, 1, docs.c_str(), std::string(40, 'f').c_str(), ""), 0);
     EXPECT_EQ(strlen(out), 259u);
     EXPECT_EQ(System_BuildStoragePath(out, 1, docs.c_str(), std::string(41, 'f').c_str(), ""), 1);
-    EXPECT_EQ(strlen(out), 259u);   // unchanged
+    EXPECT_EQ(strlen(out), 259u);  // unchanged
 }
 
 TEST(SystemStoragePath, AlwaysUnderAnAbsoluteFolder)
@@ -517,7 +526,7 @@ TEST(SystemStoragePath, AlwaysUnderAnAbsoluteFolder)
         const char* expected;
     } rows[] = {
         {1, "C:\\Users\\p\\Documents\\", "C:\\Users\\p\\Documents\\My Games\\game\\savedata\\"},
-        {1, "", "C:\\play\\base\\savedata\\"},       // no Documents folder found
+        {1, "", "C:\\play\\base\\savedata\\"},  // no Documents folder found
         {1, nullptr, "C:\\play\\base\\savedata\\"},
         {0, "C:\\Users\\p\\Documents\\", "C:\\play\\base\\savedata\\"},
     };

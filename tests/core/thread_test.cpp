@@ -31,8 +31,7 @@ struct FillJob {
 uint32_t Fill(void* arg)
 {
     FillJob* job = static_cast<FillJob*>(arg);
-    for (size_t i = 0; i < job->data.size(); i++)
-        job->data[i] = static_cast<int>(i * 3);
+    for (size_t i = 0; i < job->data.size(); i++) job->data[i] = static_cast<int>(i * 3);
     return job->answer;
 }
 
@@ -47,9 +46,8 @@ uint32_t Block(void* arg)
 {
     BlockingJob* job = static_cast<BlockingJob*>(arg);
     job->started = true;
-    while (!job->release)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    job->written = 42;   // still writes after the owner gave up on it
+    while (!job->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    job->written = 42;  // still writes after the owner gave up on it
     job->finished = true;
     return JOB_OK;
 }
@@ -57,8 +55,7 @@ uint32_t Block(void* arg)
 void WaitFor(const std::atomic<bool>& flag)
 {
     auto end = Clock::now() + std::chrono::seconds(5);
-    while (!flag && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!flag && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -68,17 +65,16 @@ TEST(Worker, JobsRunInTurnAndTheirResultsAreCollectedOnce)
     CTHREAD worker;
     ASSERT_EQ(worker.Create(0), 0);
     EXPECT_EQ(worker.GetState(), uint32_t(THREAD_IDLE));
-    EXPECT_EQ(worker.Sync(), uint32_t(JOB_BUSY));   // nothing started yet
+    EXPECT_EQ(worker.Sync(), uint32_t(JOB_BUSY));  // nothing started yet
 
     FillJob first;
     first.data.resize(100000);
     ASSERT_EQ(worker.Start(Fill, &first), 0);
     ASSERT_EQ(PollUntilDone(worker), uint32_t(JOB_OK));
     // Everything the job wrote is visible once the poll has seen its result.
-    for (size_t i = 0; i < first.data.size(); i += 997)
-        ASSERT_EQ(first.data[i], int(i * 3));
+    for (size_t i = 0; i < first.data.size(); i += 997) ASSERT_EQ(first.data[i], int(i * 3));
     EXPECT_EQ(worker.GetState(), uint32_t(THREAD_COLLECTED));
-    EXPECT_EQ(worker.Sync(), uint32_t(JOB_BUSY));   // the result is given only once
+    EXPECT_EQ(worker.Sync(), uint32_t(JOB_BUSY));  // the result is given only once
 
     FillJob second;
     second.data.resize(10);
@@ -96,7 +92,7 @@ TEST(Worker, RefusesASecondJobWhileTheFirstRuns)
     ASSERT_EQ(worker.Start(Block, &running), 0);
     WaitFor(running.started);
     FillJob other;
-    EXPECT_EQ(worker.Start(Fill, &other), 1);   // running
+    EXPECT_EQ(worker.Start(Fill, &other), 1);  // running
     EXPECT_EQ(worker.Sync(), uint32_t(JOB_BUSY));
     running.release = true;
     WaitFor(running.finished);
@@ -130,13 +126,12 @@ TEST(Worker, StopOfAnIdleThreadEndsItAtOnce)
         if (collected) {
             ASSERT_EQ(PollUntilDone(worker), uint32_t(JOB_OK));
         } else {
-            while (worker.GetState() != THREAD_DONE)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (worker.GetState() != THREAD_DONE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         auto t0 = Clock::now();
         EXPECT_EQ(worker.Stop(), 0);
         EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
-        EXPECT_EQ(worker.Start(Fill, &job), 1);   // no thread any more
+        EXPECT_EQ(worker.Start(Fill, &job), 1);  // no thread any more
     }
 }
 
@@ -152,7 +147,7 @@ TEST(Worker, StopDuringAJobThatReturnsSoonWaitsForIt)
         job.release = true;
     });
     EXPECT_EQ(worker.Stop(), 0);
-    EXPECT_TRUE(job.finished);   // the stop returned only after the job had ended
+    EXPECT_TRUE(job.finished);  // the stop returned only after the job had ended
     EXPECT_EQ(job.written, 42);
     releaser.join();
 }
@@ -173,18 +168,18 @@ TEST(Worker, StopDuringAJobThatDoesNotReturnLeavesItRunning)
         EXPECT_GE(waited, std::chrono::milliseconds(900));
         EXPECT_LT(waited, std::chrono::milliseconds(3000));
         EXPECT_FALSE(job.finished);
-    }   // the object is gone; the job goes on with its own state
+    }  // the object is gone; the job goes on with its own state
     job.release = true;
     WaitFor(job.finished);
     EXPECT_EQ(job.written, 42);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // let the thread leave
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the thread leave
 }
 
 TEST(Worker, LeftRunningHoldsUntilTheStrandedJobReturns)
 {
     static BlockingJob job;
     CTHREAD worker;
-    EXPECT_EQ(worker.LeftRunning(), 0);   // never created
+    EXPECT_EQ(worker.LeftRunning(), 0);  // never created
     ASSERT_EQ(worker.Create(0), 0);
     ASSERT_EQ(worker.Start(Block, &job), 0);
     WaitFor(job.started);
@@ -192,9 +187,8 @@ TEST(Worker, LeftRunningHoldsUntilTheStrandedJobReturns)
     EXPECT_EQ(worker.LeftRunning(), 1);
     job.release = true;
     WaitFor(job.finished);
-    for (int i = 0; i < 500 && worker.LeftRunning(); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(worker.LeftRunning(), 0);   // the thread has ended with its job
+    for (int i = 0; i < 500 && worker.LeftRunning(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(worker.LeftRunning(), 0);  // the thread has ended with its job
 }
 
 TEST(Worker, AStopThatEndsTheThreadLeavesNothingRunning)

@@ -18,8 +18,7 @@ const size_t kGuardSize = 64;
 void CheckGuard(const std::vector<uint8_t>& out, size_t capacity)
 {
     for (size_t i = capacity; i < out.size(); ++i) {
-        if (out[i] != kGuard)
-            __builtin_trap();
+        if (out[i] != kGuard) __builtin_trap();
     }
 }
 
@@ -27,8 +26,7 @@ void DecodeBounded(const uint8_t* blob, uint32_t size, uint32_t capacity, uint32
 {
     std::vector<uint8_t> out(capacity + kGuardSize, kGuard);
     const uint32_t made = Dat_DecodeBlob(blob, size, out.data(), capacity, id);
-    if (made != 0xFFFFFFFFu && made > capacity)
-        __builtin_trap();
+    if (made != 0xFFFFFFFFu && made > capacity) __builtin_trap();
     CheckGuard(out, capacity);
 }
 
@@ -48,8 +46,7 @@ const std::string& ArchivePath()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > (1u << 20))
-        return 0;
+    if (size < 2 || size > (1u << 20)) return 0;
 
     // As one blob: the first byte picks the decoder id and the output capacity.
     const uint8_t pick = data[0];
@@ -60,16 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // As an archive file.
     FILE* f = std::fopen(ArchivePath().c_str(), "wb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     CDAT dat;
     if (dat.Open(ArchivePath().c_str()) == 0) {
         const uint32_t n = dat.GetCount() < 16 ? dat.GetCount() : 16;
         for (uint32_t i = 0; i < n; ++i) {
-            if (dat.LoadRange(i, i + 1) != 0)
-                __builtin_trap();  // every entry of an accepted index lies in the file
+            if (dat.LoadRange(i, i + 1) != 0) __builtin_trap();  // every entry of an accepted index lies in the file
             std::vector<uint8_t> out(4096 + kGuardSize, kGuard);
             Dat_Decode(&dat, i, out.data(), 4096, dat.GetEntryDecoder(i));
             CheckGuard(out, 4096);

@@ -40,10 +40,8 @@ void Prepare(CSCRIPT& vm)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FILE* f = std::fopen(kName, "wb");
-    if (!f)
-        return 0;
-    if (size)
-        std::fwrite(data, 1, size, f);
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
 
     CSCRIPT vm(".\\");
@@ -52,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Prepare(plain);
     plain.SetFastPath(false);
     if (vm.Load(0, kName, -1, 1) == 0) {
-        if (plain.Load(0, kName, -1, 1) != 0)
-            __builtin_trap();
+        if (plain.Load(0, kName, -1, 1) != 0) __builtin_trap();
         static SCRIPT_SAVE_BLOCK a, b;
         for (int frame = 0; frame < 8; ++frame) {
             const float step = frame % 3 ? 1.0f : 1.5f;
@@ -61,14 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             G2D_SeedRandom(static_cast<uint32_t>(frame));
             const int r = vm.Run(step, skip);
             G2D_SeedRandom(static_cast<uint32_t>(frame));
-            if (plain.Run(step, skip) != r)
-                __builtin_trap();
+            if (plain.Run(step, skip) != r) __builtin_trap();
             vm.SaveState(&a);
             plain.SaveState(&b);
-            if (std::memcmp(&a, &b, sizeof(a)) != 0)
-                __builtin_trap();
-            if (r)
-                break;
+            if (std::memcmp(&a, &b, sizeof(a)) != 0) __builtin_trap();
+            if (r) break;
         }
     }
     vm.GetRegString(vm.GetMainTask(), 15);
@@ -77,14 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SCRIPT_SAVE_BLOCK block;
     vm.SaveState(&block);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&block);
-    for (size_t i = 0; i < size && i < 48; ++i)
-        bytes[(i * 2654435761u) % sizeof(block)] ^= data[i];
+    for (size_t i = 0; i < size && i < 48; ++i) bytes[(i * 2654435761u) % sizeof(block)] ^= data[i];
     CSCRIPT again(".\\");
     Prepare(again);
     if (again.RestoreState(&block) == 0) {
         for (int frame = 0; frame < 4; ++frame) {
-            if (again.Run(1.0f, 0))
-                break;
+            if (again.Run(1.0f, 0)) break;
         }
     }
 
@@ -93,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text, error;
     if (Sasm_Disassemble(script, &text, &error)) {
         std::vector<uint8_t> back;
-        if (!Sasm_Assemble(text, &back, &error) || back != script)
-            __builtin_trap();
+        if (!Sasm_Assemble(text, &back, &error) || back != script) __builtin_trap();
     }
     return 0;
 }

@@ -46,16 +46,16 @@ TEST_F(EffectsTest, FadeLevels)
     EXPECT_EQ(Pixel(SURF_FADE, 0, 0), Px(0, 0, 0, 255));
 
     struct Case {
-        int32_t from, to;   // the request
-        int frames;         // frames run
-        int redAfter;       // red of a 200-grey frame after the draw
+        int32_t from, to;  // the request
+        int frames;        // frames run
+        int redAfter;      // red of a 200-grey frame after the draw
     } cases[] = {
-        {0, 0, 0, 200},       // 0 draws nothing
-        {50, 50, 0, 100},     // level 128
-        {100, 100, 0, 0},     // pure fade colour
-        {0, 100, 30, 0},      // runs to its end
-        {250, 250, 0, 0},     // above the table: 100
-        {-40, -40, 0, 200},   // below the table: 0
+        {0, 0, 0, 200},      // 0 draws nothing
+        {50, 50, 0, 100},    // level 128
+        {100, 100, 0, 0},    // pure fade colour
+        {0, 100, 30, 0},     // runs to its end
+        {250, 250, 0, 0},    // above the table: 100
+        {-40, -40, 0, 200},  // below the table: 0
     };
     for (const Case& c : cases) {
         g.FillSurface(0, 200, 200, 200, 255);
@@ -204,12 +204,12 @@ TEST_F(LoadingTest, LongLoadShowsTheIconFromTheFirstSecondFadingOutAndIn)
         const std::vector<int> reds = Run(180);  // 3 s
         size_t first = 0;
         while (first < reds.size() && reds[first] == 40) ++first;
-        ASSERT_EQ(first, 59u);                   // the frame at 1000 ms
-        EXPECT_GE(reds[first], 250);             // fully shown at the start
-        EXPECT_EQ(reds[first + 59], 40);         // faded out after 60 frames
-        EXPECT_GT(reds[first + 90], 100);        // coming back
-        EXPECT_EQ(reds[first + 119], 255);       // back after 60 more frames
-        EXPECT_EQ(Red(Pixel(0, 23, 20)), 40);    // nothing drawn beside the icon
+        ASSERT_EQ(first, 59u);                 // the frame at 1000 ms
+        EXPECT_GE(reds[first], 250);           // fully shown at the start
+        EXPECT_EQ(reds[first + 59], 40);       // faded out after 60 frames
+        EXPECT_GT(reds[first + 90], 100);      // coming back
+        EXPECT_EQ(reds[first + 119], 255);     // back after 60 more frames
+        EXPECT_EQ(Red(Pixel(0, 23, 20)), 40);  // nothing drawn beside the icon
     }
 }
 

@@ -18,7 +18,7 @@ using fonttest::SolidAtlas;
 
 namespace {
 
-const char kKanji[] = "\x88\x9F";   // the first code of range 3
+const char kKanji[] = "\x88\x9F";  // the first code of range 3
 
 struct AtlasDraw : ::testing::Test {
     CG2D g2d{64, 64, 32};
@@ -39,10 +39,15 @@ struct AtlasDraw : ::testing::Test {
 TEST_F(AtlasDraw, WidthsWithoutAdvanceTable)
 {
     g2dtest::Make(g2d, 1, 200, 40, 0);
-    struct Case { uint32_t cell; const char* text; int32_t end; int32_t spacing; };
+    struct Case {
+        uint32_t cell;
+        const char* text;
+        int32_t end;
+        int32_t spacing;
+    };
     const std::string mixed = std::string("A") + kKanji + "A";
     const Case cases[] = {
-        {24, "A", 12, 0}, {24, kKanji, 24, 0}, {23, "A", 12, 0}, {23, kKanji, 23, 0},
+        {24, "A", 12, 0},           {24, kKanji, 24, 0},        {23, "A", 12, 0}, {23, kKanji, 23, 0},
         {24, mixed.c_str(), 48, 0}, {24, mixed.c_str(), 54, 2}, {24, "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -79,7 +84,7 @@ TEST_F(AtlasDraw, WidthsFromAdvanceTableAndMissingGlyphs)
     EXPECT_EQ(Draw(1, 0, 0, "A"), 5);
     EXPECT_EQ(Changed(g2d, 1, 0).x1, 4);
     g2d.FillSurface(1, 0, 0, 0, 0);
-    EXPECT_EQ(Draw(1, 0, 0, "B"), 20);   // draws the cell, advances by the entry
+    EXPECT_EQ(Draw(1, 0, 0, "B"), 20);  // draws the cell, advances by the entry
     EXPECT_EQ(Changed(g2d, 1, 0).x1, 15);
     g2d.FillSurface(1, 0, 0, 0, 0);
     EXPECT_EQ(Draw(1, 0, 0, kKanji), 14);
@@ -116,13 +121,17 @@ TEST(FontWriters, PixelTable)
 {
     using g2dtest::Px;
     enum Writer { GRAY_ALPHA, GRAY_BLEND, ATLAS_ALPHA, ATLAS_BLEND };
-    struct Case { Writer w; uint8_t v; uint32_t dst, color, expect; };
+    struct Case {
+        Writer w;
+        uint8_t v;
+        uint32_t dst, color, expect;
+    };
     const Case cases[] = {
         {GRAY_ALPHA, 64, Px(1, 2, 3, 4), 0xFF0000, 0xFFFF0000},
         {GRAY_ALPHA, 32, Px(1, 2, 3, 4), 0xFF0000, 0x7FFF0000},
         {GRAY_ALPHA, 1, Px(1, 2, 3, 4), 0x123456, 0x03123456},
         {GRAY_ALPHA, 0, Px(1, 2, 3, 4), 0xFF0000, Px(1, 2, 3, 4)},
-        {GRAY_ALPHA, 200, Px(1, 2, 3, 4), 0xFF0000, 0xFFFF0000},   // beyond 64 counts as 64
+        {GRAY_ALPHA, 200, Px(1, 2, 3, 4), 0xFF0000, 0xFFFF0000},  // beyond 64 counts as 64
         {GRAY_BLEND, 64, Px(0x40, 0x20, 0x10, 0x80), 0xFF0000, 0xFFFF0000},
         // w = 128; negative differences round toward minus infinity
         {GRAY_BLEND, 32, Px(0x40, 0x20, 0x10, 0x80), 0xFF0000, 0xBF9F1008},
@@ -201,7 +210,13 @@ TEST_F(AtlasDraw, EffectExtents)
 {
     // A solid 8 x 8 kanji in red with a blue outline colour, drawn at (10, 10).
     Load(0, SolidAtlas(0x08, 8, 8, 64));
-    struct Case { uint32_t fx; int32_t dx, dy; Box box; int32_t end; int faceX, faceY; };
+    struct Case {
+        uint32_t fx;
+        int32_t dx, dy;
+        Box box;
+        int32_t end;
+        int faceX, faceY;
+    };
     const Case cases[] = {
         {0, 0, 0, {10, 10, 17, 17}, 18, 10, 10},
         {TEXT_FX_SHADOW, 1, 1, {10, 10, 18, 18}, 18, 10, 10},
@@ -264,7 +279,10 @@ TEST_F(AtlasDraw, TextPastTheEdgesStaysInside)
     Load(0, SolidAtlas(0x08, 8, 8, 64));
     cache.SetDC(nullptr, 0);
     const std::string two = std::string(kKanji) + kKanji;
-    struct Case { int x, y; int changedPixels; };
+    struct Case {
+        int x, y;
+        int changedPixels;
+    };
     // 10 x 6 surface; the outlined pair covers 16 + 4 columns and 8 + 4 rows from (x, y).
     const Case cases[] = {
         {-5, -3, 10 * 6}, {7, 2, 3 * 4}, {-100, 0, 0}, {0, 1000, 0}, {-30, -30, 0}, {9, 5, 1},
@@ -300,7 +318,7 @@ TEST_F(AtlasDraw, TextPastTheEdgesStaysInside)
 struct GdiDraw : ::testing::Test {
     fonttest::FakeGlyphSource src;
     CG2D g2d{64, 64, 32};
-    CFONT_CACHE cache{&g2d, 64, &src};   // a work area of 4096 bytes
+    CFONT_CACHE cache{&g2d, 64, &src};  // a work area of 4096 bytes
 };
 
 TEST_F(GdiDraw, PlacesGlyphsAtOriginAndAscent)
@@ -331,15 +349,15 @@ TEST_F(GdiDraw, PlacesGlyphsAtOriginAndAscent)
 
 TEST_F(GdiDraw, OversizedAndInconsistentGlyphsAreSkipped)
 {
-    src.AddSolid('W', 70, 70, 0, 10, 7, 64);       // 72 x 70 bytes: more than the work area
+    src.AddSolid('W', 70, 70, 0, 10, 7, 64);  // 72 x 70 bytes: more than the work area
     src.AddSolid('V', 4, 4, 0, 10, 6, 64);
-    src.glyphs['V'].reportedSize = 8;              // fewer bytes than its rows need
+    src.glyphs['V'].reportedSize = 8;  // fewer bytes than its rows need
     src.AddSolid('A', 2, 2, 0, 10, 3, 64);
     g2dtest::Make(g2d, 1, 30, 20, 0);
     cache.SetDC(nullptr, FONT_SLOT_GDI);
     TEXT_STYLE st{};
     st.color = 0xFFFFFF;
-    EXPECT_EQ(cache.DrawText(1, 0, 0, "WVAq", &st), 7 + 6 + 3);   // 'q' is unknown: no advance
+    EXPECT_EQ(cache.DrawText(1, 0, 0, "WVAq", &st), 7 + 6 + 3);  // 'q' is unknown: no advance
     EXPECT_EQ(src.asked, (std::vector<uint32_t>{'A'}));
     const Box b = Changed(g2d, 1, 0);
     EXPECT_EQ(b.x0, 13);

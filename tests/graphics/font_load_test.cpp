@@ -30,24 +30,51 @@ int32_t Index(uint32_t code, uint32_t mask)
 
 TEST(FontGlyphIndex, RangesGapsAndMasks)
 {
-    struct Case { uint32_t code, mask; int32_t index; };
+    struct Case {
+        uint32_t code, mask;
+        int32_t index;
+    };
     const Case cases[] = {
         // all ranges: first and last code of each range
-        {0x20, 0x3F, 0}, {0x7E, 0x3F, 94}, {0xA1, 0x3F, 95}, {0xDF, 0x3F, 157},
-        {0x8140, 0x3F, 158}, {0x84BE, 0x3F, 1052}, {0x889F, 0x3F, 1053}, {0x9872, 0x3F, 5104},
-        {0x989F, 0x3F, 5105}, {0x9FFC, 0x3F, 6990}, {0xE040, 0x3F, 6991}, {0xEAA4, 0x3F, 9651},
+        {0x20, 0x3F, 0},
+        {0x7E, 0x3F, 94},
+        {0xA1, 0x3F, 95},
+        {0xDF, 0x3F, 157},
+        {0x8140, 0x3F, 158},
+        {0x84BE, 0x3F, 1052},
+        {0x889F, 0x3F, 1053},
+        {0x9872, 0x3F, 5104},
+        {0x989F, 0x3F, 5105},
+        {0x9FFC, 0x3F, 6990},
+        {0xE040, 0x3F, 6991},
+        {0xEAA4, 0x3F, 9651},
         // codes inside a range's span count even where the code table has a gap
         {0x817F, 0x3F, 158 + 0x3F},
         // outside every range
-        {0x1F, 0x3F, -1}, {0x7F, 0x3F, -1}, {0xA0, 0x3F, -1}, {0xE0, 0x3F, -1}, {0x813F, 0x3F, -1},
-        {0x84BF, 0x3F, -1}, {0x889E, 0x3F, -1}, {0x9873, 0x3F, -1}, {0x989E, 0x3F, -1},
-        {0x9FFD, 0x3F, -1}, {0xE03F, 0x3F, -1}, {0xEAA5, 0x3F, -1},
+        {0x1F, 0x3F, -1},
+        {0x7F, 0x3F, -1},
+        {0xA0, 0x3F, -1},
+        {0xE0, 0x3F, -1},
+        {0x813F, 0x3F, -1},
+        {0x84BF, 0x3F, -1},
+        {0x889E, 0x3F, -1},
+        {0x9873, 0x3F, -1},
+        {0x989E, 0x3F, -1},
+        {0x9FFD, 0x3F, -1},
+        {0xE03F, 0x3F, -1},
+        {0xEAA5, 0x3F, -1},
         // ranges 0 and 2: the symbols follow ASCII directly
-        {'A', 0x05, 33}, {0x8140, 0x05, 95}, {0x8141, 0x05, 96},
+        {'A', 0x05, 33},
+        {0x8140, 0x05, 95},
+        {0x8141, 0x05, 96},
         // a code of a range the atlas lacks has no glyph
-        {0xA1, 0x05, -1}, {0x889F, 0x05, -1}, {0xE040, 0x05, -1},
+        {0xA1, 0x05, -1},
+        {0x889F, 0x05, -1},
+        {0xE040, 0x05, -1},
         // ranges 3 and 5 only
-        {0x889F, 0x28, 0}, {0xE040, 0x28, 4052}, {'A', 0x28, -1},
+        {0x889F, 0x28, 0},
+        {0xE040, 0x28, 4052},
+        {'A', 0x28, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Index(c.code, c.mask), c.index) << std::hex << "code 0x" << c.code << " mask 0x" << c.mask;
@@ -143,7 +170,7 @@ TEST(FontLoad, BrokenAtlasIsRefusedAndTheSlotKeepsItsAtlas)
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
     };
-    const size_t atlasEnd = 32 + 320 * 250;   // 990 glyphs in 40 columns: 25 rows of 10
+    const size_t atlasEnd = 32 + 320 * 250;  // 990 glyphs in 40 columns: 25 rows of 10
     const Case cases[] = {
         {"magic", [](auto& f) { f[2] = 'X'; }},
         {"version 1", [](auto& f) { FontAtlas_Poke32(f, FONT_ATLAS_OFS_VERSION, 1); }},
@@ -198,7 +225,7 @@ TEST(FontLoad, MissingSourcesAndSmallBuffersFail)
     Preload(cache, 5);
     EXPECT_EQ(cache.LoadFont(5, tmp.Path("none.atlas").c_str(), -1, nullptr, nullptr, 0), 1);
     EXPECT_EQ(cache.LoadFont(5, tmp.Path("none.dat").c_str(), 0, nullptr, work.data(), 1 << 20), 1);
-    EXPECT_EQ(cache.LoadFont(5, dat.c_str(), 1, nullptr, work.data(), 1 << 20), 1);    // no entry 1
+    EXPECT_EQ(cache.LoadFont(5, dat.c_str(), 1, nullptr, work.data(), 1 << 20), 1);  // no entry 1
     EXPECT_EQ(cache.LoadFont(5, dat.c_str(), -2, nullptr, work.data(), 1 << 20), 1);
     // The unpacked entry does not fit the buffer.
     EXPECT_EQ(cache.LoadFont(5, dat.c_str(), 0, nullptr, work.data(), static_cast<uint32_t>(file.size() - 1)), 1);

@@ -36,8 +36,8 @@ public:
     }
     int Recreate(int resize, int32_t w, int32_t h, int32_t mx, int32_t my) override
     {
-        g_log.push_back("recreate " + std::to_string(resize) + " " + std::to_string(w) + "x" + std::to_string(h) +
-                        " " + std::to_string(mx) + "," + std::to_string(my));
+        g_log.push_back("recreate " + std::to_string(resize) + " " + std::to_string(w) + "x" + std::to_string(h) + " " +
+                        std::to_string(mx) + "," + std::to_string(my));
         return 0;
     }
     void Draw(const void* pixels, int32_t w, int32_t h, int32_t stride) override
@@ -216,15 +216,15 @@ struct FrontText : Front {
     {
         Front::SetUp();
         Create(64, 64);
-        FONT_ATLAS_IMAGE img = fonttest::SolidAtlas(0x08, 8, 8, 64);   // kanji only, solid cells
+        FONT_ATLAS_IMAGE img = fonttest::SolidAtlas(0x08, 8, 8, 64);  // kanji only, solid cells
         const std::vector<uint8_t> f = FontAtlas_Write(img);
         ASSERT_EQ(g_FontCache[0]->LoadFontMemory(3, f.data(), f.size()), 0);
         ASSERT_EQ(G2D_CreateSurface(600, 40, 40, 0), 0);
     }
     fonttest::Box Draw(uint32_t flags, int32_t* end, int keep = 0)
     {
-        *end = G2D_DrawText(0, 600, 10, 10, keep, reinterpret_cast<void*>(0x55), "\x88\x9F", flags, 255, 0, 0, 0,
-                            0, 255, 3, 0, 0);
+        *end = G2D_DrawText(0, 600, 10, 10, keep, reinterpret_cast<void*>(0x55), "\x88\x9F", flags, 255, 0, 0, 0, 0,
+                            255, 3, 0, 0);
         // The background left by the clear: alpha 0 in the text or the outline colour.
         const uint32_t bg = g2dtest::Get(*g_G2D, 600, 0, 0);
         return fonttest::Changed(*g_G2D, 600, bg);
@@ -233,14 +233,17 @@ struct FrontText : Front {
 
 TEST_F(FrontText, FlagsPickOneEffect)
 {
-    struct Case { uint32_t flags; int x1; int32_t end; uint32_t background; };
+    struct Case {
+        uint32_t flags;
+        int x1;
+        int32_t end;
+        uint32_t background;
+    };
     const Case cases[] = {
-        {0, 17, 18, 0x00FF0000},
-        {0x1, 18, 18, 0x00FF0000},    // shadow at (1, 1)
-        {0x3, 18, 18, 0x00FF0000},    // shadow wins over border
-        {0x2, 19, 19, 0x000000FF},    // border at (2, 2), cleared in the outline colour
-        {0x6, 19, 19, 0x000000FF},
-        {0x4, 21, 19, 0x000000FF},    // outline
+        {0, 17, 18, 0x00FF0000},      {0x1, 18, 18, 0x00FF0000},  // shadow at (1, 1)
+        {0x3, 18, 18, 0x00FF0000},                                // shadow wins over border
+        {0x2, 19, 19, 0x000000FF},                                // border at (2, 2), cleared in the outline colour
+        {0x6, 19, 19, 0x000000FF},    {0x4, 21, 19, 0x000000FF},  // outline
         {0x1004, 21, 19, 0x000000FF},
     };
     for (const Case& c : cases) {
@@ -273,8 +276,7 @@ TEST_F(FrontText, KeepBackgroundAndGdiMode)
     EXPECT_EQ(g2dtest::Get(*g_G2D, 600, 10, 10), 0xFFFF0000u);
     // Slot -1: GDI glyphs on the device context (natively there are none); the cache stays in
     // GDI mode on that context.
-    EXPECT_EQ(G2D_DrawText(0, 600, 5, 5, 1, reinterpret_cast<void*>(0x66), "\x88\x9F", 0, 1, 1, 1, 0, 0, 0, -1,
-                           0, 0),
+    EXPECT_EQ(G2D_DrawText(0, 600, 5, 5, 1, reinterpret_cast<void*>(0x66), "\x88\x9F", 0, 1, 1, 1, 0, 0, 0, -1, 0, 0),
               5);
     EXPECT_EQ(g_FontCache[0]->GetActiveSlot(), FONT_SLOT_GDI);
     EXPECT_EQ(g_FontCache[0]->GetDC(), reinterpret_cast<void*>(0x66));

@@ -60,17 +60,17 @@ struct ClipCase {
 TEST(G2dClip, ClipBltRectTable)
 {
     const ClipCase cases[] = {
-        {0, 0, 640, 480, -10, -10, 0, 0, 30, 30, 0, 0, 0, 10, 10, 20, 20},        // top-left corner
-        {0, 0, 640, 480, 630, 5, 0, 0, 20, 10, 0, 630, 5, 0, 0, 10, 10},          // right side
-        {0, 0, 640, 480, 5, 470, 3, 4, 10, 20, 0, 5, 470, 3, 4, 10, 10},          // bottom side
-        {0, 0, 640, 480, 630, 470, 5, 5, 20, 20, 0, 630, 470, 5, 5, 10, 10},      // bottom-right
-        {0, 0, 640, 480, -5, -5, 0, 0, 650, 490, 0, 0, 0, 5, 5, 640, 480},        // over all sides
-        {100, 50, 200, 100, 90, 40, 0, 0, 30, 30, 0, 100, 50, 10, 10, 20, 20},    // offset clip
-        {0, 0, 640, 480, -10, 0, 0, 0, 10, 10, 1, 0, 0, 0, 0, 0, 0},              // ends at left edge
-        {0, 0, 640, 480, 640, 0, 0, 0, 10, 10, 1, 0, 0, 0, 0, 0, 0},              // starts at right edge
-        {0, 0, 640, 480, 0, -20, 0, 0, 10, 20, 1, 0, 0, 0, 0, 0, 0},              // above
-        {0, 0, 640, 480, 0, 480, 0, 0, 10, 20, 1, 0, 0, 0, 0, 0, 0},              // below
-        {0, 0, 640, 480, 10, 10, 7, 8, 5, 5, 0, 10, 10, 7, 8, 5, 5},              // inside: unchanged
+        {0, 0, 640, 480, -10, -10, 0, 0, 30, 30, 0, 0, 0, 10, 10, 20, 20},      // top-left corner
+        {0, 0, 640, 480, 630, 5, 0, 0, 20, 10, 0, 630, 5, 0, 0, 10, 10},        // right side
+        {0, 0, 640, 480, 5, 470, 3, 4, 10, 20, 0, 5, 470, 3, 4, 10, 10},        // bottom side
+        {0, 0, 640, 480, 630, 470, 5, 5, 20, 20, 0, 630, 470, 5, 5, 10, 10},    // bottom-right
+        {0, 0, 640, 480, -5, -5, 0, 0, 650, 490, 0, 0, 0, 5, 5, 640, 480},      // over all sides
+        {100, 50, 200, 100, 90, 40, 0, 0, 30, 30, 0, 100, 50, 10, 10, 20, 20},  // offset clip
+        {0, 0, 640, 480, -10, 0, 0, 0, 10, 10, 1, 0, 0, 0, 0, 0, 0},            // ends at left edge
+        {0, 0, 640, 480, 640, 0, 0, 0, 10, 10, 1, 0, 0, 0, 0, 0, 0},            // starts at right edge
+        {0, 0, 640, 480, 0, -20, 0, 0, 10, 20, 1, 0, 0, 0, 0, 0, 0},            // above
+        {0, 0, 640, 480, 0, 480, 0, 0, 10, 20, 1, 0, 0, 0, 0, 0, 0},            // below
+        {0, 0, 640, 480, 10, 10, 7, 8, 5, 5, 0, 10, 10, 7, 8, 5, 5},            // inside: unchanged
     };
     CG2D g(640, 480, 32);
     for (const ClipCase& c : cases) {
@@ -156,13 +156,13 @@ TEST_F(G2dDispatch, ClippedBlitReachesKernelTrimmed)
 
 TEST_F(G2dDispatch, WhatDrawsNothing)
 {
-    g.Blt(0, 1, 0, 0, 0, 0, 0, 10, G2D_OP_COPY, 0, 0, 0, 0);                 // zero width
-    g.Blt(0, 1, 0, 0, 0, 0, 10, -1, G2D_OP_COPY, 0, 0, 0, 0);                // negative height
+    g.Blt(0, 1, 0, 0, 0, 0, 0, 10, G2D_OP_COPY, 0, 0, 0, 0);                   // zero width
+    g.Blt(0, 1, 0, 0, 0, 0, 10, -1, G2D_OP_COPY, 0, 0, 0, 0);                  // negative height
     g.Blt(0, 1, -10, 0, 0, 0, 10, 10, G2D_OP_COPY | G2D_OP_CLIP, 0, 0, 0, 0);  // ends at clip edge
-    g.Blt(0, 1, 0, 0, 0, 0, 10, 10, 55, 0, 0, 0, 0);                         // no such operation
+    g.Blt(0, 1, 0, 0, 0, 0, 10, 10, 55, 0, 0, 0, 0);                           // no such operation
     g.Blt(0, 1, 0, 0, 0, 0, 10, 10, -1, 0, 0, 0, 0);
-    g.Blt(7, 1, 0, 0, 0, 0, 10, 10, G2D_OP_COPY, 0, 0, 0, 0);                // missing destination
-    g.Blt(0, 7, 0, 0, 0, 0, 10, 10, G2D_OP_COPY, 0, 0, 0, 0);                // missing source
+    g.Blt(7, 1, 0, 0, 0, 0, 10, 10, G2D_OP_COPY, 0, 0, 0, 0);  // missing destination
+    g.Blt(0, 7, 0, 0, 0, 0, 10, 10, G2D_OP_COPY, 0, 0, 0, 0);  // missing source
     g.Blt(0, 7, 0, 0, 0, 0, 10, 10, G2D_OP_NOISE, 0, 0, 0, 0);
     EXPECT_EQ(g_probe.calls, 0);
 }
@@ -198,14 +198,86 @@ TEST_F(G2dDispatch, ScaledFitTable)
 {
     const FitCase cases[] = {
         {"keep aspect", G2D_OP_STRETCH, 0, 0, 0, 0, 100, 50, 300, 100, 2, true, 0, 0, 0, 0, 100, 50, 200, 100},
-        {"keep aspect and centre", G2D_OP_STRETCH, 200, 100, 0, 0, 100, 50, 300, 100, 3, true,
-         150, 75, 0, 0, 100, 50, 200, 100},
-        {"centre makes odd width even", G2D_OP_ALPHA_STRETCH, 200, 100, 0, 0, 100, 50, 301, 100, 1, true,
-         100, 75, 0, 0, 100, 50, 300, 100},
-        {"left part clipped", G2D_OP_ALPHA_STRETCH, -100, 0, 0, 0, 100, 100, 200, 200, 0, true,
-         0, 0, 50, 0, 50, 100, 100, 200},
-        {"bottom part clipped", G2D_OP_STRETCH, 0, 380, 0, 0, 100, 100, 200, 200, 0, true,
-         0, 380, 0, 0, 100, 50, 200, 100},
+        {"keep aspect and centre",
+         G2D_OP_STRETCH,
+         200,
+         100,
+         0,
+         0,
+         100,
+         50,
+         300,
+         100,
+         3,
+         true,
+         150,
+         75,
+         0,
+         0,
+         100,
+         50,
+         200,
+         100},
+        {"centre makes odd width even",
+         G2D_OP_ALPHA_STRETCH,
+         200,
+         100,
+         0,
+         0,
+         100,
+         50,
+         301,
+         100,
+         1,
+         true,
+         100,
+         75,
+         0,
+         0,
+         100,
+         50,
+         300,
+         100},
+        {"left part clipped",
+         G2D_OP_ALPHA_STRETCH,
+         -100,
+         0,
+         0,
+         0,
+         100,
+         100,
+         200,
+         200,
+         0,
+         true,
+         0,
+         0,
+         50,
+         0,
+         50,
+         100,
+         100,
+         200},
+        {"bottom part clipped",
+         G2D_OP_STRETCH,
+         0,
+         380,
+         0,
+         0,
+         100,
+         100,
+         200,
+         200,
+         0,
+         true,
+         0,
+         380,
+         0,
+         0,
+         100,
+         50,
+         200,
+         100},
         {"wholly outside", G2D_OP_STRETCH, 640, 0, 0, 0, 100, 100, 200, 200, 0, false},
         {"zero target", G2D_OP_STRETCH, 0, 0, 0, 0, 100, 100, 0, 200, 0, false},
         {"aspect fit below one pixel", G2D_OP_ALPHA_STRETCH, 0, 0, 0, 0, 1, 10000, 10, 1, 2, false},
@@ -413,7 +485,9 @@ TEST(G2dSurfaces, FillsAndAlphaTest)
     g.FillSurface(77, 1, 1, 1, 1);  // missing: nothing
 
     g.GetSurfaceBits(1)[4] = Px(0, 0, 0, 128);  // pixel (1, 1)
-    struct { int fn, ref, expected; } table[] = {
+    struct {
+        int fn, ref, expected;
+    } table[] = {
         {0, 129, 1}, {0, 128, 0}, {1, 128, 1}, {1, 127, 0}, {2, 128, 1}, {2, 127, 0},
         {3, 127, 1}, {3, 128, 0}, {4, 127, 1}, {4, 128, 0}, {5, 128, 1}, {5, 129, 0},
     };
@@ -424,7 +498,7 @@ TEST(G2dSurfaces, FillsAndAlphaTest)
             EXPECT_EQ(g.AlphaTest(1, x, y, 6, 0), 0);
         }
     EXPECT_EQ(g.AlphaTest(77, 0, 0, 1, 0), 0);
-    EXPECT_EQ(g.AlphaTest(1, 3, 0, 5, 0), 0);   // outside the surface
+    EXPECT_EQ(g.AlphaTest(1, 3, 0, 5, 0), 0);  // outside the surface
     EXPECT_EQ(g.AlphaTest(1, 0, -1, 5, 0), 0);
 }
 

@@ -28,20 +28,42 @@ struct FixtureCase {
 
 // A channel of b bits as the codec expands it, from ImageMagick's 8-bit expansion of the same
 // stored value (whose top b bits are the stored value, whether it shifts or replicates bits).
-uint32_t Quant(uint32_t v8, int b) {
+uint32_t Quant(uint32_t v8, int b)
+{
     const uint8_t* t = b == 4 ? Image_GetExpand4Table() : b == 5 ? Image_GetExpand5Table() : Image_GetExpand6Table();
     return t[v8 >> (8 - b)];
 }
 
-uint32_t Expected(const uint8_t* raw, Compare c) {
+uint32_t Expected(const uint8_t* raw, Compare c)
+{
     uint32_t b = raw[0], g = raw[1], r = raw[2], a = raw[3];
     switch (c) {
     case EXACT: break;
-    case OPAQUE: a = 255; break;   // palette pictures are opaque
-    case Q555: b = Quant(b, 5); g = Quant(g, 5); r = Quant(r, 5); a = 0; break;   // bit 15 clear
-    case Q1555: b = Quant(b, 5); g = Quant(g, 5); r = Quant(r, 5); a = a >= 128 ? 255 : 0; break;
-    case Q565: b = Quant(b, 5); g = Quant(g, 6); r = Quant(r, 5); a = 255; break;
-    case Q4444: b = Quant(b, 4); g = Quant(g, 4); r = Quant(r, 4); a = Quant(a, 4); break;
+    case OPAQUE: a = 255; break;  // palette pictures are opaque
+    case Q555:
+        b = Quant(b, 5);
+        g = Quant(g, 5);
+        r = Quant(r, 5);
+        a = 0;
+        break;  // bit 15 clear
+    case Q1555:
+        b = Quant(b, 5);
+        g = Quant(g, 5);
+        r = Quant(r, 5);
+        a = a >= 128 ? 255 : 0;
+        break;
+    case Q565:
+        b = Quant(b, 5);
+        g = Quant(g, 6);
+        r = Quant(r, 5);
+        a = 255;
+        break;
+    case Q4444:
+        b = Quant(b, 4);
+        g = Quant(g, 4);
+        r = Quant(r, 4);
+        a = Quant(a, 4);
+        break;
     }
     return a << 24 | r << 16 | g << 8 | b;
 }
@@ -69,7 +91,8 @@ protected:
     void SetUp() override { REQUIRE_IMAGE_FIXTURES(); }
 };
 
-void CheckAgainstRaw(const FixtureCase& c, const Decoded& d, const std::vector<uint8_t>& raw) {
+void CheckAgainstRaw(const FixtureCase& c, const Decoded& d, const std::vector<uint8_t>& raw)
+{
     ASSERT_TRUE(d.loaded);
     EXPECT_TRUE(d.guardIntact);
     EXPECT_EQ(d.info.status, 1);
@@ -84,13 +107,14 @@ void CheckAgainstRaw(const FixtureCase& c, const Decoded& d, const std::vector<u
         uint32_t want = Expected(&raw[i * 4], c.compare);
         if (d.pixels[i] != want) {
             ++bad;
-            ADD_FAILURE() << c.name << " pixel " << i << " (" << i % d.info.width << ","
-                          << i / d.info.width << "): got " << std::hex << d.pixels[i] << " want " << want;
+            ADD_FAILURE() << c.name << " pixel " << i << " (" << i % d.info.width << "," << i / d.info.width
+                          << "): got " << std::hex << d.pixels[i] << " want " << want;
         }
     }
 }
 
-TEST_P(ImageFixtureTest, MemoryLoadMatchesImageMagick) {
+TEST_P(ImageFixtureTest, MemoryLoadMatchesImageMagick)
+{
     const FixtureCase& c = GetParam();
     std::vector<uint8_t> file = ReadFixture(std::string(c.name) + "." + c.ext);
     std::vector<uint8_t> raw = ReadFixture(std::string(c.name) + ".raw");
@@ -101,7 +125,8 @@ TEST_P(ImageFixtureTest, MemoryLoadMatchesImageMagick) {
 }
 
 // The file form, with the picture lying at an offset inside a larger file as in an archive.
-TEST_P(ImageFixtureTest, FileLoadAtOffsetMatchesImageMagick) {
+TEST_P(ImageFixtureTest, FileLoadAtOffsetMatchesImageMagick)
+{
     const FixtureCase& c = GetParam();
     std::vector<uint8_t> file = ReadFixture(std::string(c.name) + "." + c.ext);
     std::vector<uint8_t> raw = ReadFixture(std::string(c.name) + ".raw");
@@ -135,16 +160,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImageFixtureTest, ::testing::ValuesIn(kFixtur
                          [](const ::testing::TestParamInfo<FixtureCase>& i) { return std::string(i.param.name); });
 
 // A bottom-up picture and the same picture stored top-down (negative height) decode alike.
-TEST(ImageDecode, TopDownEqualsBottomUp) {
+TEST(ImageDecode, TopDownEqualsBottomUp)
+{
     REQUIRE_IMAGE_FIXTURES();
     std::vector<uint8_t> up = ReadFixture("rgb24.bmp");
     ASSERT_FALSE(up.empty());
     int32_t w = static_cast<int32_t>(Get32(up, 18)), h = static_cast<int32_t>(Get32(up, 22));
     uint32_t off = Get32(up, 10), stride = (w * 3 + 3) & ~3;
-    EXPECT_EQ(stride, 40u);   // 13 pixels: 39 bytes and one filler byte
+    EXPECT_EQ(stride, 40u);  // 13 pixels: 39 bytes and one filler byte
     std::vector<uint8_t> down(up);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&down[off + y * stride], &up[off + (h - 1 - y) * stride], stride);
+    for (int y = 0; y < h; ++y) std::memcpy(&down[off + y * stride], &up[off + (h - 1 - y) * stride], stride);
     Set32(down, 22, static_cast<uint32_t>(-h));
     Decoded a = DecodeMemory(up), b = DecodeMemory(down);
     ASSERT_TRUE(a.loaded && b.loaded);
@@ -152,7 +177,8 @@ TEST(ImageDecode, TopDownEqualsBottomUp) {
     EXPECT_EQ(a.pixels, b.pixels);
 }
 
-TEST(ImageDecode, ExpansionTables) {
+TEST(ImageDecode, ExpansionTables)
+{
     const uint8_t* e4 = Image_GetExpand4Table();
     const uint8_t* e5 = Image_GetExpand5Table();
     const uint8_t* e6 = Image_GetExpand6Table();
@@ -164,7 +190,8 @@ TEST(ImageDecode, ExpansionTables) {
     EXPECT_EQ(e6[63], 255);
 }
 
-BMP_PALETTE_PICTURE Palette4x3(uint32_t bpp, uint32_t compression) {
+BMP_PALETTE_PICTURE Palette4x3(uint32_t bpp, uint32_t compression)
+{
     BMP_PALETTE_PICTURE p;
     p.width = 5;
     p.height = 3;
@@ -181,7 +208,8 @@ BMP_PALETTE_PICTURE Palette4x3(uint32_t bpp, uint32_t compression) {
     return p;
 }
 
-std::vector<uint32_t> ExpectedPalettePixels(const BMP_PALETTE_PICTURE& p) {
+std::vector<uint32_t> ExpectedPalettePixels(const BMP_PALETTE_PICTURE& p)
+{
     std::vector<uint32_t> out;
     for (uint8_t i : p.indexes) out.push_back(0xFF000000u | p.palette[i]);
     return out;
@@ -189,10 +217,14 @@ std::vector<uint32_t> ExpectedPalettePixels(const BMP_PALETTE_PICTURE& p) {
 
 // Palette pictures of every depth and compression, including odd widths (the last pixel of a
 // 4-bit row in a high nibble), top-down rows and palettes shorter than 2^bpp.
-TEST(ImageDecode, PalettePicturesFromTheWriter) {
-    struct Case { uint32_t bpp, comp; bool topDown; } cases[] = {
-        {1, 0, false}, {4, 0, false}, {8, 0, false}, {4, 2, false}, {8, 1, false},
-        {8, 0, true}, {4, 2, true}, {8, 1, true},
+TEST(ImageDecode, PalettePicturesFromTheWriter)
+{
+    struct Case {
+        uint32_t bpp, comp;
+        bool topDown;
+    } cases[] = {
+        {1, 0, false}, {4, 0, false}, {8, 0, false}, {4, 2, false},
+        {8, 1, false}, {8, 0, true},  {4, 2, true},  {8, 1, true},
     };
     for (const Case& c : cases) {
         BMP_PALETTE_PICTURE p = Palette4x3(c.bpp, c.comp);
@@ -204,7 +236,8 @@ TEST(ImageDecode, PalettePicturesFromTheWriter) {
 }
 
 // Longer RLE rows: runs, absolute runs with odd lengths (padding) and single pixels mixed.
-TEST(ImageDecode, RleRowsOfMixedRuns) {
+TEST(ImageDecode, RleRowsOfMixedRuns)
+{
     for (uint32_t bpp : {4u, 8u}) {
         BMP_PALETTE_PICTURE p;
         p.width = 301;
@@ -226,7 +259,8 @@ TEST(ImageDecode, RleRowsOfMixedRuns) {
 }
 
 // Rows that end early and pixels skipped by a delta stay at palette index 0.
-TEST(ImageDecode, RleShortRowsAndDeltasLeaveIndexZero) {
+TEST(ImageDecode, RleShortRowsAndDeltasLeaveIndexZero)
+{
     // 4 x 3, stored bottom-up: stored row 0 = two pixels of 1 then end of line; stored row 1 =
     // delta (1, 1); stored row 2 = at x 1: one pixel of 2, absolute 3 pixels 3 2 3; end.
     std::vector<uint8_t> data = {2, 1, 0, 0, 0, 2, 1, 1, 1, 2, 0, 3, 3, 2, 3, 0, 0, 1};
@@ -234,15 +268,16 @@ TEST(ImageDecode, RleShortRowsAndDeltasLeaveIndexZero) {
     ASSERT_TRUE(d.loaded);
     const uint32_t k0 = 0xFF102030, k1 = 0xFF405060, k2 = 0xFF708090, k3 = 0xFFA0B0C0;
     std::vector<uint32_t> want = {
-        k0, k2, k3, k2, k3,   // top = stored row 2
-        k0, k0, k0, k0, k0,   // stored row 1, skipped by the delta
-        k1, k1, k0, k0, k0,   // bottom = stored row 0
+        k0, k2, k3, k2, k3,  // top = stored row 2
+        k0, k0, k0, k0, k0,  // stored row 1, skipped by the delta
+        k1, k1, k0, k0, k0,  // bottom = stored row 0
     };
     EXPECT_EQ(d.pixels, want);
 }
 
 // A 16-bit BI_RGB picture takes its alpha from bit 15: 0 where it is clear.
-TEST(ImageDecode, Rgb555AlphaFromBit15) {
+TEST(ImageDecode, Rgb555AlphaFromBit15)
+{
     std::vector<uint32_t> px = {0xFF000000, 0xFFFFFFFF};
     IMAGE_SAVE_PARAM req{};
     uint8_t mem[128];
@@ -254,17 +289,18 @@ TEST(ImageDecode, Rgb555AlphaFromBit15) {
     CIMAGE w;
     ASSERT_EQ(w.Save(px.data(), 2, 1, &req), 0);
     std::vector<uint8_t> f(mem, mem + req.written);
-    Set16(f, 54, 0x8000 | 16 << 10);   // bit 15 set, red 16
+    Set16(f, 54, 0x8000 | 16 << 10);  // bit 15 set, red 16
     Set16(f, 56, 0x7FFF);
     Decoded d = DecodeMemory(f);
     ASSERT_TRUE(d.loaded);
     EXPECT_EQ(d.info.pixelFormat, IMAGE_FMT_RGB555);
-    EXPECT_EQ(d.pixels[0], 0xFF830000u);   // 16 -> 131
+    EXPECT_EQ(d.pixels[0], 0xFF830000u);  // 16 -> 131
     EXPECT_EQ(d.pixels[1], 0x00FFFFFFu);
 }
 
 // The first image of an icon or a cursor; the others are not read.
-TEST(ImageDecode, IconAndCursorYieldTheFirstImage) {
+TEST(ImageDecode, IconAndCursorYieldTheFirstImage)
+{
     std::vector<uint8_t> first = Bmp32(7, 5, 1);
     BMP_PALETTE_PICTURE p = Palette4x3(4, 0);
     std::vector<uint8_t> second = BmpPalette_Write(p);
@@ -284,7 +320,8 @@ TEST(ImageDecode, IconAndCursorYieldTheFirstImage) {
     EXPECT_EQ(d.pixels, ExpectedPalettePixels(p));
 }
 
-TEST(ImageDecode, DecodeRefusesAShortDestination) {
+TEST(ImageDecode, DecodeRefusesAShortDestination)
+{
     std::vector<uint8_t> f = Bmp32(4, 4, 7);
     CIMAGE img;
     ASSERT_EQ(img.Load(nullptr, f.data(), f.size(), 0), 0);

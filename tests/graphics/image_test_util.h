@@ -14,7 +14,8 @@ namespace image_test {
 
 // A fixture made at build time, as a path the program can open (under Wine the Unix folder is
 // reached through drive Z:).
-inline std::string HostPath(std::string p) {
+inline std::string HostPath(std::string p)
+{
 #ifdef _WIN32
     if (!p.empty() && p[0] == '/') p = "Z:" + p;
     for (char& c : p)
@@ -23,19 +24,22 @@ inline std::string HostPath(std::string p) {
     return p;
 }
 
-inline std::string FixturePath(const std::string& name) {
+inline std::string FixturePath(const std::string& name)
+{
     return HostPath(std::string(ENGINE_FIXTURE_DIR) + "/graphics/" + name);
 }
 
 // A scratch file path in the test program's data folder (made when missing).
-inline std::string ScratchPath(const std::string& name) {
+inline std::string ScratchPath(const std::string& name)
+{
     std::string dir = HostPath(ENGINE_TEST_DATA_DIR);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return HostPath(std::string(ENGINE_TEST_DATA_DIR) + "/" + name);
 }
 
-inline std::vector<uint8_t> ReadAll(const std::string& path) {
+inline std::vector<uint8_t> ReadAll(const std::string& path)
+{
     std::vector<uint8_t> out;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
@@ -53,13 +57,16 @@ inline std::vector<uint8_t> ReadFixture(const std::string& name) { return ReadAl
 #define REQUIRE_IMAGE_FIXTURES() \
     if (!ENGINE_HAVE_IMAGE_FIXTURES) GTEST_SKIP() << "no ImageMagick in this build: no picture fixtures"
 
-inline uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+inline uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
-inline void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+inline void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
-inline void Set16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+inline void Set16(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
@@ -77,7 +84,8 @@ struct Decoded {
     std::vector<uint32_t> pixels;
 };
 
-inline Decoded DecodeMemory(const std::vector<uint8_t>& bytes) {
+inline Decoded DecodeMemory(const std::vector<uint8_t>& bytes)
+{
     Decoded d;
     std::vector<uint8_t> exact(bytes);
     exact.shrink_to_fit();
@@ -100,14 +108,15 @@ inline Decoded DecodeMemory(const std::vector<uint8_t>& bytes) {
 
 // An RLE8 (bpp 8) or RLE4 (bpp 4) picture of w x h with a four-colour palette, whose compressed
 // bits are data and whose biSizeImage is sizeImage.
-inline std::vector<uint8_t> RleBmp(uint32_t bpp, int w, int h, const std::vector<uint8_t>& data, uint32_t sizeImage) {
+inline std::vector<uint8_t> RleBmp(uint32_t bpp, int w, int h, const std::vector<uint8_t>& data, uint32_t sizeImage)
+{
     BMP_PALETTE_PICTURE p;
     p.width = w;
     p.height = h;
     p.bitsPerPixel = bpp;
     p.palette = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
     p.indexes.assign(static_cast<size_t>(w) * h, 0);
-    std::vector<uint8_t> f = BmpPalette_Write(p);   // uncompressed; the bits are replaced
+    std::vector<uint8_t> f = BmpPalette_Write(p);  // uncompressed; the bits are replaced
     uint32_t off = Get32(f, 10);
     f.resize(off);
     f.insert(f.end(), data.begin(), data.end());
@@ -118,7 +127,8 @@ inline std::vector<uint8_t> RleBmp(uint32_t bpp, int w, int h, const std::vector
 }
 
 // A 32-bit BMP of w x h pseudo-random pixels, written by the codec.
-inline std::vector<uint8_t> Bmp32(int w, int h, uint32_t seed) {
+inline std::vector<uint8_t> Bmp32(int w, int h, uint32_t seed)
+{
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (auto& p : px) p = seed = seed * 214013 + 2531011;
     std::vector<uint8_t> mem(CBMP_CODEC::GetWriteSize(w, h, IMAGE_FMT_ARGB8888));

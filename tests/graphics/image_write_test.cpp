@@ -11,7 +11,8 @@ using namespace image_test;
 
 namespace {
 
-std::vector<uint32_t> TestPixels(int w, int h) {
+std::vector<uint32_t> TestPixels(int w, int h)
+{
     std::vector<uint32_t> px;
     uint32_t s = 99;
     for (int i = 0; i < w * h; ++i) {
@@ -29,24 +30,51 @@ std::vector<uint32_t> TestPixels(int w, int h) {
 }
 
 // What the pixel becomes after a write in format fmt and a read.
-uint32_t Quantised(uint32_t px, uint32_t fmt) {
+uint32_t Quantised(uint32_t px, uint32_t fmt)
+{
     const uint8_t* e4 = Image_GetExpand4Table();
     const uint8_t* e5 = Image_GetExpand5Table();
     const uint8_t* e6 = Image_GetExpand6Table();
     uint32_t b = px & 0xFF, g = (px >> 8) & 0xFF, r = (px >> 16) & 0xFF, a = px >> 24;
     switch (fmt) {
-    case 0: b = e5[b >> 3]; g = e5[g >> 3]; r = e5[r >> 3]; a = 0; break;   // bit 15 stays clear
-    case 1: b = e5[b >> 3]; g = e5[g >> 3]; r = e5[r >> 3]; a = a ? 255 : 0; break;
-    case 2: b = e5[b >> 3]; g = e6[g >> 2]; r = e5[r >> 3]; a = 255; break;
-    case 3: b = e4[b >> 4]; g = e4[g >> 4]; r = e4[r >> 4]; a = 0; break;   // alpha nibble 0
-    case 4: b = e4[b >> 4]; g = e4[g >> 4]; r = e4[r >> 4]; a = e4[a >> 4]; break;
+    case 0:
+        b = e5[b >> 3];
+        g = e5[g >> 3];
+        r = e5[r >> 3];
+        a = 0;
+        break;  // bit 15 stays clear
+    case 1:
+        b = e5[b >> 3];
+        g = e5[g >> 3];
+        r = e5[r >> 3];
+        a = a ? 255 : 0;
+        break;
+    case 2:
+        b = e5[b >> 3];
+        g = e6[g >> 2];
+        r = e5[r >> 3];
+        a = 255;
+        break;
+    case 3:
+        b = e4[b >> 4];
+        g = e4[g >> 4];
+        r = e4[r >> 4];
+        a = 0;
+        break;  // alpha nibble 0
+    case 4:
+        b = e4[b >> 4];
+        g = e4[g >> 4];
+        r = e4[r >> 4];
+        a = e4[a >> 4];
+        break;
     case 5: a = 255; break;
     default: break;
     }
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-IMAGE_SAVE_PARAM MemoryRequest(uint32_t fmt, void* target, uint32_t size) {
+IMAGE_SAVE_PARAM MemoryRequest(uint32_t fmt, void* target, uint32_t size)
+{
     IMAGE_SAVE_PARAM req;
     std::memset(&req, 0, sizeof(req));
     req.container = IMAGE_SAVE_BMP;
@@ -57,8 +85,12 @@ IMAGE_SAVE_PARAM MemoryRequest(uint32_t fmt, void* target, uint32_t size) {
     return req;
 }
 
-TEST(ImageWrite, EveryFormatRoundTrips) {
-    struct Expect { uint32_t bpp, bitsOffset, compression, hasAlpha; uint32_t masks[4]; };
+TEST(ImageWrite, EveryFormatRoundTrips)
+{
+    struct Expect {
+        uint32_t bpp, bitsOffset, compression, hasAlpha;
+        uint32_t masks[4];
+    };
     const Expect kExpect[7] = {
         {16, 54, 0, 0, {}},
         {16, 70, 3, 1, {0x7C00, 0x3E0, 0x1F, 0x8000}},
@@ -78,7 +110,7 @@ TEST(ImageWrite, EveryFormatRoundTrips) {
             uint32_t size = CBMP_CODEC::GetWriteSize(w, h, fmt);
             ASSERT_EQ(size, e.bitsOffset + stride * h);
             if (fmt == 5 && w == 3) {
-                EXPECT_EQ(stride, 12u);   // 9 bytes of pixels, 3 of filler
+                EXPECT_EQ(stride, 12u);  // 9 bytes of pixels, 3 of filler
             }
             std::vector<uint8_t> mem(size + 16, 0xEE);
             IMAGE_SAVE_PARAM req = MemoryRequest(fmt, mem.data(), size);
@@ -91,7 +123,7 @@ TEST(ImageWrite, EveryFormatRoundTrips) {
             EXPECT_EQ(Get32(mem, 2), size);
             EXPECT_EQ(Get32(mem, 10), e.bitsOffset);
             EXPECT_EQ(Get32(mem, 14), 40u);
-            EXPECT_EQ(static_cast<int32_t>(Get32(mem, 22)), h);   // bottom-up
+            EXPECT_EQ(static_cast<int32_t>(Get32(mem, 22)), h);  // bottom-up
             EXPECT_EQ(Get32(mem, 30), e.compression);
             EXPECT_EQ(Get32(mem, 34), e.compression ? stride * h : 0u);
             if (e.compression) {
@@ -113,7 +145,8 @@ TEST(ImageWrite, EveryFormatRoundTrips) {
 
 // The file form makes missing folders, replaces an older and longer file whole, and reads back
 // as the memory form does.
-TEST(ImageWrite, FileReplacesOldFileAndReadsBack) {
+TEST(ImageWrite, FileReplacesOldFileAndReadsBack)
+{
     const int w = 5, h = 4;
     std::vector<uint32_t> px = TestPixels(w, h);
     std::string dir = ScratchPath("image_write_dir");
@@ -152,7 +185,8 @@ TEST(ImageWrite, FileReplacesOldFileAndReadsBack) {
     }
 }
 
-TEST(ImageWrite, RefusedRequests) {
+TEST(ImageWrite, RefusedRequests)
+{
     std::vector<uint32_t> px = TestPixels(4, 4);
     uint32_t need = CBMP_CODEC::GetWriteSize(4, 4, IMAGE_FMT_ARGB8888);
     std::vector<uint8_t> mem(need, 0xEE);

@@ -81,9 +81,9 @@ TEST_F(LayerTest, SetLayerTypeBits)
         {0x02, LAYER_FLAG_VISIBLE, LAYER_FLAG_VISIBLE | LAYER_FLAG_TYPE2},
         {0x12, 0, LAYER_FLAG_TYPE2 | LAYER_FLAG_FOLLOW_SCREEN},
         {0x21, LAYER_FLAG_TYPE2, LAYER_FLAG_OPT},
-        {0x03, LAYER_FLAG_TYPE2, 0},  // bit 0x01 wins
+        {0x03, LAYER_FLAG_TYPE2, 0},                                                   // bit 0x01 wins
         {0x04, LAYER_FLAG_TYPE2 | LAYER_FLAG_OPT, LAYER_FLAG_TYPE2 | LAYER_FLAG_OPT},  // refused
-        {0x30, LAYER_FLAG_VISIBLE, LAYER_FLAG_VISIBLE},  // neither type bit: refused
+        {0x30, LAYER_FLAG_VISIBLE, LAYER_FLAG_VISIBLE},                                // neither type bit: refused
     };
     CG2DL& L = *g_Layers[1];
     for (const Case& c : cases) {
@@ -257,8 +257,8 @@ TEST_F(LayerTest, HitTestReadsThePictureUnderTheShownRectangle)
     EXPECT_EQ(L.HitTest(20, 5, 0), 1);
     EXPECT_EQ(L.HitTest(22, 6, 77), 1);
     EXPECT_EQ(L.HitTest(22, 6, 0), 0);
-    EXPECT_EQ(L.HitTest(19, 5, 0), 0);    // left of the picture
-    EXPECT_EQ(L.HitTest(20, 40, 0), 0);   // below the picture's last row
+    EXPECT_EQ(L.HitTest(19, 5, 0), 0);   // left of the picture
+    EXPECT_EQ(L.HitTest(20, 40, 0), 0);  // below the picture's last row
 }
 
 TEST_F(LayerTest, CompositeListKeepsToSixteenEntries)
@@ -349,8 +349,7 @@ TEST_F(LayerTest, CellAnimationShowsTheTasksCell)
         Layer_ApplyCell(4, c.cell);
         int32_t x, y, w, h;
         L.GetSrcRect(&x, &y, &w, &h);
-        EXPECT_EQ((std::vector<int32_t>{x, y, w, h}), (std::vector<int32_t>{0, c.y, 6, 10}))
-            << "cell " << c.cell;
+        EXPECT_EQ((std::vector<int32_t>{x, y, w, h}), (std::vector<int32_t>{0, c.y, 6, 10})) << "cell " << c.cell;
     }
 
     // No cells: refused when set, ignored when a saved state holds it.

@@ -25,12 +25,16 @@ TEST(G2dOpsAlpha, GoldenPixels)
     const uint32_t white = Px(255, 255, 255, 0x80);
     const PixelCase cases[] = {
         {"opaque source is exact", G2D_OP_ALPHA, 0, 0, 0, 0, white, Px(1, 2, 3, 255), Px(1, 2, 3, 0)},
-        {"transparent black over white gives 254", G2D_OP_ALPHA, 0, 0, 0, 0, white, Px(0, 0, 0, 0), Px(254, 254, 254, 0)},
-        {"transparent keeps destination alpha", G2D_OP_ALPHA, 0, 1, 0, 0, white, Px(0, 0, 0, 0), Px(254, 254, 254, 0x80)},
-        {"transparent white over black gives 0", G2D_OP_ALPHA, 0, 0, 0, 0, Px(0, 0, 0, 9), Px(255, 255, 255, 0), Px(0, 0, 0, 0)},
+        {"transparent black over white gives 254", G2D_OP_ALPHA, 0, 0, 0, 0, white, Px(0, 0, 0, 0),
+         Px(254, 254, 254, 0)},
+        {"transparent keeps destination alpha", G2D_OP_ALPHA, 0, 1, 0, 0, white, Px(0, 0, 0, 0),
+         Px(254, 254, 254, 0x80)},
+        {"transparent white over black gives 0", G2D_OP_ALPHA, 0, 0, 0, 0, Px(0, 0, 0, 9), Px(255, 255, 255, 0),
+         Px(0, 0, 0, 0)},
         {"half alpha", G2D_OP_ALPHA, 0, 0, 0, 0, Px(200, 0, 100, 0), Px(100, 255, 100, 128),
          Px(100 + (100 * 127) / 256, 255 - (255 * 127 + 255) / 256, 100, 0)},
-        {"offset -255 ignores source alpha", G2D_OP_ALPHA, -255, 0, 0, 0, white, Px(0, 0, 0, 255), Px(254, 254, 254, 0)},
+        {"offset -255 ignores source alpha", G2D_OP_ALPHA, -255, 0, 0, 0, white, Px(0, 0, 0, 255),
+         Px(254, 254, 254, 0)},
         {"offset +255 makes it opaque", G2D_OP_ALPHA, 255, 0, 0, 0, white, Px(7, 8, 9, 0), Px(7, 8, 9, 0)},
         {"negated opaque source", G2D_OP_ALPHA_NEGATE, 0, 1, 0, 0, white, Px(10, 20, 30, 255), Px(245, 235, 225, 0x80)},
         {"negated transparent", G2D_OP_ALPHA_NEGATE, 0, 0, 0, 0, Px(0, 0, 0, 0), Px(255, 255, 255, 0), Px(0, 0, 0, 0)},
@@ -38,16 +42,21 @@ TEST(G2dOpsAlpha, GoldenPixels)
          Px(255, 255, 255, 0x33)},
         {"add weighted by half alpha", G2D_OP_ALPHA_ADD, 0, -256, 256, 0, Px(10, 10, 10, 1), Px(200, 200, 200, 128),
          Px(110, 10, 210, 1)},
-        {"sub with full alpha floors", G2D_OP_ALPHA_SUB, 0, 0, 0, 0, Px(100, 100, 100, 0x33), Px(200, 200, 200, 255), Px(0, 0, 0, 0)},
-        {"sub weighted", G2D_OP_ALPHA_SUB, 0, -256, 0, 0, Px(250, 250, 250, 1), Px(100, 100, 100, 128), Px(200, 250, 200, 0)},
+        {"sub with full alpha floors", G2D_OP_ALPHA_SUB, 0, 0, 0, 0, Px(100, 100, 100, 0x33), Px(200, 200, 200, 255),
+         Px(0, 0, 0, 0)},
+        {"sub weighted", G2D_OP_ALPHA_SUB, 0, -256, 0, 0, Px(250, 250, 250, 1), Px(100, 100, 100, 128),
+         Px(200, 250, 200, 0)},
         {"test copy: alpha above 0 copies", G2D_OP_ALPHA_TEST_COPY, 0, 0, 0, 0, white, Px(1, 2, 3, 1), Px(1, 2, 3, 1)},
         {"test copy: alpha 0 stays", G2D_OP_ALPHA_TEST_COPY, 0, 0, 0, 0, white, Px(1, 2, 3, 0), white},
         {"test copy -128: 128 stays", G2D_OP_ALPHA_TEST_COPY, -128, 0, 0, 0, white, Px(1, 2, 3, 128), white},
-        {"test copy -128: 129 copies", G2D_OP_ALPHA_TEST_COPY, -128, 0, 0, 0, white, Px(1, 2, 3, 129), Px(1, 2, 3, 129)},
+        {"test copy -128: 129 copies", G2D_OP_ALPHA_TEST_COPY, -128, 0, 0, 0, white, Px(1, 2, 3, 129),
+         Px(1, 2, 3, 129)},
         {"tint level 0 is the colour", G2D_OP_TINT, 10, 20, 30, 0, Px(200, 200, 200, 9), 0, Px(10, 20, 30, 0)},
-        {"tint level 256 only clears alpha", G2D_OP_TINT, 10, 20, 30, 256, Px(200, 201, 202, 9), 0, Px(200, 201, 202, 0)},
+        {"tint level 256 only clears alpha", G2D_OP_TINT, 10, 20, 30, 256, Px(200, 201, 202, 9), 0,
+         Px(200, 201, 202, 0)},
         {"tint halfway", G2D_OP_TINT, 100, 255, 0, 128, Px(200, 0, 255, 9), 0, Px(150, 127, 127, 0)},
-        {"wave of amplitude 0 is an alpha draw", G2D_OP_ALPHA_WAVE, 0, 0, 0, 0, white, Px(0, 0, 0, 0), Px(254, 254, 254, 0)},
+        {"wave of amplitude 0 is an alpha draw", G2D_OP_ALPHA_WAVE, 0, 0, 0, 0, white, Px(0, 0, 0, 0),
+         Px(254, 254, 254, 0)},
     };
     CG2D g(8, 8, 32);
     for (const PixelCase& c : cases) {
@@ -70,14 +79,16 @@ TEST(G2dOpsAlpha, CrossFadeBetweenTheTwoNeighbours)
     for (int progress : {0, 128, 255}) {
         CG2D g(8, 8, 32);
         Make(g, 1, 4, 4, Px(9, 9, 9, 9));
-        Make(g, 10, 2, 2, 0);                       // S: the work surface
-        Make(g, 11, 2, 2, Px(200, 100, 0, 255));    // faded from
-        Make(g, 12, 2, 2, Px(0, 100, 200, 255));    // faded to
+        Make(g, 10, 2, 2, 0);                     // S: the work surface
+        Make(g, 11, 2, 2, Px(200, 100, 0, 255));  // faded from
+        Make(g, 12, 2, 2, Px(0, 100, 200, 255));  // faded to
         g.Blt(1, 10, 1, 1, 55, 55, 2, 2, G2D_OP_CROSS_FADE, progress, 0, 0, 0);
         uint32_t expected;
         if (progress == 0) expected = Px(200, 100, 0, 0);
         else if (progress == 255) expected = Px(0, 100, 200, 0);
-        else expected = Px(static_cast<uint32_t>(G2D_Mul(127, 200)), 100, static_cast<uint32_t>(200 + G2D_Mul(127, -200)), 0);
+        else
+            expected = Px(static_cast<uint32_t>(G2D_Mul(127, 200)), 100,
+                          static_cast<uint32_t>(200 + G2D_Mul(127, -200)), 0);
         EXPECT_EQ(Get(g, 1, 1, 1), expected) << progress;
         EXPECT_EQ(Get(g, 1, 2, 2), expected) << progress;
         EXPECT_EQ(Get(g, 1, 0, 0), Px(9, 9, 9, 9));
@@ -154,7 +165,8 @@ TEST(G2dOpsAlpha, RotateDrawsOverTheWholeDestination)
     g.Blt(1, 2, 0, 0, 0, 0, 1, 1, G2D_OP_ALPHA_ROTATE, 9000, 2, 2, 0);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(Get(g, 1, x, y), Px(static_cast<uint32_t>(4 - y), static_cast<uint32_t>(x), 0, 0)) << x << "," << y;
+            EXPECT_EQ(Get(g, 1, x, y), Px(static_cast<uint32_t>(4 - y), static_cast<uint32_t>(x), 0, 0))
+                << x << "," << y;
 }
 
 TEST(G2dOpsAlpha, StretchNearestAndBilinear)
@@ -186,8 +198,9 @@ TEST(G2dOpsAlpha, StretchNearestAndBilinear)
         }
 
     // A rectangle inside the source interpolates with the pixels right of and below it.
-    MakeFrom(g, 4, 3, 2, {Px(0, 0, 0, 255), Px(100, 100, 100, 255), Px(9, 9, 9, 255),
-                          Px(200, 200, 200, 255), Px(40, 40, 40, 255), Px(9, 9, 9, 255)});
+    MakeFrom(g, 4, 3, 2,
+             {Px(0, 0, 0, 255), Px(100, 100, 100, 255), Px(9, 9, 9, 255), Px(200, 200, 200, 255), Px(40, 40, 40, 255),
+              Px(9, 9, 9, 255)});
     Make(g, 1, 4, 4, 0);
     g.Blt(1, 4, 0, 0, 0, 0, 1, 1, G2D_OP_ALPHA_STRETCH, 2, 2, 0, G2D_SCALE_BILINEAR);
     EXPECT_EQ(Get(g, 1, 0, 0), Px(0, 0, 0, 0));
@@ -261,7 +274,7 @@ TEST(G2dOpsAlpha, StretchKernelMatchesThePixelWalk)
             MakeRandom(g, 2, kDstW, kDstH, rng);
             g.CreateSurface(3, kDstW, kDstH);
             std::copy(g.GetSurfaceBits(2), g.GetSurfaceBits(2) + kDstW * kDstH, g.GetSurfaceBits(3));
-            const G2D_BLTPARAM bp = {c.dx, c.dy, c.sx, c.sy, c.w, c.h, G2D_OP_ALPHA_STRETCH,
+            const G2D_BLTPARAM bp = {c.dx, c.dy, c.sx,     c.sy,   c.w, c.h, G2D_OP_ALPHA_STRETCH,
                                      c.tw, c.th, c.offset, c.flags};
             G2D_BltAlphaStretch(&g, g.FindSurface(2), g.FindSurface(1), &bp);
             G2D_BltAlphaStretchRef(g.FindSurface(3), g.FindSurface(1), &bp);

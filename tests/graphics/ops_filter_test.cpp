@@ -23,15 +23,17 @@ std::vector<uint32_t> Neighbourhood()
 
 TEST(G2dOpsFilter, EdgeOperatorSetsAndGains)
 {
-    struct Case { int set, gain; uint32_t r, g, b; };
+    struct Case {
+        int set, gain;
+        uint32_t r, g, b;
+    };
     // Worked out from the operator tables by hand: negative sums clamp to 0, each of gx and gy
     // to 255 before the magnitude, and the magnitude to 255.
     const Case cases[] = {
-        {0, 1, 255, 2, 31},  {0, -1, 0, 28, 0},   {0, 2, 255, 4, 63},   {1, 1, 0, 6, 49},
-        {1, -1, 0, 30, 0},   {1, 2, 0, 12, 98},   {2, 1, 0, 6, 0},      {2, -1, 0, 4, 196},
-        {2, 2, 0, 12, 0},    {3, 1, 0, 16, 0},    {3, -1, 0, 14, 255},  {3, 2, 0, 32, 0},
-        {4, 1, 0, 52, 0},    {4, -1, 255, 0, 0},  {4, 2, 0, 104, 0},    {5, 1, 0, 26, 0},
-        {5, -1, 255, 0, 5},  {5, 2, 0, 52, 0},    {6, 1, 0, 130, 5},    {6, -1, 255, 0, 0},
+        {0, 1, 255, 2, 31},  {0, -1, 0, 28, 0},  {0, 2, 255, 4, 63}, {1, 1, 0, 6, 49},   {1, -1, 0, 30, 0},
+        {1, 2, 0, 12, 98},   {2, 1, 0, 6, 0},    {2, -1, 0, 4, 196}, {2, 2, 0, 12, 0},   {3, 1, 0, 16, 0},
+        {3, -1, 0, 14, 255}, {3, 2, 0, 32, 0},   {4, 1, 0, 52, 0},   {4, -1, 255, 0, 0}, {4, 2, 0, 104, 0},
+        {5, 1, 0, 26, 0},    {5, -1, 255, 0, 5}, {5, 2, 0, 52, 0},   {6, 1, 0, 130, 5},  {6, -1, 255, 0, 0},
         {6, 2, 0, 255, 10},
     };
     CG2D g(8, 8, 32);
@@ -129,7 +131,8 @@ TEST(G2dOpsFilter, BlurMatchesThePlainSumOverRandomInputs)
                 for (int sh = 0; sh < 24; sh += 8) {
                     int sum = 0;
                     for (int k = 0; k < 9; ++k)
-                        sum += wt[k] * static_cast<int>((s[static_cast<size_t>((y + k / 3 - 1) * w + x + k % 3 - 1)] >> sh) & 0xFF);
+                        sum += wt[k] * static_cast<int>(
+                                           (s[static_cast<size_t>((y + k / 3 - 1) * w + x + k % 3 - 1)] >> sh) & 0xFF);
                     want |= static_cast<uint32_t>(sum >> 12) << sh;
                 }
                 ASSERT_EQ(Get(g, 1, x, y), want) << x << "," << y;
@@ -201,7 +204,11 @@ TEST(G2dOpsFilter, FrameBorderThickness)
 TEST(G2dOpsFilter, RedKey)
 {
     CG2D g(8, 8, 32);
-    struct Case { const char* what; int32_t p3; uint32_t d, s, expected; };
+    struct Case {
+        const char* what;
+        int32_t p3;
+        uint32_t d, s, expected;
+    };
     const Case cases[] = {
         // Radius 127 at 100 per cent: pure red is distance 0, f = 1, the destination goes to
         // pure blue with the source's alpha.

@@ -65,43 +65,45 @@ TEST(G2dRows, AlphaPathChoice)
 TEST(G2dRows, AlphaExhaustiveAtOffsetZero)
 {
     ForEachAlphaPath([](G2D_ALPHA_PATH) {
-    // Every (source byte, alpha, destination byte) in the blue channel, with the other two
-    // channels carrying different combinations of the same bytes.
-    std::vector<uint32_t> src(256), fast(256), ref(256);
-    for (int a = 0; a < 256; ++a)
-        for (int s = 0; s < 256; ++s) {
-            for (int d = 0; d < 256; ++d) {
-                src[static_cast<size_t>(d)] = (static_cast<uint32_t>(a) << 24) |
-                                              (static_cast<uint32_t>(255 - s) << 16) |
-                                              (static_cast<uint32_t>(s ^ 0x5A) << 8) | static_cast<uint32_t>(s);
-                fast[static_cast<size_t>(d)] = ref[static_cast<size_t>(d)] =
-                    (static_cast<uint32_t>(d ^ a) << 24) | (static_cast<uint32_t>((d * 7) & 255) << 16) |
-                    (static_cast<uint32_t>(255 - d) << 8) | static_cast<uint32_t>(d);
+        // Every (source byte, alpha, destination byte) in the blue channel, with the other two
+        // channels carrying different combinations of the same bytes.
+        std::vector<uint32_t> src(256), fast(256), ref(256);
+        for (int a = 0; a < 256; ++a)
+            for (int s = 0; s < 256; ++s) {
+                for (int d = 0; d < 256; ++d) {
+                    src[static_cast<size_t>(d)] = (static_cast<uint32_t>(a) << 24) |
+                                                  (static_cast<uint32_t>(255 - s) << 16) |
+                                                  (static_cast<uint32_t>(s ^ 0x5A) << 8) | static_cast<uint32_t>(s);
+                    fast[static_cast<size_t>(d)] = ref[static_cast<size_t>(d)] = (static_cast<uint32_t>(d ^ a) << 24) |
+                                                                                 (static_cast<uint32_t>((d * 7) & 255)
+                                                                                  << 16) |
+                                                                                 (static_cast<uint32_t>(255 - d) << 8) |
+                                                                                 static_cast<uint32_t>(d);
+                }
+                const bool keep = (s & 1) != 0;
+                G2D_RowAlphaRef(ref.data(), src.data(), 256, 0, keep, false);
+                G2D_RowAlphaFast(fast.data(), src.data(), 256, 0, keep, false);
+                ASSERT_EQ(fast, ref) << "a=" << a << " s=" << s;
             }
-            const bool keep = (s & 1) != 0;
-            G2D_RowAlphaRef(ref.data(), src.data(), 256, 0, keep, false);
-            G2D_RowAlphaFast(fast.data(), src.data(), 256, 0, keep, false);
-            ASSERT_EQ(fast, ref) << "a=" << a << " s=" << s;
-        }
     });
 }
 
 TEST(G2dRows, AlphaRandomOffsetsInvertAndLengths)
 {
     ForEachAlphaPath([](G2D_ALPHA_PATH) {
-    std::mt19937 rng(11);
-    const int offsets[] = {-255, -128, -1, 0, 1, 77, 254, 255};
-    for (int round = 0; round < 2000; ++round) {
-        const int n = static_cast<int>(rng() % 70);
-        const int offset = offsets[rng() % 8];
-        const bool keep = rng() & 1, invert = rng() & 1;
-        const std::vector<uint32_t> s = AlphaRow(rng, n + 8);
-        // Eight pixels past the row that neither form may write.
-        std::vector<uint32_t> ref = RandomRow(rng, n + 8), fast = ref;
-        G2D_RowAlphaRef(ref.data(), s.data(), n, offset, keep, invert);
-        G2D_RowAlphaFast(fast.data(), s.data(), n, offset, keep, invert);
-        ASSERT_EQ(fast, ref) << "n=" << n << " offset=" << offset;
-    }
+        std::mt19937 rng(11);
+        const int offsets[] = {-255, -128, -1, 0, 1, 77, 254, 255};
+        for (int round = 0; round < 2000; ++round) {
+            const int n = static_cast<int>(rng() % 70);
+            const int offset = offsets[rng() % 8];
+            const bool keep = rng() & 1, invert = rng() & 1;
+            const std::vector<uint32_t> s = AlphaRow(rng, n + 8);
+            // Eight pixels past the row that neither form may write.
+            std::vector<uint32_t> ref = RandomRow(rng, n + 8), fast = ref;
+            G2D_RowAlphaRef(ref.data(), s.data(), n, offset, keep, invert);
+            G2D_RowAlphaFast(fast.data(), s.data(), n, offset, keep, invert);
+            ASSERT_EQ(fast, ref) << "n=" << n << " offset=" << offset;
+        }
     });
 }
 
@@ -199,7 +201,8 @@ TEST(G2dRows, PackedAddSubAndAverageMatchTheirChannelDefinitions)
             for (size_t i = 0; i < 256; ++i) {
                 uint32_t v = 0;
                 for (int sh = 0; sh <= 24; sh += 8)
-                    v |= (fn(static_cast<int>((d[i] >> sh) & 0xFF), static_cast<int>((s[i] >> sh) & 0xFF), sh) & 0xFFu) << sh;
+                    v |= (fn(static_cast<int>((d[i] >> sh) & 0xFF), static_cast<int>((s[i] >> sh) & 0xFF), sh) & 0xFFu)
+                         << sh;
                 out[i] = v;
             }
             return out;
@@ -210,14 +213,16 @@ TEST(G2dRows, PackedAddSubAndAverageMatchTheirChannelDefinitions)
         const std::vector<uint32_t> sub = channels([](int dc, int sc, int sh) {
             return static_cast<uint32_t>(sh == 24 ? (dc - sc) & 255 : std::max(0, dc - sc));
         });
-        const std::vector<uint32_t> avg0 = channels([](int dc, int sc, int sh) {
-            return static_cast<uint32_t>(sh == 24 ? 0 : dc / 2 + sc / 2);
-        });
-        const std::vector<uint32_t> avg1 = channels([](int dc, int sc, int sh) {
-            return static_cast<uint32_t>(sh == 24 ? 0 : dc / 4 + sc / 4 + dc / 2);
-        });
-        struct { const char* name; void (*ref)(uint32_t*, const uint32_t*, int); void (*fast)(uint32_t*, const uint32_t*, int);
-                 const std::vector<uint32_t>* expected; } pairs[] = {
+        const std::vector<uint32_t> avg0 = channels(
+            [](int dc, int sc, int sh) { return static_cast<uint32_t>(sh == 24 ? 0 : dc / 2 + sc / 2); });
+        const std::vector<uint32_t> avg1 = channels(
+            [](int dc, int sc, int sh) { return static_cast<uint32_t>(sh == 24 ? 0 : dc / 4 + sc / 4 + dc / 2); });
+        struct {
+            const char* name;
+            void (*ref)(uint32_t*, const uint32_t*, int);
+            void (*fast)(uint32_t*, const uint32_t*, int);
+            const std::vector<uint32_t>* expected;
+        } pairs[] = {
             {"add", G2D_RowAddSatRef, G2D_RowAddSatFast, &add},
             {"sub", G2D_RowSubSatRef, G2D_RowSubSatFast, &sub},
         };
@@ -233,7 +238,8 @@ TEST(G2dRows, PackedAddSubAndAverageMatchTheirChannelDefinitions)
             G2D_RowAverageRef(r.data(), s.data(), 255, mode);  // odd length: the tail path too
             G2D_RowAverageFast(f.data(), s.data(), 255, mode);
             const std::vector<uint32_t>& e = mode == 0 ? avg0 : avg1;
-            ASSERT_EQ(std::vector<uint32_t>(r.begin(), r.begin() + 255), std::vector<uint32_t>(e.begin(), e.begin() + 255));
+            ASSERT_EQ(std::vector<uint32_t>(r.begin(), r.begin() + 255),
+                      std::vector<uint32_t>(e.begin(), e.begin() + 255));
             ASSERT_EQ(f, r) << "average mode " << mode;
         }
     }

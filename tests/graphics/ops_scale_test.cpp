@@ -68,14 +68,18 @@ uint32_t PlainBilinear(const std::vector<uint32_t>& src, int SW, int SH, int sx,
     const int tr = sy + h >= SH ? static_cast<int>(static_cast<float>(th) / static_cast<float>(h)) : 0;
     const uint32_t xa = static_cast<uint32_t>(i) * xs, ya = static_cast<uint32_t>(j) * ys;
     const int x = static_cast<int>(xa >> 12), y = static_cast<int>(ya >> 12);
-    auto P = [&](int a, int b, int sh) { return static_cast<int>((src[static_cast<size_t>((sy + b) * SW + sx + a)] >> sh) & 0xFF); };
-    const int fx = static_cast<int>((xa >> 8) & 15), fy = static_cast<int>((ya >> 8) & 15), f8 = static_cast<int>((xa >> 4) & 255);
+    auto P = [&](int a, int b, int sh) {
+        return static_cast<int>((src[static_cast<size_t>((sy + b) * SW + sx + a)] >> sh) & 0xFF);
+    };
+    const int fx = static_cast<int>((xa >> 8) & 15), fy = static_cast<int>((ya >> 8) & 15),
+              f8 = static_cast<int>((xa >> 4) & 255);
     uint32_t out = 0;
     for (int sh = 0; sh <= 24; sh += 8) {
         int v;
         if (j < th - tr && i < tw - tc) {
-            v = ((16 - fx) * (16 - fy) * P(x, y, sh) + fx * (16 - fy) * P(x + 1, y, sh) + (16 - fx) * fy * P(x, y + 1, sh) +
-                 fx * fy * P(x + 1, y + 1, sh)) >> 8;
+            v = ((16 - fx) * (16 - fy) * P(x, y, sh) + fx * (16 - fy) * P(x + 1, y, sh) +
+                 (16 - fx) * fy * P(x, y + 1, sh) + fx * fy * P(x + 1, y + 1, sh)) >>
+                8;
         } else if (j < th - tr) {
             const int t = P(x, y, sh), b = P(x, y + 1, sh);
             const int prod = (b - t) * 16 * fy;
@@ -183,7 +187,9 @@ TEST(G2dOpsScale, StretchChoosesTheFilterByItsBits)
     CG2D g(64, 64, 32);
     std::mt19937 rng(8);
     MakeRandom(g, 2, 13, 11, rng);
-    struct Case { int32_t bits, op; };
+    struct Case {
+        int32_t bits, op;
+    };
     // The first matching bit wins, in the order 16, 32, 64, 128.
     const Case cases[] = {
         {0x10, G2D_OP_STRETCH_BILINEAR}, {0x30, G2D_OP_STRETCH_BILINEAR}, {0x20, G2D_OP_STRETCH_BICUBIC},
@@ -208,23 +214,25 @@ TEST(G2dOpsScale, StretchChoosesTheFilterByItsBits)
 // The shapes every fast scaled copy is held against its reference walk on: both directions,
 // odd ratios, scales just off 1, rectangles inside the source and at its edges, targets
 // clipped by the destination, and tiny and thin sources.
-struct Shape { int sw, sh, sx, sy, w, h, tw, th, dx, dy, dw, dh; };
+struct Shape {
+    int sw, sh, sx, sy, w, h, tw, th, dx, dy, dw, dh;
+};
 const Shape kShapes[] = {
-    {16, 12, 0, 0, 16, 12, 32, 24, 0, 0, 32, 24},      // 2x up
-    {16, 12, 0, 0, 16, 12, 8, 6, 0, 0, 8, 6},          // 0.5x down
-    {17, 13, 0, 0, 17, 13, 23, 29, 0, 0, 23, 29},      // odd ratios
-    {33, 21, 0, 0, 33, 21, 11, 5, 0, 0, 11, 5},        // odd shrink
-    {40, 30, 0, 0, 40, 30, 41, 29, 0, 0, 41, 29},      // just above and just below 1
-    {41, 29, 0, 0, 41, 29, 40, 30, 0, 0, 40, 30},      // the other way round
-    {20, 20, 3, 5, 9, 7, 31, 11, 2, 1, 40, 15},        // a rectangle inside the source
-    {20, 20, 11, 13, 9, 7, 14, 17, 0, 0, 14, 17},      // a rectangle that ends at the edges
-    {20, 20, 11, 0, 9, 20, 5, 9, 0, 0, 5, 9},          // shrunk against the right edge only
-    {10, 10, 0, 0, 10, 10, 25, 25, -7, -3, 20, 20},    // target clipped left and top
-    {10, 10, 0, 0, 10, 10, 25, 25, 6, 9, 20, 20},      // target clipped right and bottom
-    {1, 1, 0, 0, 1, 1, 5, 3, 0, 0, 5, 3},              // one source pixel
-    {1, 9, 0, 0, 1, 9, 7, 4, 0, 0, 7, 4},              // one column
-    {30, 2, 0, 0, 30, 2, 7, 9, 0, 0, 7, 9},            // thin source
-    {2, 30, 0, 0, 2, 30, 9, 1, 0, 0, 9, 1},            // one target row
+    {16, 12, 0, 0, 16, 12, 32, 24, 0, 0, 32, 24},        // 2x up
+    {16, 12, 0, 0, 16, 12, 8, 6, 0, 0, 8, 6},            // 0.5x down
+    {17, 13, 0, 0, 17, 13, 23, 29, 0, 0, 23, 29},        // odd ratios
+    {33, 21, 0, 0, 33, 21, 11, 5, 0, 0, 11, 5},          // odd shrink
+    {40, 30, 0, 0, 40, 30, 41, 29, 0, 0, 41, 29},        // just above and just below 1
+    {41, 29, 0, 0, 41, 29, 40, 30, 0, 0, 40, 30},        // the other way round
+    {20, 20, 3, 5, 9, 7, 31, 11, 2, 1, 40, 15},          // a rectangle inside the source
+    {20, 20, 11, 13, 9, 7, 14, 17, 0, 0, 14, 17},        // a rectangle that ends at the edges
+    {20, 20, 11, 0, 9, 20, 5, 9, 0, 0, 5, 9},            // shrunk against the right edge only
+    {10, 10, 0, 0, 10, 10, 25, 25, -7, -3, 20, 20},      // target clipped left and top
+    {10, 10, 0, 0, 10, 10, 25, 25, 6, 9, 20, 20},        // target clipped right and bottom
+    {1, 1, 0, 0, 1, 1, 5, 3, 0, 0, 5, 3},                // one source pixel
+    {1, 9, 0, 0, 1, 9, 7, 4, 0, 0, 7, 4},                // one column
+    {30, 2, 0, 0, 30, 2, 7, 9, 0, 0, 7, 9},              // thin source
+    {2, 30, 0, 0, 2, 30, 9, 1, 0, 0, 9, 1},              // one target row
     {160, 90, 0, 0, 160, 90, 321, 179, 0, 0, 321, 179},  // large, odd target
     {250, 140, 0, 0, 250, 140, 125, 70, 0, 0, 125, 70},  // large, 0.5x
 };
@@ -236,15 +244,24 @@ struct FastForm {
     int32_t op;
     ScaleFn form;  // null: the kernel of op, through the dispatcher
     ScaleFn ref;
-    bool avx2;     // runs only where the processor has AVX2
+    bool avx2;  // runs only where the processor has AVX2
 };
 
 template <int F>
-void RadialRef(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialRef(d, s, bp, F); }
+void RadialRef(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp)
+{
+    G2D_StretchRadialRef(d, s, bp, F);
+}
 template <int F>
-void RadialTable(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialTable(d, s, bp, F); }
+void RadialTable(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp)
+{
+    G2D_StretchRadialTable(d, s, bp, F);
+}
 template <int F, bool Wide>
-void RadialPath(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp) { G2D_StretchRadialFastPath(d, s, bp, F, Wide); }
+void RadialPath(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp)
+{
+    G2D_StretchRadialFastPath(d, s, bp, F, Wide);
+}
 
 // The kernels as the dispatcher runs them, and each path of the radial fast form by itself,
 // so that both are held to the reference whichever the processor would choose.

@@ -73,7 +73,9 @@ TEST(G2dOpsWarp, PolarUnwrap)
     Make(g, 1, 10, 10, kUntouched);
     g.Blt(1, 2, 0, 0, 0, 0, 8, 8, G2D_OP_POLAR, 4, 4, 0, 0);
     // (destination x, y) -> (source x, y), from the angle about (4, 4) and the distance.
-    struct Case { int x, y, sx, sy; };
+    struct Case {
+        int x, y, sx, sy;
+    };
     const Case cases[] = {{7, 4, 6, 3}, {4, 6, 4, 2}, {1, 4, 2, 3}, {4, 1, 0, 3},
                           {0, 0, 1, 5}, {6, 2, 7, 2}, {4, 4, 6, 0}, {7, 7, 5, 4}};
     for (const Case& c : cases) EXPECT_EQ(Where(Get(g, 1, c.x, c.y)), Where(Coord(c.sx, c.sy))) << c.x << "," << c.y;
@@ -88,9 +90,11 @@ TEST(G2dOpsWarp, PolarMapFollowsItsParametersAndSharesTheCacheWithTheLens)
     std::mt19937 rng(4);
     MakeRandom(g, 2, 12, 12, rng);
     const std::vector<uint32_t> source = All(g, 2);
-    struct Step { int32_t op, w, h, p0, p1; };
+    struct Step {
+        int32_t op, w, h, p0, p1;
+    };
     // Centre moves, size changes, and the lens and the polar map take turns in one cache.
-    const Step steps[] = {{G2D_OP_POLAR, 8, 8, 4, 4},  {G2D_OP_POLAR, 8, 8, 3, 4},  {G2D_OP_POLAR, 12, 6, 3, 4},
+    const Step steps[] = {{G2D_OP_POLAR, 8, 8, 4, 4},  {G2D_OP_POLAR, 8, 8, 3, 4},   {G2D_OP_POLAR, 12, 6, 3, 4},
                           {G2D_OP_LENS, 12, 12, 2, 0}, {G2D_OP_POLAR, 12, 12, 6, 6}, {G2D_OP_LENS, 12, 12, 2, 0},
                           {G2D_OP_POLAR, 12, 12, 6, 6}};
     for (const Step& st : steps) {
@@ -206,7 +210,10 @@ TEST(G2dOpsWarp, CombWipeLineByLine)
     Make(g, 2, 3, 14, Px(1, 1, 1));   // source
     Make(g, 40, 3, 14, Px(2, 2, 2));  // second picture
     // A band of 10 rows from row 2: which band rows come from the source at each progress.
-    struct Case { int32_t progress; std::vector<int> fromSource; };
+    struct Case {
+        int32_t progress;
+        std::vector<int> fromSource;
+    };
     const Case cases[] = {
         {0, {}}, {1, {1}}, {2, {1, 3, 8}}, {3, {1, 3, 5, 6, 8}}, {6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
     };
@@ -217,7 +224,8 @@ TEST(G2dOpsWarp, CombWipeLineByLine)
             bool src = y < 2 || y >= 12;
             for (int j : c.fromSource) src |= y == 2 + j;
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(Get(g, 1, x, y), src ? Px(1, 1, 1) : Px(2, 2, 2)) << "progress " << c.progress << " row " << y;
+                EXPECT_EQ(Get(g, 1, x, y), src ? Px(1, 1, 1) : Px(2, 2, 2))
+                    << "progress " << c.progress << " row " << y;
         }
     }
     // Columns: the band is the rectangle's columns.

@@ -37,8 +37,8 @@ std::vector<BlitRecord> g_blits;
 
 void Probe(CG2D* g, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
-    BlitRecord r = {dst->id, src ? src->id : 0xFFFFFFFFu, bp->dx, bp->dy, bp->sx, bp->sy, bp->w, bp->h, bp->p0,
-                    0, 0, 0, 0};
+    BlitRecord r = {dst->id, src ? src->id : 0xFFFFFFFFu, bp->dx, bp->dy, bp->sx, bp->sy, bp->w, bp->h, bp->p0, 0, 0, 0,
+                    0};
     g->GetClipRect(&r.clipX, &r.clipY, &r.clipW, &r.clipH);
     g_blits.push_back(r);
 }
@@ -199,11 +199,11 @@ TEST_F(Particles, WaitThenLiveWithFrameCyclingThenRebirth)
     } frames[] = {
         {PARTICLE_WAITING, 1, 0, 0}, {PARTICLE_WAITING, 2, 0, 0},  // waits while age <= delay
         {PARTICLE_ALIVE, 0, 0, 0},                                 // age 3 > 2: alive from age 0
-        {PARTICLE_ALIVE, 1, 0, 1},   {PARTICLE_ALIVE, 2, 0, 2},   {PARTICLE_ALIVE, 3, 0, 3},
-        {PARTICLE_ALIVE, 4, 0, 4},   {PARTICLE_ALIVE, 5, 0, 5},
-        {PARTICLE_ALIVE, 6, 1, 0},   // timer 6 > frame time 5: next row
-        {PARTICLE_ALIVE, 7, 1, 1},   {PARTICLE_ALIVE, 8, 1, 2},   {PARTICLE_ALIVE, 9, 1, 3},
-        {PARTICLE_ALIVE, 10, 1, 4},  // age 10 is not past the life of 10
+        {PARTICLE_ALIVE, 1, 0, 1},   {PARTICLE_ALIVE, 2, 0, 2},
+        {PARTICLE_ALIVE, 3, 0, 3},   {PARTICLE_ALIVE, 4, 0, 4},
+        {PARTICLE_ALIVE, 5, 0, 5},   {PARTICLE_ALIVE, 6, 1, 0},  // timer 6 > frame time 5: next row
+        {PARTICLE_ALIVE, 7, 1, 1},   {PARTICLE_ALIVE, 8, 1, 2},
+        {PARTICLE_ALIVE, 9, 1, 3},   {PARTICLE_ALIVE, 10, 1, 4},  // age 10 is not past the life of 10
     };
     for (size_t f = 0; f < sizeof(frames) / sizeof(frames[0]); ++f) {
         SCOPED_TRACE(f + 1);
@@ -276,13 +276,11 @@ TEST_F(Particles, LoweringTheLiveCountLetsTheSurplusFinishItsLives)
 
     emitter->SetParam(PARTICLE_STEP_COUNT_LIVE, 10, 10, 0, STEP_LINEAR);
     emitter->FrameMove(1.0f);
-    for (int i = 10; i < 100; ++i)
-        EXPECT_NE(set->particles[i].state, static_cast<uint32_t>(PARTICLE_WAITING)) << i;
+    for (int i = 10; i < 100; ++i) EXPECT_NE(set->particles[i].state, static_cast<uint32_t>(PARTICLE_WAITING)) << i;
     for (int i : aliveSurplus) EXPECT_EQ(set->particles[i].state, static_cast<uint32_t>(PARTICLE_ALIVE)) << i;
 
     for (int f = 0; f < 21; ++f) emitter->FrameMove(1.0f);
-    for (int i = 0; i < PARTICLE_MAX; ++i)
-        EXPECT_EQ(set->particles[i].state != PARTICLE_FREE, i < 10) << i;
+    for (int i = 0; i < PARTICLE_MAX; ++i) EXPECT_EQ(set->particles[i].state != PARTICLE_FREE, i < 10) << i;
 
     // A count of 0 keeps nothing at all.
     Start(Params(), {0, 1, 20, 0, 0});
@@ -319,20 +317,104 @@ TEST_F(Particles, DrawPlacesFadesSwaysAndCullsEachLivingParticle)
         int32_t bx, by, sx, sy, w, h, p0;
     } cases[] = {
         {"at birth", PARTICLE_ALIVE, 10, 20, 40, 20, 100, 0, 0, 0, 1, 1, 0, 0, 0, true, 10, 20, 8, 6, 8, 6, 0},
-        {"half life, fading", PARTICLE_ALIVE, 10, 20, 40, 20, 100, 0, 50, 0, 0, 0, 1, 0, 0, true, 30, 30, 0, 0, 8, 6,
+        {"half life, fading",
+         PARTICLE_ALIVE,
+         10,
+         20,
+         40,
+         20,
+         100,
+         0,
+         50,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         true,
+         30,
+         30,
+         0,
+         0,
+         8,
+         6,
          -127},
-        {"products truncate toward 0", PARTICLE_ALIVE, 10, 20, 10, -10, 100, 0, 25, 0, 2, 0, 1, 0, 0, true, 12, 18,
-         16, 0, 8, 6, -63},
+        {"products truncate toward 0",
+         PARTICLE_ALIVE,
+         10,
+         20,
+         10,
+         -10,
+         100,
+         0,
+         25,
+         0,
+         2,
+         0,
+         1,
+         0,
+         0,
+         true,
+         12,
+         18,
+         16,
+         0,
+         8,
+         6,
+         -63},
         {"waiting", PARTICLE_WAITING, 10, 20, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, false},
         {"deeper than 4095", PARTICLE_ALIVE, 10, 20, 0, 0, 4000, 200, 50, 0, 0, 0, 0, 0, 0, false},
         {"depth below 0", PARTICLE_ALIVE, 10, 20, 0, 0, 10, -100, 50, 0, 0, 0, 0, 0, 0, false},
         {"sway at cos 1", PARTICLE_ALIVE, 10, 20, 0, 0, 100, 0, 0, 340, 0, 0, 0, 5, 0, true, 15, 20, 0, 0, 8, 6, 0},
-        {"sway flipped by drift", PARTICLE_ALIVE, 10, 20, 0, 0, 100, 0, 0, 340, 0, 0, 0, 5, -3, true, 5, 20, 0, 0, 8, 6,
+        {"sway flipped by drift",
+         PARTICLE_ALIVE,
+         10,
+         20,
+         0,
+         0,
+         100,
+         0,
+         0,
+         340,
+         0,
+         0,
+         0,
+         5,
+         -3,
+         true,
+         5,
+         20,
+         0,
+         0,
+         8,
+         6,
          0},
         {"sway at cos -1", PARTICLE_ALIVE, 10, 20, 0, 0, 100, 0, 0, 160, 0, 0, 0, 5, 0, true, 5, 20, 0, 0, 8, 6, 0},
         {"sway at cos 0", PARTICLE_ALIVE, 10, 20, 0, 0, 100, 0, 0, 70, 0, 0, 0, 5, 0, true, 10, 20, 0, 0, 8, 6, 0},
-        {"cut at the target's corner", PARTICLE_ALIVE, -3, 45, 0, 0, 100, 0, 0, 0, 1, 1, 0, 0, 0, true, 0, 45, 11, 6,
-         5, 3, 0},
+        {"cut at the target's corner",
+         PARTICLE_ALIVE,
+         -3,
+         45,
+         0,
+         0,
+         100,
+         0,
+         0,
+         0,
+         1,
+         1,
+         0,
+         0,
+         0,
+         true,
+         0,
+         45,
+         11,
+         6,
+         5,
+         3,
+         0},
         {"off the target", PARTICLE_ALIVE, 70, 20, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, false},
         {"frame outside the sheet", PARTICLE_ALIVE, 10, 20, 0, 0, 100, 0, 0, 0, 3, 0, 0, 0, 0, false},
     };
@@ -442,9 +524,21 @@ TEST_F(Particles, DamagedSetsAreClampedOrRefused)
         {"huge live count", [](PARTICLE_SET& s) { s.steps[0].start = 1e9f; }},
         {"negative live count", [](PARTICLE_SET& s) { s.steps[0].start = -5.0f; }},
         {"live count NaN", [nan](PARTICLE_SET& s) { s.steps[0].start = nan; }},
-        {"no frames", [](PARTICLE_SET& s) { s.params.framesPerRow = 0; s.params.frameRows = 0; }},
-        {"negative frames", [](PARTICLE_SET& s) { s.params.framesPerRow = -3; s.params.frameRows = -2; }},
-        {"more frames than the sheet holds", [](PARTICLE_SET& s) { s.params.framesPerRow = 60000; s.params.frameRows = 60000; }},
+        {"no frames",
+         [](PARTICLE_SET& s) {
+             s.params.framesPerRow = 0;
+             s.params.frameRows = 0;
+         }},
+        {"negative frames",
+         [](PARTICLE_SET& s) {
+             s.params.framesPerRow = -3;
+             s.params.frameRows = -2;
+         }},
+        {"more frames than the sheet holds",
+         [](PARTICLE_SET& s) {
+             s.params.framesPerRow = 60000;
+             s.params.frameRows = 60000;
+         }},
         {"zero ranges and cell",
          [](PARTICLE_SET& s) {
              s.params.spawnW = s.params.spawnH = s.params.targetW = s.params.targetH = 0;
@@ -457,7 +551,11 @@ TEST_F(Particles, DamagedSetsAreClampedOrRefused)
              s.params.cellHeight = INT32_MIN;
              s.params.targetW = -1;
          }},
-        {"cells larger than the sheet", [](PARTICLE_SET& s) { s.drawCellWidth = 65535; s.drawCellHeight = 65535; }},
+        {"cells larger than the sheet",
+         [](PARTICLE_SET& s) {
+             s.drawCellWidth = 65535;
+             s.drawCellHeight = 65535;
+         }},
         {"zero cells", [](PARTICLE_SET& s) { s.drawCellWidth = 0; }},
         {"frame numbers far out",
          [](PARTICLE_SET& s) {
@@ -466,7 +564,10 @@ TEST_F(Particles, DamagedSetsAreClampedOrRefused)
         {"bad operation", [](PARTICLE_SET& s) { s.op = 1000; }},
         {"all bits operation", [](PARTICLE_SET& s) { s.op = 0xFFFFFFFFu; }},
         {"missing sheet", [](PARTICLE_SET& s) { s.sheet = 12345; }},
-        {"unknown states", [](PARTICLE_SET& s) { for (PARTICLE& p : s.particles) p.state = 7; }},
+        {"unknown states",
+         [](PARTICLE_SET& s) {
+             for (PARTICLE& p : s.particles) p.state = 7;
+         }},
         {"ages and timers not finite",
          [nan, inf](PARTICLE_SET& s) {
              for (int i = 0; i < PARTICLE_MAX; ++i) {

@@ -44,15 +44,15 @@ protected:
     {
         std::filesystem::create_directories(Dir());
         CDAT_WRITER w;
-        w.Add(Bmp24(16, 12, kRed & 0xFFFFFF), DAT_STORE_LZSS);                        // 0
+        w.Add(Bmp24(16, 12, kRed & 0xFFFFFF), DAT_STORE_LZSS);  // 0
         w.Add(Bmp(8, 8, IMAGE_FMT_ARGB8888, [](int, int) { return kGreen; }),
-              DAT_STORE_ZLIB);                                                         // 1
-        w.Add(Bmp24(10, 10, kBlue & 0xFFFFFF), DAT_STORE_BLOB);                        // 2
+              DAT_STORE_ZLIB);                                   // 1
+        w.Add(Bmp24(10, 10, kBlue & 0xFFFFFF), DAT_STORE_BLOB);  // 2
         std::vector<uint8_t> junk(300, 0x5A);
-        w.Add(junk, DAT_STORE_LZSS);                                                   // 3
-        w.Add(Bmp24(6, 6, kYellow & 0xFFFFFF), DAT_STORE_RAW);                         // 4
-        w.Add(PaddedBmp(1048576), DAT_STORE_BLOB);                                     // 5
-        w.Add(PaddedBmp(1048577), DAT_STORE_BLOB);                                     // 6
+        w.Add(junk, DAT_STORE_LZSS);                            // 3
+        w.Add(Bmp24(6, 6, kYellow & 0xFFFFFF), DAT_STORE_RAW);  // 4
+        w.Add(PaddedBmp(1048576), DAT_STORE_BLOB);              // 5
+        w.Add(PaddedBmp(1048577), DAT_STORE_BLOB);              // 6
         ASSERT_TRUE(w.WriteTo(Dir() + "/graphic.dat"));
         std::vector<uint8_t> loose = Bmp24(5, 3, 0x123456);
         FILE* f = std::fopen((Dir() + "/loose.bmp").c_str(), "wb");

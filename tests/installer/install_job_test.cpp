@@ -26,11 +26,11 @@ const char kTool[] = "D:\\Setup\\";
 class FakeFs : public INSTALL_FS {
 public:
     std::map<std::string, std::string> files;
-    std::set<std::string> folders;     // with trailing backslash
+    std::set<std::string> folders;  // with trailing backslash
     std::set<std::string> readOnly;
-    std::map<std::string, int> copyFailures;   // destination (without the temporary suffix) -> failures left
-    std::set<std::string> failMove;            // move targets that always fail
-    std::vector<std::string> changes;          // every operation that changed something
+    std::map<std::string, int> copyFailures;  // destination (without the temporary suffix) -> failures left
+    std::set<std::string> failMove;           // move targets that always fail
+    std::vector<std::string> changes;         // every operation that changed something
 
     void AddFolderTree(const std::string& folder)
     {
@@ -54,29 +54,24 @@ public:
             fail->second--;
             return 1;
         }
-        if (!files.count(source) || !folders.count(Parent(destination)) || readOnly.count(destination))
-            return 1;
+        if (!files.count(source) || !folders.count(Parent(destination)) || readOnly.count(destination)) return 1;
         files[destination] = files[source];
-        if (readOnly.count(source))
-            readOnly.insert(destination);
+        if (readOnly.count(source)) readOnly.insert(destination);
         changes.push_back(std::string("copy ") + destination);
         return 0;
     }
     int CreateDirectoryTree(const char* path) override
     {
         std::string folder = path;
-        if (folder.back() != '\\')
-            folder += '\\';
-        if (folders.count(folder))
-            return 1;
+        if (folder.back() != '\\') folder += '\\';
+        if (folders.count(folder)) return 1;
         AddFolderTree(folder);
         changes.push_back("mkdir " + folder);
         return 0;
     }
     int Move(const char* from, const char* to, int replace) override
     {
-        if (!files.count(from) || failMove.count(to) || (files.count(to) && (!replace || readOnly.count(to))))
-            return 1;
+        if (!files.count(from) || failMove.count(to) || (files.count(to) && (!replace || readOnly.count(to)))) return 1;
         files[to] = files[from];
         files.erase(from);
         readOnly.erase(to);
@@ -90,19 +85,15 @@ public:
     int Delete(const char* path) override
     {
         readOnly.erase(path);
-        if (!files.erase(path))
-            return 1;
+        if (!files.erase(path)) return 1;
         changes.push_back(std::string("delete ") + path);
         return 0;
     }
     int SetReadOnly(const char* path, int on) override
     {
-        if (!files.count(path))
-            return 1;
-        if (on)
-            readOnly.insert(path);
-        else
-            readOnly.erase(path);
+        if (!files.count(path)) return 1;
+        if (on) readOnly.insert(path);
+        else readOnly.erase(path);
         return 0;
     }
 };
@@ -121,8 +112,7 @@ public:
     void SetProgressPos(int position) override
     {
         events.push_back("pos " + std::to_string(position));
-        if (onPosition)
-            onPosition(position);
+        if (onPosition) onPosition(position);
     }
     void SetStatusText(const char* text) override { events.push_back(std::string("status ") + text); }
     void SetPercentText(const char* text) override { percents.push_back(text); }
@@ -139,8 +129,7 @@ public:
     int CountSleeps(uint32_t ms) const
     {
         int n = 0;
-        for (uint32_t s : sleeps)
-            n += s == ms;
+        for (uint32_t s : sleeps) n += s == ms;
         return n;
     }
 };
@@ -189,10 +178,10 @@ TEST(InstallJob, FreshInstallCreatesFoldersCopiesFilesAndReportsProgress)
     ASSERT_EQ(rig.Run(), uint32_t(JOB_OK));
     EXPECT_EQ(rig.At("game.exe"), "new:game.exe");
     EXPECT_EQ(rig.At("data\\base.dat"), "new:data\\base.dat");
-    EXPECT_EQ(rig.At("\x95\x5C\\a.txt"), "new:\x95\x5C\\a.txt");   // folder made by the copy's retry
+    EXPECT_EQ(rig.At("\x95\x5C\\a.txt"), "new:\x95\x5C\\a.txt");  // folder made by the copy's retry
     EXPECT_TRUE(rig.fs.folders.count(std::string(kDest) + "save\\slots\\"));
     for (const auto& f : rig.fs.files)
-        EXPECT_EQ(f.first.find(".new~"), std::string::npos) << f.first;   // no temporary left
+        EXPECT_EQ(f.first.find(".new~"), std::string::npos) << f.first;  // no temporary left
     EXPECT_EQ(rig.fs.folders.count(std::string(kDest) + "old\\"), 0u);   // not installed: no backup
 
     // Progress: range 10 per file; each file starts at 1 + 10 (i - 1) and walks to 10 i with a
@@ -205,7 +194,8 @@ TEST(InstallJob, FreshInstallCreatesFoldersCopiesFilesAndReportsProgress)
     EXPECT_EQ(rig.view.events.back(), "pos 30");
     EXPECT_EQ(rig.view.CountSleeps(100), 30);
     EXPECT_EQ(rig.view.CountSleeps(1000), 0);
-    EXPECT_EQ(rig.view.percents, (std::vector<std::string>{"0% (0 / 3)", "33% (1 / 3)", "66% (2 / 3)", "100% (3 / 3)"}));
+    EXPECT_EQ(rig.view.percents,
+              (std::vector<std::string>{"0% (0 / 3)", "33% (1 / 3)", "66% (2 / 3)", "100% (3 / 3)"}));
     ASSERT_EQ(rig.view.messages.size(), 1u);
     EXPECT_EQ(rig.view.messages[0], "I:『Corvasse』 の\nアップデートが完了しました。\n");
     EXPECT_EQ(rig.view.ended, 1);
@@ -225,7 +215,7 @@ TEST(InstallJob, UpdateBacksUpReplacedFilesOnceAndClearsReadOnly)
     rig.fs.files[std::string(kDest) + "old\\a.dat"] = "first a";
 
     ASSERT_EQ(rig.Run(), uint32_t(JOB_OK));
-    EXPECT_EQ(rig.At("old\\a.dat"), "first a");   // an earlier backup is never overwritten
+    EXPECT_EQ(rig.At("old\\a.dat"), "first a");  // an earlier backup is never overwritten
     EXPECT_EQ(rig.At("old\\sub\\b.dat"), "old b");
     EXPECT_EQ(rig.At("old\\c.dat"), "<none>");
     EXPECT_EQ(rig.At("a.dat"), "new:a.dat");
@@ -255,17 +245,15 @@ TEST(InstallJob, AFileThatKeepsFailingStopsTheJobAndLeavesTheOldFileAndLaterFile
         rig.installed = 1;
         rig.fs.files[std::string(kDest) + "b.dat"] = "old b";
         rig.fs.files[std::string(kDest) + "c.dat"] = "old c";
-        if (failMove)
-            rig.fs.failMove.insert(std::string(kDest) + "b.dat");   // the copy works, the swap does not
-        else
-            rig.fs.copyFailures[std::string(kDest) + "b.dat"] = 1000;
+        if (failMove) rig.fs.failMove.insert(std::string(kDest) + "b.dat");  // the copy works, the swap does not
+        else rig.fs.copyFailures[std::string(kDest) + "b.dat"] = 1000;
         EXPECT_EQ(rig.Run(), uint32_t(JOB_FAILED));
         EXPECT_EQ(rig.view.CountSleeps(1000), 10);
         ASSERT_EQ(rig.view.messages.size(), 1u);
         EXPECT_EQ(rig.view.messages[0], "W:b.dat のコピーに失敗しました。");
         EXPECT_EQ(rig.view.ended, 0);
         EXPECT_EQ(rig.At("a.dat"), "new:a.dat");
-        EXPECT_EQ(rig.At("b.dat"), "old b");   // still the old file, never deleted
+        EXPECT_EQ(rig.At("b.dat"), "old b");  // still the old file, never deleted
         EXPECT_EQ(rig.At("c.dat"), "old c");
         EXPECT_EQ(rig.At("b.dat.new~"), "<none>");
         EXPECT_EQ(rig.view.percents.back(), "33% (1 / 3)");
@@ -291,16 +279,16 @@ TEST(InstallJob, CancelDuringTheThirdOfFiveFilesStopsBeforeTheFourth)
 {
     Rig rig({"1.dat", "2.dat", "3.dat", "4.dat", "5.dat"});
     rig.view.onPosition = [&](int position) {
-        if (position == 25)   // the third file's animation
+        if (position == 25)  // the third file's animation
             rig.cancel = 1;
     };
     EXPECT_EQ(rig.Run(), uint32_t(JOB_FAILED));
     EXPECT_EQ(rig.At("3.dat"), "new:3.dat");
     EXPECT_EQ(rig.At("4.dat"), "<none>");
     EXPECT_EQ(rig.At("5.dat"), "<none>");
-    EXPECT_EQ(rig.view.events.back(), "pos 30");   // the third file's animation ran out
+    EXPECT_EQ(rig.view.events.back(), "pos 30");  // the third file's animation ran out
     EXPECT_EQ(rig.view.percents.back(), "60% (3 / 5)");
-    EXPECT_TRUE(rig.view.messages.empty());   // the flow shows the interruption message
+    EXPECT_TRUE(rig.view.messages.empty());  // the flow shows the interruption message
     EXPECT_EQ(rig.view.ended, 0);
     EXPECT_EQ(rig.view.endCount, 1);
 }
@@ -320,13 +308,10 @@ TEST(InstallJob, HostileTablesChangeNothing)
     // The tool's layout with the given counts and entry lines.
     auto layout = [](std::string d, std::string n, std::vector<std::string> entries) {
         std::vector<std::vector<std::string>> lines = {{"cap"}, {"t", "f", "k"}, {"q"}, {"1"}, {"s"}, {d}, {n}};
-        for (const std::string& e : entries)
-            lines.push_back({e});
+        for (const std::string& e : entries) lines.push_back({e});
         return TextTable_Build(lines);
     };
-    auto files = [&](std::vector<std::string> entries) {
-        return layout("0", std::to_string(entries.size()), entries);
-    };
+    auto files = [&](std::vector<std::string> entries) { return layout("0", std::to_string(entries.size()), entries); };
     const struct {
         const char* name;
         std::string text;
@@ -404,8 +389,11 @@ TEST(InstallJob, RunsOnTheWorkerThread)
 TEST(InstallTexts, PercentagesSpaceAndUninstallFolders)
 {
     char text[64];
-    const struct { int i, n; const char* want; } percents[] = {
-        {0, 3, "0% (0 / 3)"}, {1, 3, "33% (1 / 3)"}, {2, 3, "66% (2 / 3)"}, {3, 3, "100% (3 / 3)"},
+    const struct {
+        int i, n;
+        const char* want;
+    } percents[] = {
+        {0, 3, "0% (0 / 3)"},  {1, 3, "33% (1 / 3)"},  {2, 3, "66% (2 / 3)"},       {3, 3, "100% (3 / 3)"},
         {1, 7, "14% (1 / 7)"}, {7, 7, "100% (7 / 7)"}, {29, 100, "29% (29 / 100)"}, {0, 0, "0% (0 / 0)"},
     };
     for (const auto& p : percents) {
@@ -424,9 +412,12 @@ TEST(InstallTexts, PercentagesSpaceAndUninstallFolders)
     EXPECT_EQ(Install_SpaceSuffices(2048, 2048), 1);
     EXPECT_EQ(Install_SpaceSuffices(2047, 2048), 0);
     EXPECT_EQ(Install_SpaceSuffices(0, 0), 1);
-    EXPECT_EQ(Install_SpaceSuffices(4000000, -1), 0);   // a negative requirement never passes
+    EXPECT_EQ(Install_SpaceSuffices(4000000, -1), 0);  // a negative requirement never passes
 
-    const struct { const char* command; const char* folder; } folders[] = {
+    const struct {
+        const char* command;
+        const char* folder;
+    } folders[] = {
         {"C:\\Games\\X\\uninst.exe", "C:\\Games\\X\\"},
         {"\"C:\\Program Files\\X\\uninst.exe\" /S", "C:\\Program Files\\X\\"},
         {"  \"C:\\A B\\u.exe\"", "C:\\A B\\"},

@@ -20,7 +20,7 @@ std::vector<std::vector<std::string>> Read(const std::string& text, uint32_t fla
     // Loaded from a copy in its own buffer, so a read past the given length shows under ASan.
     std::vector<char> bytes(text.begin(), text.end());
     if (bytes.empty()) {
-        EXPECT_EQ(table.Load("", 0, flags), 1);   // length 0 means a path, and "" opens nothing
+        EXPECT_EQ(table.Load("", 0, flags), 1);  // length 0 means a path, and "" opens nothing
         return {};
     }
     EXPECT_EQ(table.Load(bytes.data(), uint32_t(bytes.size()), flags), 0);
@@ -32,8 +32,7 @@ std::vector<std::vector<std::string>> Read(const std::string& text, uint32_t fla
             continue;
         }
         std::vector<std::string> fields;
-        for (uint32_t f = 0; f < n; f++)
-            fields.push_back(table.GetString(line, f));
+        for (uint32_t f = 0; f < n; f++) fields.push_back(table.GetString(line, f));
         out.push_back(fields);
     }
     return out;
@@ -72,19 +71,18 @@ TEST(TextTable, CutsLinesAndFields)
         {"only terminators, flags 0", "\n\r\n", 0, {kEmpty, kEmpty, kEmpty}},
         {"only terminators, flags 1", "\n\r\n", 1, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Read(c.text, c.flags), c.lines) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Read(c.text, c.flags), c.lines) << c.name;
 }
 
 TEST(TextTable, LooksUpStringsAndNumbers)
 {
     CTEXT_TABLE table('\t');
-    EXPECT_EQ(table.GetFieldCount(0), 0u);   // nothing loaded yet
+    EXPECT_EQ(table.GetFieldCount(0), 0u);  // nothing loaded yet
     EXPECT_EQ(table.GetString(0, 0), nullptr);
     EXPECT_EQ(table.GetInt(0, 0), 0);
 
-    const std::string text = TextTable_Build({{"  42MB", "-7", "", "abc"},
-                                              {" \t y", "99999999999", "-99999999999", "+12"}});
+    const std::string text = TextTable_Build(
+        {{"  42MB", "-7", "", "abc"}, {" \t y", "99999999999", "-99999999999", "+12"}});
     ASSERT_EQ(table.Load(text.data(), uint32_t(text.size()), 3), 0);
     // Leading blanks of a line are trimmed; those of a later field stay.
     EXPECT_STREQ(table.GetString(0, 0), "42MB");
@@ -92,8 +90,8 @@ TEST(TextTable, LooksUpStringsAndNumbers)
     EXPECT_EQ(table.GetInt(0, 1), -7);
     EXPECT_EQ(table.GetInt(0, 2), 0);
     EXPECT_EQ(table.GetInt(0, 3), 0);
-    EXPECT_EQ(table.GetInt(0, 4), 0);   // missing field
-    EXPECT_EQ(table.GetInt(9, 0), 0);   // missing line
+    EXPECT_EQ(table.GetInt(0, 4), 0);  // missing field
+    EXPECT_EQ(table.GetInt(9, 0), 0);  // missing line
     EXPECT_EQ(table.GetInt(1, 2), INT32_MAX);
     EXPECT_EQ(table.GetInt(1, 3), INT32_MIN);
     EXPECT_EQ(table.GetInt(1, 4), 12);
@@ -104,7 +102,7 @@ TEST(TextTable, LooksUpStringsAndNumbers)
     EXPECT_STREQ(table.GetString(1, 1, TEXT_SKIP_BLANKS), "y");
 
     const std::string mixed = "a\t \t \tz";
-    CTEXT_TABLE spaces(' ');   // blank separator: the tabs stay in the fields
+    CTEXT_TABLE spaces(' ');  // blank separator: the tabs stay in the fields
     ASSERT_EQ(spaces.Load(mixed.data(), uint32_t(mixed.size()), 3), 0);
     EXPECT_STREQ(spaces.GetString(0, 1, TEXT_SKIP_TABS), "");
     EXPECT_STREQ(spaces.GetString(0, 2, TEXT_SKIP_TABS | TEXT_SKIP_BLANKS), "z");

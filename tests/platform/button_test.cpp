@@ -70,10 +70,10 @@ protected:
 TEST_F(ButtonTest, HitTestThroughTheLetterboxOfEachMode)
 {
     std::vector<BUTTON_ENTRY> table = {
-        Entry(100, 100, 200, 50, 0),   // 0: disabled, on top of 1
-        Entry(100, 100, 200, 50),      // 1
-        Entry(150, 120, 200, 50, 2),   // 2: overlaps 1; any non-zero value enables
-        Entry(0, 0, 10, 10),           // 3: the frame's top-left corner
+        Entry(100, 100, 200, 50, 0),  // 0: disabled, on top of 1
+        Entry(100, 100, 200, 50),     // 1
+        Entry(150, 120, 200, 50, 2),  // 2: overlaps 1; any non-zero value enables
+        Entry(0, 0, 10, 10),          // 3: the frame's top-left corner
     };
     set.SetEntries(table.data(), static_cast<int32_t>(table.size()));
     struct Case {
@@ -87,8 +87,8 @@ TEST_F(ButtonTest, HitTestThroughTheLetterboxOfEachMode)
         // Window: client pixels are logical pixels. Right and bottom edges are outside.
         {"window", 0, 0, 1.0f, 1.0f, 100, 100, 1},
         {"window", 0, 0, 1.0f, 1.0f, 99, 100, -1},
-        {"window", 0, 0, 1.0f, 1.0f, 160, 125, 1},    // in both 1 and 2: the lower index
-        {"window", 0, 0, 1.0f, 1.0f, 300, 125, 2},    // past 1's right edge
+        {"window", 0, 0, 1.0f, 1.0f, 160, 125, 1},  // in both 1 and 2: the lower index
+        {"window", 0, 0, 1.0f, 1.0f, 300, 125, 2},  // past 1's right edge
         {"window", 0, 0, 1.0f, 1.0f, 349, 169, 2},
         {"window", 0, 0, 1.0f, 1.0f, 350, 169, -1},
         {"window", 0, 0, 1.0f, 1.0f, 349, 170, -1},
@@ -99,13 +99,13 @@ TEST_F(ButtonTest, HitTestThroughTheLetterboxOfEachMode)
         {"full screen", 112, 84, 1.0f, 1.0f, 212, 184, 1},
         // Borderless: fitted with a scale and side margins.
         {"borderless", 320, 0, 1.5f, 1.5f, 320, 0, 3},
-        {"borderless", 320, 0, 1.5f, 1.5f, 319, 0, 3},       // -0.67 truncates to 0
-        {"borderless", 320, 0, 1.5f, 1.5f, 318, 0, -1},      // -1.33 truncates to -1
-        {"borderless", 320, 0, 1.5f, 1.5f, 334, 14, 3},      // 9.33
-        {"borderless", 320, 0, 1.5f, 1.5f, 335, 15, -1},     // 10
+        {"borderless", 320, 0, 1.5f, 1.5f, 319, 0, 3},    // -0.67 truncates to 0
+        {"borderless", 320, 0, 1.5f, 1.5f, 318, 0, -1},   // -1.33 truncates to -1
+        {"borderless", 320, 0, 1.5f, 1.5f, 334, 14, 3},   // 9.33
+        {"borderless", 320, 0, 1.5f, 1.5f, 335, 15, -1},  // 10
         {"borderless", 320, 0, 1.5f, 1.5f, 320 + 150, 150, 1},
-        {"borderless", 240, 0, 1.8f, 1.8f, 240 + 539, 224, 1},   // (299.4, 124.4): still in 1
-        {"borderless", 240, 0, 1.8f, 1.8f, 240 + 541, 224, 2},   // (300.6, 124.4): past 1
+        {"borderless", 240, 0, 1.8f, 1.8f, 240 + 539, 224, 1},  // (299.4, 124.4): still in 1
+        {"borderless", 240, 0, 1.8f, 1.8f, 240 + 541, 224, 2},  // (300.6, 124.4): past 1
     };
     for (const Case& c : cases) {
         set.SetOffset(c.offsetX, c.offsetY);
@@ -135,7 +135,7 @@ TEST_F(ButtonTest, HoverEnterOnlyInTheFrameThePointerEntered)
     EXPECT_EQ(set.IsHoverEnter(0, 0, 1), 0);
     EXPECT_EQ(set.HitTest(110, 10), 1);
     EXPECT_EQ(set.IsHoverEnter(1, 0, 1), 1);
-    EXPECT_EQ(set.IsHoverEnter(1, 0, 0), 0);   // outside the range
+    EXPECT_EQ(set.IsHoverEnter(1, 0, 0), 0);  // outside the range
     EXPECT_EQ(set.HitTest(70, 10), -1);
     EXPECT_EQ(set.GetPrevious(), 1);
     EXPECT_EQ(set.IsHoverEnter(-1, -1, 5), 1);
@@ -155,11 +155,11 @@ TEST_F(ButtonTest, CursorSwitchingFollowsThePlainCursorWord)
     table[1].plainCursor = 1;
     set.Init(window, &idle, &hover);
     set.SetEntries(table.data(), 2);
-    set.HitTest(10, 10);    // enters 0: hover cursor
-    set.HitTest(12, 10);    // stays: nothing shown
-    set.HitTest(110, 10);   // enters 1, a plain entry: idle cursor
-    set.HitTest(70, 10);    // leaves: idle cursor
-    set.HitTest(71, 10);    // still nothing hovered: nothing shown
+    set.HitTest(10, 10);   // enters 0: hover cursor
+    set.HitTest(12, 10);   // stays: nothing shown
+    set.HitTest(110, 10);  // enters 1, a plain entry: idle cursor
+    set.HitTest(70, 10);   // leaves: idle cursor
+    set.HitTest(71, 10);   // still nothing hovered: nothing shown
     set.ResetHover();
     EXPECT_EQ(g_cursors, (std::vector<void*>{idle, hover, idle, idle, idle}));
 
@@ -183,12 +183,12 @@ TEST_F(ButtonTest, WarpGoesToTheAnchorInClientPixels)
     table[2].anchorKind = 7;
     set.SetEntries(table.data(), 3);
 
-    set.WarpCursor(0);   // centre by halves: 100 + 20 + 3, 50 + 10 - 2
-    set.WarpCursor(1);   // corner: 105, 56
-    set.WarpCursor(2);   // a bad kind moves nothing
+    set.WarpCursor(0);  // centre by halves: 100 + 20 + 3, 50 + 10 - 2
+    set.WarpCursor(1);  // corner: 105, 56
+    set.WarpCursor(2);  // a bad kind moves nothing
     set.SetOffset(320, 10);
     set.SetScale(1.5f, 1.5f);
-    set.WarpCursor(1);   // 320 + 157.5, 10 + 84
+    set.WarpCursor(1);  // 320 + 157.5, 10 + 84
     ASSERT_EQ(g_warps.size(), 3u);
     EXPECT_EQ(g_warps[0].window, window);
     EXPECT_EQ(g_warps[0].x, 123);
@@ -208,12 +208,11 @@ TEST_F(ButtonTest, LinearFocusSkipsDisabledEntriesAndWraps)
     struct Case {
         const char* op;
         int32_t from;
-        int32_t to;   // -1: the pointer does not move
+        int32_t to;  // -1: the pointer does not move
     };
     const Case cases[] = {
-        {"next", 4, 1}, {"next", -1, 1}, {"next", 2, 3}, {"next", 9, 1},
-        {"prev", 1, 4}, {"prev", -1, 4}, {"prev", 3, 2},
-        {"first", -1, 1}, {"first", 1, -1}, {"first", 3, 1},
+        {"next", 4, 1},  {"next", -1, 1}, {"next", 2, 3},   {"next", 9, 1},   {"prev", 1, 4},
+        {"prev", -1, 4}, {"prev", 3, 2},  {"first", -1, 1}, {"first", 1, -1}, {"first", 3, 1},
     };
     for (const Case& c : cases) {
         if (!strcmp(c.op, "next")) set.FocusNext(c.from);
@@ -276,10 +275,9 @@ TEST_F(ButtonTest, DirectionalFocusFollowsLinksAndAlwaysEnds)
         {2, 0, -1, -1},  // a link outside the table is none
         {4, 1, 0, -1},   // no link
         {0, 0, 1, 1},    // dy = 1 is up
-        {4, -1, 0, 1},
-        {1, -1, 1, 0}, {1, 1, 1, 2}, {1, -1, -1, 4}, {1, 1, -1, 7},
-        {-1, 1, 0, 0},   // no focus: the first enabled entry
-        {2, 0, 0, -1}, {2, 2, 0, -1}, {2, 0, -2, -1},   // no direction
+        {4, -1, 0, 1},  {1, -1, 1, 0}, {1, 1, 1, 2},
+        {1, -1, -1, 4}, {1, 1, -1, 7}, {-1, 1, 0, 0},   // no focus: the first enabled entry
+        {2, 0, 0, -1},  {2, 2, 0, -1}, {2, 0, -2, -1},  // no direction
     };
     for (const Case& c : cases) {
         set.FocusDirection(c.from, c.dx, c.dy);
@@ -304,7 +302,7 @@ TEST_F(ButtonTest, FocusByTriggeredActions)
     press(KEY_RIGHT);
     EXPECT_EQ(Sys_MoveFocusByKeys(1), 1);
     EXPECT_EQ(Warped(table), 2);
-    press(KEY_NUM8);   // up: back
+    press(KEY_NUM8);  // up: back
     EXPECT_EQ(Sys_MoveFocusByKeys(1), -1);
     EXPECT_EQ(Warped(table), 0);
     press(-1);
@@ -345,9 +343,9 @@ TEST_F(ButtonTest, SliderPercentDragAndClamping)
     EXPECT_EQ(table[1].x, 240);
     EXPECT_EQ(slider.GetPercentX(), 50);
 
-    slider.SetPercentX(33);   // 280 pixels of run: 92 along
+    slider.SetPercentX(33);  // 280 pixels of run: 92 along
     EXPECT_EQ(table[1].x, 100 + 92);
-    EXPECT_EQ(slider.GetPercentX(), 32);   // 92 * 100 / 280 truncates
+    EXPECT_EQ(slider.GetPercentX(), 32);  // 92 * 100 / 280 truncates
 
     // Grab the knob 5 pixels right of its left edge, then drag.
     set.HitTest(197, 205);
@@ -365,15 +363,15 @@ TEST_F(ButtonTest, SliderPercentDragAndClamping)
     slider.SetDrag(0);
     set.HitTest(2000, 205);
     slider.Update();
-    EXPECT_EQ(slider.GetKnobX(), 250);   // no longer dragging: the knob stays
+    EXPECT_EQ(slider.GetKnobX(), 250);  // no longer dragging: the knob stays
 
     // Through the letterbox: the pointer is converted as the hit test converts it.
     set.SetOffset(320, 0);
     set.SetScale(1.5f, 1.5f);
     slider.SetPercentX(0);
-    set.HitTest(320 + 165, 300);   // logical 110: 10 past the knob's left edge
+    set.HitTest(320 + 165, 300);  // logical 110: 10 past the knob's left edge
     slider.SetDrag(1);
-    set.HitTest(320 + 315, 300);   // logical 210
+    set.HitTest(320 + 315, 300);  // logical 210
     EXPECT_EQ(slider.GetKnobX(), 200);
     slider.SetDrag(0);
 
@@ -419,7 +417,7 @@ TEST(ButtonTableWriter, EntriesLandAsTheReaderSeesThem)
     EXPECT_EQ(e[0].value, 0);
     EXPECT_EQ(e[0].up, -1);
     EXPECT_EQ(e[0].downRight, -1);
-    EXPECT_EQ(e[1].x, 0);   // not described: zero
+    EXPECT_EQ(e[1].x, 0);  // not described: zero
     EXPECT_EQ(e[2].x, -5);
     EXPECT_EQ(e[2].value, 99);
     EXPECT_EQ(e[2].anchorDx, -3);
@@ -428,10 +426,10 @@ TEST(ButtonTableWriter, EntriesLandAsTheReaderSeesThem)
     EXPECT_EQ(e[2].downRight, 7);
 
     const char* bad[] = {
-        "[title]\n@0x100 button 0 = 1 2 3 4\n",                                  // too few
-        "[title]\n@0x100 button 0 = 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n",   // too many
-        "[title]\n@0x100 button = 1 2 3 4 5\n",                                  // no index
-        "[title]\n@0x100 button 1000 = 1 2 3 4 5\n",                             // outside the block
+        "[title]\n@0x100 button 0 = 1 2 3 4\n",                                          // too few
+        "[title]\n@0x100 button 0 = 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n",  // too many
+        "[title]\n@0x100 button = 1 2 3 4 5\n",                                          // no index
+        "[title]\n@0x100 button 1000 = 1 2 3 4 5\n",                                     // outside the block
         "[title]\n@0x100 button 0 = 1 2 x 4 5\n",
     };
     for (const char* b : bad) EXPECT_EQ(ConfigWriter_Parse(b, &out, &error), 1) << b;

@@ -11,11 +11,12 @@ namespace {
 // which widens a byte through a signed int shows up.
 TEST(Bytes, FieldsRoundTripLittleEndian)
 {
-    const struct { uint32_t value; uint8_t b[4]; } cases32[] = {
-        {0x00000000u, {0x00, 0x00, 0x00, 0x00}},
-        {0x12345678u, {0x78, 0x56, 0x34, 0x12}},
-        {0x80000001u, {0x01, 0x00, 0x00, 0x80}},
-        {0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF}},
+    const struct {
+        uint32_t value;
+        uint8_t b[4];
+    } cases32[] = {
+        {0x00000000u, {0x00, 0x00, 0x00, 0x00}}, {0x12345678u, {0x78, 0x56, 0x34, 0x12}},
+        {0x80000001u, {0x01, 0x00, 0x00, 0x80}}, {0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF}},
         {0x00FF80FEu, {0xFE, 0x80, 0xFF, 0x00}},
     };
     for (const auto& t : cases32) {
@@ -33,7 +34,11 @@ TEST(Bytes, FieldsRoundTripLittleEndian)
     }
 
     // 16-bit writes take the low half of a wider value and leave the bytes around them alone.
-    const struct { uint32_t value; uint16_t read; uint8_t b[2]; } cases16[] = {
+    const struct {
+        uint32_t value;
+        uint16_t read;
+        uint8_t b[2];
+    } cases16[] = {
         {0x0000, 0x0000, {0x00, 0x00}},
         {0x1234, 0x1234, {0x34, 0x12}},
         {0x80FF, 0x80FF, {0xFF, 0x80}},

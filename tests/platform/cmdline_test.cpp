@@ -33,16 +33,16 @@ TEST(CommandLine, SplitsBlankAndQuotedForms)
         {"", {}},
         {"/i", {"/i"}},
         {"a b c", {"a", "b", "c"}},
-        {"a  b", {"a", "b"}},                        // a run of blanks gives no empty token
-        {" a", {"", "a"}},                           // a leading blank gives an empty first one
+        {"a  b", {"a", "b"}},  // a run of blanks gives no empty token
+        {" a", {"", "a"}},     // a leading blank gives an empty first one
         {"a ", {"a"}},
         {"a   ", {"a"}},
         {"\"a\" \"b c\"", {"a", "b c"}},
         {"\"a\"  \"\"", {"a", ""}},
         {"\"a\"\"b\"", {"a", "b"}},
-        {"\"a\" b", {"a"}},                          // an unquoted argument stops the split
-        {"\"a\" \x95\x5C", {"a"}},                   // so does a double-byte one
-        {"\"abc", {}},                               // unterminated: dropped
+        {"\"a\" b", {"a"}},         // an unquoted argument stops the split
+        {"\"a\" \x95\x5C", {"a"}},  // so does a double-byte one
+        {"\"abc", {}},              // unterminated: dropped
         {"\"a\" \"bc", {"a"}},
         // Double-byte characters are never split: trail bytes 0x20 and 0x22 do not count.
         {"\x81\x20x y", {"\x81\x20x", "y"}},
@@ -66,6 +66,6 @@ TEST(CommandLine, NullLineAndAppendingToAFilledList)
     CLIST list;
     EXPECT_EQ(CommandLine_Parse(nullptr, &list), 0);
     EXPECT_EQ(CommandLine_Parse("x y", &list), 2);
-    EXPECT_EQ(CommandLine_Parse("z", &list), 3);   // the list's count, not the new arguments
+    EXPECT_EQ(CommandLine_Parse("z", &list), 3);  // the list's count, not the new arguments
     EXPECT_STREQ(static_cast<const char*>(list.Get(2)), "z");
 }

@@ -27,16 +27,14 @@ struct Guarded {
     bool GuardIntact() const
     {
         for (size_t i = capacity; i < bytes.size(); ++i) {
-            if (bytes[i] != kGuardByte)
-                return false;
+            if (bytes[i] != kGuardByte) return false;
         }
         return true;
     }
     bool Untouched() const
     {
         for (uint8_t b : bytes) {
-            if (b != kGuardByte)
-                return false;
+            if (b != kGuardByte) return false;
         }
         return true;
     }
@@ -47,8 +45,7 @@ struct Guarded {
 
 void PutU32(std::vector<uint8_t>& v, size_t at, uint32_t x)
 {
-    if (v.size() < at + 4)
-        v.resize(at + 4, 0);
+    if (v.size() < at + 4) v.resize(at + 4, 0);
     v[at] = uint8_t(x);
     v[at + 1] = uint8_t(x >> 8);
     v[at + 2] = uint8_t(x >> 16);
@@ -88,20 +85,17 @@ std::vector<uint8_t> ReferenceLzss(const std::vector<uint8_t>& in, uint32_t unpa
     while (out.size() < unpacked) {
         flags >>= 1;
         if (!(flags & 0x100)) {
-            if (i >= in.size())
-                break;
+            if (i >= in.size()) break;
             flags = in[i++] | 0xFF00;
         }
         if (flags & 1) {
-            if (i >= in.size())
-                break;
+            if (i >= in.size()) break;
             const uint8_t c = in[i++];
             out.push_back(c);
             ring[r] = c;
             r = (r + 1) & 4095;
         } else {
-            if (i + 2 > in.size())
-                break;
+            if (i + 2 > in.size()) break;
             const unsigned pos = in[i] | ((in[i + 1] & 0xF0) << 4);
             const unsigned len = (in[i + 1] & 0x0F) + 3;
             i += 2;
@@ -130,21 +124,21 @@ TEST(DatArchive, WriterRoundTripEveryMode)
     const std::vector<uint8_t> picture = MakePictureLike(160, 120, 1);
     const std::vector<uint8_t> noise = MakeRandomBytes(50000, 2);
     std::vector<uint8_t> runs(70000);
-    for (size_t i = 0; i < runs.size(); ++i)
-        runs[i] = uint8_t((i / 37) % 3 == 0 ? 0 : (i / 1000));
+    for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t((i / 37) % 3 == 0 ? 0 : (i / 1000));
     const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
 
-    struct Item { const std::vector<uint8_t>* data; DAT_STORE_MODE mode; };
+    struct Item {
+        const std::vector<uint8_t>* data;
+        DAT_STORE_MODE mode;
+    };
     const std::vector<uint8_t> empty;
     const Item items[] = {
-        {&text, DAT_STORE_RAW},      {&picture, DAT_STORE_BLOB}, {&picture, DAT_STORE_LZSS},
-        {&picture, DAT_STORE_ZLIB},  {&noise, DAT_STORE_LZSS},   {&noise, DAT_STORE_ZLIB},
-        {&runs, DAT_STORE_LZSS},     {&runs, DAT_STORE_ZLIB},    {&empty, DAT_STORE_LZSS},
-        {&empty, DAT_STORE_ZLIB},    {&empty, DAT_STORE_RAW},
+        {&text, DAT_STORE_RAW},   {&picture, DAT_STORE_BLOB}, {&picture, DAT_STORE_LZSS}, {&picture, DAT_STORE_ZLIB},
+        {&noise, DAT_STORE_LZSS}, {&noise, DAT_STORE_ZLIB},   {&runs, DAT_STORE_LZSS},    {&runs, DAT_STORE_ZLIB},
+        {&empty, DAT_STORE_LZSS}, {&empty, DAT_STORE_ZLIB},   {&empty, DAT_STORE_RAW},
     };
     CDAT_WRITER writer;
-    for (const Item& it : items)
-        writer.Add(*it.data, it.mode);
+    for (const Item& it : items) writer.Add(*it.data, it.mode);
     ASSERT_TRUE(writer.WriteTo(tmp.Host("all.dat")));
 
     CDAT dat;
@@ -164,8 +158,7 @@ TEST(DatArchive, WriterRoundTripEveryMode)
             continue;
         }
         Guarded out(it.data->size());
-        EXPECT_EQ(Dat_Decode(&dat, i, out.data(), uint32_t(out.capacity), dat.GetEntryDecoder(i)),
-                  it.data->size());
+        EXPECT_EQ(Dat_Decode(&dat, i, out.data(), uint32_t(out.capacity), dat.GetEntryDecoder(i)), it.data->size());
         EXPECT_TRUE(out.Head(it.data->size()) == *it.data);
         EXPECT_TRUE(out.GuardIntact());
     }
@@ -178,8 +171,7 @@ TEST(DatArchive, LoadRangeReadsOneSpanAndLocatesEntries)
 {
     TempFolder tmp;
     CDAT_WRITER writer;
-    for (int i = 0; i < 9; ++i)
-        writer.Add(MakeRandomBytes(100 + i * 13, i), DAT_STORE_RAW);
+    for (int i = 0; i < 9; ++i) writer.Add(MakeRandomBytes(100 + i * 13, i), DAT_STORE_RAW);
     const std::vector<uint8_t> file = writer.Build();
     ASSERT_TRUE(tmp.Write("r.dat", file));
 
@@ -195,7 +187,9 @@ TEST(DatArchive, LoadRangeReadsOneSpanAndLocatesEntries)
     EXPECT_EQ(dat.GetCachedEntry(8), nullptr);
 
     // Bad ranges fail and leave nothing cached.
-    const struct { uint32_t first, end; } bad[] = {{2, 2}, {3, 2}, {0, 10}, {9, 10}, {0xFFFFFFFF, 0}};
+    const struct {
+        uint32_t first, end;
+    } bad[] = {{2, 2}, {3, 2}, {0, 10}, {9, 10}, {0xFFFFFFFF, 0}};
     for (const auto& b : bad) {
         EXPECT_EQ(dat.LoadRange(b.first, b.end), 1) << b.first << "," << b.end;
         EXPECT_EQ(dat.GetFirstCached(), -1);
@@ -220,8 +214,7 @@ TEST(DatArchive, RangeCutShortAfterOpenFails)
     ASSERT_EQ(dat.Open(tmp.Path("cut.dat").c_str()), 0);
     std::error_code ec;
     std::filesystem::resize_file(tmp.Host("cut.dat"), 1500, ec);
-    if (ec)
-        GTEST_SKIP() << "the open archive cannot be shortened here";
+    if (ec) GTEST_SKIP() << "the open archive cannot be shortened here";
     EXPECT_EQ(dat.LoadRange(0, 1), 0);
     EXPECT_EQ(dat.LoadRange(1, 2), 1);  // a short read is a failure here
     EXPECT_EQ(dat.GetFirstCached(), -1);
@@ -249,17 +242,44 @@ TEST(DatArchive, HostileIndexIsRefused)
     const std::vector<uint8_t> good = writer.Build();  // index at 32 + 128 = 160
     const uint32_t indexAt = 160;
 
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
     std::vector<Case> cases;
     cases.push_back({"header cut short", std::vector<uint8_t>(good.begin(), good.begin() + 20)});
     cases.push_back({"index cut short", std::vector<uint8_t>(good.begin(), good.end() - 4)});
-    { auto b = good; PutU32(b, 12, 0xFFFFFFFFu); cases.push_back({"huge count", b}); }
-    { auto b = good; PutU32(b, 12, 0x10000002u); cases.push_back({"count x 16 wraps to 32", b}); }
-    { auto b = good; PutU32(b, 8, 0xFFFFFFF8u); cases.push_back({"index offset past the end", b}); }
-    { auto b = good; PutU32(b, indexAt + 16, 0); cases.push_back({"descending offsets", b}); }
-    { auto b = good; PutU32(b, indexAt + 16 + 4, 0x1000); cases.push_back({"entry past the end", b}); }
-    { auto b = good; PutU32(b, indexAt + 16, 0xFFFFFFF0u); PutU32(b, indexAt + 20, 0x20);
-      cases.push_back({"offset + size wraps", b}); }
+    {
+        auto b = good;
+        PutU32(b, 12, 0xFFFFFFFFu);
+        cases.push_back({"huge count", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 12, 0x10000002u);
+        cases.push_back({"count x 16 wraps to 32", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 8, 0xFFFFFFF8u);
+        cases.push_back({"index offset past the end", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, indexAt + 16, 0);
+        cases.push_back({"descending offsets", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, indexAt + 16 + 4, 0x1000);
+        cases.push_back({"entry past the end", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, indexAt + 16, 0xFFFFFFF0u);
+        PutU32(b, indexAt + 20, 0x20);
+        cases.push_back({"offset + size wraps", b});
+    }
 
     TempFolder tmp;
     for (const Case& c : cases) {
@@ -283,8 +303,7 @@ TEST(DatDecode, HostileEntriesFailCleanly)
     const uint32_t n = uint32_t(data.size());
     const std::vector<uint8_t> z = Zlib(data);
     std::vector<uint8_t> damaged = z;
-    for (size_t i = 2; i < damaged.size(); i += 7)
-        damaged[i] ^= 0x5A;
+    for (size_t i = 2; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
 
     struct Case {
         const char* name;
@@ -298,9 +317,11 @@ TEST(DatDecode, HostileEntriesFailCleanly)
         {"shorter than its header", std::vector<uint8_t>(15, 1), 0, 64, 0, true},
         {"shorter than its header, lzss", std::vector<uint8_t>(8, 1), 10, 64, 0, true},
         {"unpacked size over the capacity", DatWriter_MakeBlob(data.data(), n, DAT_STORE_ZLIB), 0, n - 1, 0, true},
-        {"unpacked size over the capacity, lzss", DatWriter_MakeBlob(data.data(), n, DAT_STORE_LZSS), 10, n - 1, 0, true},
+        {"unpacked size over the capacity, lzss", DatWriter_MakeBlob(data.data(), n, DAT_STORE_LZSS), 10, n - 1, 0,
+         true},
         {"damaged zlib stream", Cat(BlobHeader(2, n), damaged), 0, n, 0xFFFFFFFFu, false},
-        {"truncated zlib stream", Cat(BlobHeader(2, n), std::vector<uint8_t>(z.begin(), z.begin() + z.size() / 2)), 0, n, 0xFFFFFFFFu, false},
+        {"truncated zlib stream", Cat(BlobHeader(2, n), std::vector<uint8_t>(z.begin(), z.begin() + z.size() / 2)), 0,
+         n, 0xFFFFFFFFu, false},
         {"zlib longer than declared", Cat(BlobHeader(2, 100), z), 0, 100, 0xFFFFFFFFu, false},
         {"zlib longer than declared, room behind", Cat(BlobHeader(2, 100), z), 0, n, 0xFFFFFFFFu, false},
         {"stored entry shorter than its size", Cat(BlobHeader(0, 100), std::vector<uint8_t>(40, 7)), 0, 100, 0, true},
@@ -317,8 +338,7 @@ TEST(DatDecode, HostileEntriesFailCleanly)
         }
         if (std::string(c.name) == "zlib longer than declared, room behind") {
             // Cut at the declared size: nothing beyond it written either.
-            for (uint32_t i = 100; i < n; ++i)
-                ASSERT_EQ(out.bytes[i], kGuardByte) << i;
+            for (uint32_t i = 100; i < n; ++i) ASSERT_EQ(out.bytes[i], kGuardByte) << i;
         }
     }
 }
@@ -358,8 +378,7 @@ TEST(DatDecode, LzssMatchesTheRingDecoderOnArbitraryStreams)
         std::vector<uint8_t> payload = MakeRandomBytes(3000 + seed * 311, seed);
         // Bias some streams towards matches with short distances.
         if (seed % 2) {
-            for (size_t i = 0; i < payload.size(); i += 9)
-                payload[i] &= 0x0F;
+            for (size_t i = 0; i < payload.size(); i += 9) payload[i] &= 0x0F;
         }
         const uint32_t unpacked = uint32_t(payload.size() * 2 + seed * 97);
         const std::vector<uint8_t> expect = ReferenceLzss(payload, unpacked);
@@ -389,7 +408,10 @@ TEST(DatDecode, LzssHandMadeStreams)
 TEST(DatDecode, FlagBitsAreReadByTheirOwnPathOnly)
 {
     const std::vector<uint8_t> bytes = MakeRandomBytes(300, 9);
-    const struct { uint8_t flags; uint32_t id; } copied[] = {
+    const struct {
+        uint8_t flags;
+        uint32_t id;
+    } copied[] = {
         {0, 0}, {0, 10}, {0, 9}, {DAT_BLOB_LZSS, 0}, {DAT_BLOB_ZLIB, 10}, {0xFC, 0}, {0xFC, 10},
     };
     for (const auto& c : copied) {
@@ -404,8 +426,7 @@ TEST(DatDecode, ZlibWindowsAndTrailingBytes)
 {
     for (uint32_t size : {0u, 1u, 2047u, 2048u, 2049u, 4096u, 100000u}) {
         std::vector<uint8_t> data = MakeRandomBytes(size, size);
-        for (size_t i = 0; i < data.size(); i += 3)
-            data[i] = 0;
+        for (size_t i = 0; i < data.size(); i += 3) data[i] = 0;
         // Bytes after the end of the stream inside the entry are not needed and not read.
         const std::vector<uint8_t> blob = Cat(Cat(BlobHeader(2, size), Zlib(data)), std::vector<uint8_t>(5, 0xEE));
         Guarded out(size);
@@ -426,8 +447,14 @@ TEST(DatDecode, EntryMustEndInsideTheLoadedRange)
     PutU32(file, 8, uint32_t(file.size()));
     PutU32(file, 12, 2);
     const uint32_t at = uint32_t(file.size());
-    PutU32(file, at, 32);  PutU32(file, at + 4, 216);  PutU32(file, at + 8, 0);  PutU32(file, at + 12, 0);
-    PutU32(file, at + 16, 40); PutU32(file, at + 20, 8); PutU32(file, at + 24, 0); PutU32(file, at + 28, 0);
+    PutU32(file, at, 32);
+    PutU32(file, at + 4, 216);
+    PutU32(file, at + 8, 0);
+    PutU32(file, at + 12, 0);
+    PutU32(file, at + 16, 40);
+    PutU32(file, at + 20, 8);
+    PutU32(file, at + 24, 0);
+    PutU32(file, at + 28, 0);
     TempFolder tmp;
     ASSERT_TRUE(tmp.Write("o.dat", file));
     CDAT dat;

@@ -31,8 +31,8 @@ TEST(DisplayViewRect, FitsOrCentresTheFrame)
         {DISPLAY_MODE_SCALING, 1280, 1024, 1280, 720, {0, 152, 1280, 872}},
         {DISPLAY_MODE_SCALING, 1920, 1080, 800, 600, {240, 0, 1680, 1080}},
         {DISPLAY_MODE_SCALING, 1024, 768, 800, 600, {0, 0, 1024, 768}},
-        {DISPLAY_MODE_SCALING, 1366, 768, 1280, 720, {0, 0, 1365, 768}},      // the client is a hair wider
-        {DISPLAY_MODE_SCALING, 0, 0, 1280, 720, {0, 0, 0, 0}},                // empty client: no fault
+        {DISPLAY_MODE_SCALING, 1366, 768, 1280, 720, {0, 0, 1365, 768}},  // the client is a hair wider
+        {DISPLAY_MODE_SCALING, 0, 0, 1280, 720, {0, 0, 0, 0}},            // empty client: no fault
         // Full screen: centred unscaled, also when the frame overflows.
         {DISPLAY_MODE_FULLSCREEN, 1280, 960, 1280, 720, {0, 120, 1280, 840}},
         {DISPLAY_MODE_FULLSCREEN, 1920, 1080, 1280, 720, {320, 180, 1600, 900}},
@@ -317,15 +317,39 @@ TEST(DisplayFindMode, ChoosesTheSmallestFittingModeOfTheRightShape)
     const FindCase cases[] = {
         {"wide frame, 4:3 screen", 1280, 720, 32, {1600, 1200, 32, 60}, fourThree, 0, 1280, 960, 85},
         {"wide frame, wide screen", 1280, 720, 32, {1920, 1080, 32, 60}, fourThree, 0, 1280, 768, 75},
-        {"4:3 frame takes any shape", 800, 600, 32, {1920, 1080, 32, 60},
-         {{1024, 768, 32, 60}, {800, 1280, 32, 60}, {800, 600, 16, 60}, {854, 600, 32, 60}}, 0, 800, 1280, 60},
-        {"smallest height among the narrowest", 800, 600, 32, {1920, 1080, 32, 60},
-         {{800, 800, 32, 60}, {800, 600, 32, 50}, {800, 600, 32, 72}, {800, 640, 32, 90}}, 0, 800, 600, 72},
+        {"4:3 frame takes any shape",
+         800,
+         600,
+         32,
+         {1920, 1080, 32, 60},
+         {{1024, 768, 32, 60}, {800, 1280, 32, 60}, {800, 600, 16, 60}, {854, 600, 32, 60}},
+         0,
+         800,
+         1280,
+         60},
+        {"smallest height among the narrowest",
+         800,
+         600,
+         32,
+         {1920, 1080, 32, 60},
+         {{800, 800, 32, 60}, {800, 600, 32, 50}, {800, 600, 32, 72}, {800, 640, 32, 90}},
+         0,
+         800,
+         600,
+         72},
         {"depth must match", 640, 480, 24, {1920, 1080, 32, 60}, {{640, 480, 32, 60}}, 1, 0, 0, 0},
         {"too small", 1280, 720, 32, {1920, 1080, 32, 60}, {{1024, 768, 32, 60}, {1280, 600, 32, 60}}, 1, 0, 0, 0},
         {"no modes at all", 1280, 720, 32, {1920, 1080, 32, 60}, {}, 1, 0, 0, 0},
-        {"zero-height mode is skipped", 1280, 0, 32, {1920, 1080, 32, 60}, {{1280, 0, 32, 60}, {1280, 720, 32, 60}},
-         0, 1280, 720, 60},
+        {"zero-height mode is skipped",
+         1280,
+         0,
+         32,
+         {1920, 1080, 32, 60},
+         {{1280, 0, 32, 60}, {1280, 720, 32, 60}},
+         0,
+         1280,
+         720,
+         60},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,10 +18,7 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-const FIND_ENTRY* EntryAt(const CLIST& list, uint32_t key)
-{
-    return static_cast<const FIND_ENTRY*>(list.Get(key));
-}
+const FIND_ENTRY* EntryAt(const CLIST& list, uint32_t key) { return static_cast<const FIND_ENTRY*>(list.Get(key)); }
 
 // Paths relative to the root, in key order from firstKey.
 std::vector<std::string> Relative(const CLIST& list, const TempFolder& tmp, uint32_t firstKey = 0)
@@ -30,8 +27,7 @@ std::vector<std::string> Relative(const CLIST& list, const TempFolder& tmp, uint
     const std::string root = tmp.Path();
     for (uint32_t k = firstKey; k < list.GetCount(); ++k) {
         const FIND_ENTRY* e = EntryAt(list, k);
-        if (!e)
-            return {"missing key " + std::to_string(k)};
+        if (!e) return {"missing key " + std::to_string(k)};
         std::string p = e->path;
         out.push_back(p.compare(0, root.size(), root) == 0 ? p.substr(root.size()) : "outside:" + p);
     }
@@ -103,8 +99,7 @@ TEST(FileObject, FailedWriteIsReported)
 {
     // Every write to this device fails for want of space.
     CFILE full("/dev/full");
-    if (full.Open(FILE_ACCESS_WRITE) != 0)
-        GTEST_SKIP() << "no /dev/full";
+    if (full.Open(FILE_ACCESS_WRITE) != 0) GTEST_SKIP() << "no /dev/full";
     EXPECT_EQ(full.WriteAt("data", 0, 4), 1);
     EXPECT_EQ(full.GetSize(), 0u);  // not a disk file
 }
@@ -144,7 +139,9 @@ TEST(FileOperations, CreateDirectoryTree)
 
     // The trail byte 0x5C of a double-byte name is no separator: one folder "\x95\x5C".
     ASSERT_EQ(File_CreateDirectoryTree(tmp.Path("\x95\x5C").c_str()), 0);
-    const std::string dbcs = tmp.Path("\x95\x5C" "\\sub");
+    const std::string dbcs = tmp.Path(
+        "\x95\x5C"
+        "\\sub");
     EXPECT_EQ(File_CreateDirectoryTree(dbcs.c_str()), 0);
     EXPECT_EQ(File_IsMissing(dbcs.c_str()), 0);
 #ifndef _WIN32
@@ -194,8 +191,7 @@ TEST_F(FileWalk, RecursiveWalkIsDepthFirstAndGapFree)
         order.push_back(std::string(e->path).substr(tmp.Path().size()));
         const bool dir = order.back() == "sub" || order.back() == "sub\\deep";
         EXPECT_EQ(e->isDirectory, dir ? 1u : 0u) << order.back();
-        if (dir)
-            EXPECT_STREQ(e->name, "");  // no dot in the name
+        if (dir) EXPECT_STREQ(e->name, "");  // no dot in the name
     }
     // Each directory comes before what lies in it, and its contents follow it directly.
     const size_t sub = IndexOf(order, "sub"), deep = IndexOf(order, "sub\\deep");
@@ -244,9 +240,10 @@ TEST_F(FileWalk, SortKeepsTheWalkOrderOfEqualNames)
 
     CLIST sorted;
     File_ListFiles(tmp.Path().c_str(), ".sav", nullptr, &sorted, FIND_FILES | FIND_RECURSE | FIND_SORT);
-    const std::vector<std::string> expect = rootFirst
-        ? std::vector<std::string>{"a.sav", "sub\\a.sav", "b.sav", "c.sav", "sub\\deep\\z.SAV"}
-        : std::vector<std::string>{"sub\\a.sav", "a.sav", "b.sav", "c.sav", "sub\\deep\\z.SAV"};
+    const std::vector<std::string> expect = rootFirst ? std::vector<std::string>{"a.sav", "sub\\a.sav", "b.sav",
+                                                                                 "c.sav", "sub\\deep\\z.SAV"}
+                                                      : std::vector<std::string>{"sub\\a.sav", "a.sav", "b.sav",
+                                                                                 "c.sav", "sub\\deep\\z.SAV"};
     EXPECT_EQ(Relative(sorted, tmp), expect);
 }
 
@@ -260,8 +257,7 @@ TEST(FileWalkLimits, EntriesWhosePathDoesNotFitAreSkipped)
     std::filesystem::create_directories(tmp.Host(folder));
     const std::string longName(45, 'L');
     ASSERT_TRUE(tmp.Write(folder + "short.sav", {}));
-    if (!tmp.Write(folder + longName, {}))
-        GTEST_SKIP() << "the file system refuses the long path";
+    if (!tmp.Write(folder + longName, {})) GTEST_SKIP() << "the file system refuses the long path";
     CLIST out;
     EXPECT_EQ(File_FindFiles(tmp.Path(folder).c_str(), "*", nullptr, nullptr, &out, 0, FIND_FILES), 1);
     ASSERT_NE(EntryAt(out, 0), nullptr);

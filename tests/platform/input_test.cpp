@@ -39,35 +39,70 @@ TEST_F(InputTest, RepeatTimingPerDevice)
 {
     const std::vector<RepeatCase> cases = {
         // 300/100: first repeat more than 300 ms after the press, then more than 100 ms apart.
-        {"arrow key", INPUT_KEYBOARD, KEY_UP, [](FakeInputOs& o, bool d) { o.Key(KEY_UP, d); },
-         {{1000, true, true}, {1016, true, false}, {1300, true, false}, {1301, true, true},
-          {1401, true, false}, {1402, true, true}, {1502, true, false}, {1503, true, true}}},
-        {"arrow key across the clock's wrap", INPUT_KEYBOARD, KEY_RIGHT,
+        {"arrow key",
+         INPUT_KEYBOARD,
+         KEY_UP,
+         [](FakeInputOs& o, bool d) { o.Key(KEY_UP, d); },
+         {{1000, true, true},
+          {1016, true, false},
+          {1300, true, false},
+          {1301, true, true},
+          {1401, true, false},
+          {1402, true, true},
+          {1502, true, false},
+          {1503, true, true}}},
+        {"arrow key across the clock's wrap",
+         INPUT_KEYBOARD,
+         KEY_RIGHT,
          [](FakeInputOs& o, bool d) { o.Key(KEY_RIGHT, d); },
          {{0xFFFFFF00u, true, true}, {44, true, false}, {45, true, true}}},
         // 0/0: every poll in which the clock moved since the last trigger.
-        {"escape", INPUT_KEYBOARD, KEY_ESCAPE, [](FakeInputOs& o, bool d) { o.Key(KEY_ESCAPE, d); },
+        {"escape",
+         INPUT_KEYBOARD,
+         KEY_ESCAPE,
+         [](FakeInputOs& o, bool d) { o.Key(KEY_ESCAPE, d); },
          {{1000, true, true}, {1000, true, false}, {1001, true, true}, {1001, true, false}, {1002, true, true}}},
         // 600/0 on a key: the interval test is "more than", so not twice at one clock value.
-        {"return", INPUT_KEYBOARD, KEY_RETURN, [](FakeInputOs& o, bool d) { o.Key(KEY_RETURN, d); },
+        {"return",
+         INPUT_KEYBOARD,
+         KEY_RETURN,
+         [](FakeInputOs& o, bool d) { o.Key(KEY_RETURN, d); },
          {{1000, true, true}, {1600, true, false}, {1601, true, true}, {1601, true, false}, {1602, true, true}}},
-        {"backspace", INPUT_KEYBOARD, KEY_BACK, [](FakeInputOs& o, bool d) { o.Key(KEY_BACK, d); },
+        {"backspace",
+         INPUT_KEYBOARD,
+         KEY_BACK,
+         [](FakeInputOs& o, bool d) { o.Key(KEY_BACK, d); },
          {{1000, true, true}, {1301, true, true}, {1334, true, false}, {1335, true, true}}},
         // 600/0 on a mouse button: "at least", so again at the same clock value.
-        {"left button", INPUT_MOUSE, MOUSE_BUTTON0,
+        {"left button",
+         INPUT_MOUSE,
+         MOUSE_BUTTON0,
          [](FakeInputOs& o, bool d) { o.mouse.buttons[0] = d ? 0x80 : 0; },
-         {{1000, true, true}, {1600, true, false}, {1601, true, true}, {1601, true, true}, {1601, false, false},
+         {{1000, true, true},
+          {1600, true, false},
+          {1601, true, true},
+          {1601, true, true},
+          {1601, false, false},
           {1700, true, true}}},
-        {"right button", INPUT_MOUSE, MOUSE_BUTTON0 + 1,
+        {"right button",
+         INPUT_MOUSE,
+         MOUSE_BUTTON0 + 1,
          [](FakeInputOs& o, bool d) { o.mouse.buttons[1] = d ? 0x80 : 0; },
          {{1000, true, true}, {1000, true, false}, {1001, true, true}, {1001, true, true}}},
-        {"pointer moving right", INPUT_MOUSE, MOUSE_MOVE_RIGHT,
+        {"pointer moving right",
+         INPUT_MOUSE,
+         MOUSE_MOVE_RIGHT,
          [](FakeInputOs& o, bool d) { o.mouse.x = d ? 7 : 0; },
          {{1000, true, true}, {1001, true, true}, {1001, true, false}}},
         // Pad bits keep the time of their last repeat across a press and test "at least".
-        {"stick up", INPUT_PAD, PAD_UP, [](FakeInputOs& o, bool d) { o.pad.y = d ? -1000 : 0; },
+        {"stick up",
+         INPUT_PAD,
+         PAD_UP,
+         [](FakeInputOs& o, bool d) { o.pad.y = d ? -1000 : 0; },
          {{1000, true, true}, {1300, true, false}, {1301, true, true}, {1400, true, false}, {1401, true, true}}},
-        {"pad button 1", INPUT_PAD, PAD_BUTTON0 + 1,
+        {"pad button 1",
+         INPUT_PAD,
+         PAD_BUTTON0 + 1,
          [](FakeInputOs& o, bool d) { o.pad.buttons[1] = d ? 0x80 : 0; },
          {{1000, true, true}, {1601, true, true}, {1601, true, true}}},
     };
@@ -91,7 +126,10 @@ TEST_F(InputTest, RepeatTimingPerDevice)
 TEST_F(InputTest, EdgesOfKeysPointerWheelAndUnreadableDevices)
 {
     FakeInputOs* os = MakeFakeInput(0);
-    auto poll = [&] { os->now += 16; g_Input->Update(-1); };
+    auto poll = [&] {
+        os->now += 16;
+        g_Input->Update(-1);
+    };
     auto masks = [&](int32_t device) {
         const INPUT_BUTTONS* r = g_Input->GetButtons(device);
         return std::vector<uint32_t>{r->held, r->pressed, r->released};
@@ -104,7 +142,7 @@ TEST_F(InputTest, EdgesOfKeysPointerWheelAndUnreadableDevices)
     poll();
     EXPECT_EQ(masks(INPUT_KEYBOARD), (std::vector<uint32_t>{ret, 0, 0}));
     EXPECT_EQ(g_Input->IsPressed(INPUT_KEYBOARD, KEY_RETURN), 0);
-    EXPECT_EQ(g_Input->IsHeld(INPUT_KEYBOARD, KEY_RETURN + 32), 1);   // bits are taken modulo 32
+    EXPECT_EQ(g_Input->IsHeld(INPUT_KEYBOARD, KEY_RETURN + 32), 1);  // bits are taken modulo 32
     // A device that cannot be read is idle for that poll: nothing held, nothing released; the
     // key still down afterwards is a new press.
     os->failRead[INPUT_KIND_KEYBOARD] = true;
@@ -166,11 +204,8 @@ TEST_F(InputTest, ClicksNeedTheReleaseOverThePressedButton)
         bool clicked;
     };
     const Case cases[] = {
-        {3, 5, false, false},
-        {3, 3, false, true},
-        {-1, -1, false, true},
-        {-1, 2, false, false},
-        {3, 3, true, false},   // the screen started, or the window was activated, in between
+        {3, 5, false, false},  {3, 3, false, true}, {-1, -1, false, true},
+        {-1, 2, false, false}, {3, 3, true, false},  // the screen started, or the window was activated, in between
     };
     for (const Case& c : cases) {
         FakeInputOs* os = MakeFakeInput(0);
@@ -186,7 +221,7 @@ TEST_F(InputTest, ClicksNeedTheReleaseOverThePressedButton)
         EXPECT_EQ(frame(true, c.releaseOver), 0);
         if (c.clearBetween) g_Input->ClearStamps();
         EXPECT_EQ(frame(false, c.releaseOver), c.clicked ? 1 : 0) << c.pressOver << " -> " << c.releaseOver;
-        EXPECT_EQ(frame(false, c.releaseOver), 0);   // a release is a click in its own frame only
+        EXPECT_EQ(frame(false, c.releaseOver), 0);  // a release is a click in its own frame only
         DropFakeInput();
     }
 }
@@ -258,8 +293,8 @@ TEST_F(InputTest, ActionsPerDeviceAndThePadSwitch)
 TEST_F(InputTest, PadButtonsFollowTheirCodesAndAnAbsentPadAnswersNothing)
 {
     FakeInputOs* os = MakeFakeInput(1);
-    g_Input->MapButton(INPUT_PAD, PAD_BUTTON0 + 0, PAD_BUTTON0 + 1);   // button 0 now sets bit 5
-    g_Input->MapButton(INPUT_PAD, PAD_BUTTON0 + 3, 40);                // past the 32 bits: nothing
+    g_Input->MapButton(INPUT_PAD, PAD_BUTTON0 + 0, PAD_BUTTON0 + 1);  // button 0 now sets bit 5
+    g_Input->MapButton(INPUT_PAD, PAD_BUTTON0 + 3, 40);               // past the 32 bits: nothing
     os->pad.buttons[0] = 0x80;
     os->pad.buttons[3] = 0x80;
     g_Input->Update(-1);
@@ -319,7 +354,7 @@ protected:
     void SetUp() override
     {
         memset(&g_Env, 0, sizeof g_Env);
-        g_InputOsFactory = [] () -> CINPUT_OS* { return FakeInputOs::last = new FakeInputOs; };
+        g_InputOsFactory = []() -> CINPUT_OS* { return FakeInputOs::last = new FakeInputOs; };
     }
 };
 
@@ -331,7 +366,7 @@ TEST_F(InputStartupTest, StepMapsTheDevicesAndTurnsAMissingPadOff)
     ASSERT_NE(release.run, nullptr);
 
     g_CfgSystem.gamePad = 1;
-    g_InputOsFactory = [] () -> CINPUT_OS* {
+    g_InputOsFactory = []() -> CINPUT_OS* {
         FakeInputOs::last = new FakeInputOs;
         FakeInputOs::last->padAttached = false;
         return FakeInputOs::last;
@@ -351,7 +386,7 @@ TEST_F(InputStartupTest, StepMapsTheDevicesAndTurnsAMissingPadOff)
 
     release.run();
     EXPECT_EQ(g_Input, nullptr);
-    release.run();   // twice: nothing left to release
+    release.run();  // twice: nothing left to release
 }
 
 TEST_F(InputStartupTest, PadPresentGetsItsMapAndTimings)
@@ -372,7 +407,7 @@ TEST_F(InputStartupTest, PadPresentGetsItsMapAndTimings)
 TEST_F(InputStartupTest, EngineThatDoesNotOpenStopsTheStartWithItsName)
 {
     SYSTEM_STEP init = Step(g_InitSteps, SYSTEM_INIT_STEPS, "input");
-    g_InputOsFactory = [] () -> CINPUT_OS* {
+    g_InputOsFactory = []() -> CINPUT_OS* {
         FakeInputOs::last = new FakeInputOs;
         FakeInputOs::last->failOpen = true;
         return FakeInputOs::last;

@@ -15,7 +15,7 @@ struct MovieTest : ::testing::Test {
     std::vector<std::string> log;
     FakeGraph* graph = new FakeGraph(&log);
     CMOVIE_DSHOW player{graph};
-    int window = 0;   // stands for the game window
+    int window = 0;  // stands for the game window
 
     void OpenOk()
     {
@@ -26,13 +26,17 @@ struct MovieTest : ::testing::Test {
 
 TEST(MovieVolume, LevelsInHundredthsOfADecibel)
 {
-    struct Case { int32_t volume, master, level; };
-    const Case cases[] = {
-        {100, 100, 0},      {50, 100, -2000},  {40, 100, -2400},    {10, 100, -3600},
-        {1, 100, -3960},    {0, 100, -10000},  {50, 50, -3000},     {100, 50, -2000},
-        {100, 0, -10000},   {-20, 100, -10000}, {99, 99, -80},      // 98.01 truncates to 98
-        {3, 33, -10000},    // 0.99 truncates to 0
+    struct Case {
+        int32_t volume, master, level;
     };
+    const Case
+        cases[] =
+            {
+                {100, 100, 0},    {50, 100, -2000},   {40, 100, -2400}, {10, 100, -3600},
+                {1, 100, -3960},  {0, 100, -10000},   {50, 50, -3000},  {100, 50, -2000},
+                {100, 0, -10000}, {-20, 100, -10000}, {99, 99, -80},  // 98.01 truncates to 98
+                {3, 33, -10000},                                      // 0.99 truncates to 0
+            };
     for (const Case& c : cases)
         EXPECT_EQ(Movie_VolumeLevel(c.volume, c.master), c.level) << c.volume << " x " << c.master;
     // Outside values do not overflow the product.
@@ -45,7 +49,7 @@ TEST_F(MovieTest, OpenBuildsAndAttachesTheHiddenWindow)
     EXPECT_EQ(log, (std::vector<std::string>{"release", "repaint", "build base\\op.avi", "attach"}));
     EXPECT_EQ(player.GetState(), MOVIE_STOPPED);
     EXPECT_EQ(player.GetOwner(), &window);
-    EXPECT_EQ(player.IsActive(), 0);   // open but not started
+    EXPECT_EQ(player.IsActive(), 0);  // open but not started
 }
 
 TEST_F(MovieTest, FailedOpenLeavesThePlayerClosed)
@@ -74,7 +78,7 @@ TEST_F(MovieTest, TogglePlayWalksStoppedPlayingPaused)
     player.TogglePlay(1);
     EXPECT_EQ(player.GetState(), MOVIE_PLAYING | MOVIE_LOOP);
     EXPECT_EQ(player.IsActive(), 1);
-    player.TogglePlay(0);   // the loop bit survives a pause
+    player.TogglePlay(0);  // the loop bit survives a pause
     EXPECT_EQ(player.GetState(), MOVIE_PAUSED | MOVIE_LOOP);
     EXPECT_EQ(player.IsActive(), 1);
     player.TogglePlay(0);
@@ -94,7 +98,7 @@ TEST_F(MovieTest, RewindCuesTheFirstFrameOnlyWhenNotStopped)
     player.Rewind();
     EXPECT_TRUE(log.empty());
     player.TogglePlay(0);
-    player.TogglePlay(0);   // paused
+    player.TogglePlay(0);  // paused
     log.clear();
     player.Rewind();
     EXPECT_EQ(log, (std::vector<std::string>{"stop", "seek0", "pause"}));
@@ -106,15 +110,15 @@ TEST_F(MovieTest, PollReportsCompletion)
 {
     OpenOk();
     player.TogglePlay(0);
-    EXPECT_EQ(player.Poll(), 1);   // nothing pending
-    graph->events = {3, 13};       // other events go on
+    EXPECT_EQ(player.Poll(), 1);  // nothing pending
+    graph->events = {3, 13};      // other events go on
     EXPECT_EQ(player.Poll(), 1);
-    EXPECT_EQ(graph->events.size(), 1u);   // one event per poll
+    EXPECT_EQ(graph->events.size(), 1u);  // one event per poll
     EXPECT_EQ(player.Poll(), 1);
     graph->events = {MOVIE_EVENT_COMPLETE, MOVIE_EVENT_COMPLETE};
     EXPECT_EQ(player.Poll(), 0);
     EXPECT_EQ(graph->events.size(), 1u);
-    EXPECT_EQ(player.GetState(), MOVIE_PLAYING);   // the caller closes it
+    EXPECT_EQ(player.GetState(), MOVIE_PLAYING);  // the caller closes it
 }
 
 TEST_F(MovieTest, LoopingMovieStartsAgainOnCompletion)
@@ -131,7 +135,7 @@ TEST_F(MovieTest, LoopingMovieStartsAgainOnCompletion)
 
 TEST_F(MovieTest, CloseStopsOnlyARunningGraph)
 {
-    player.Close();   // never opened
+    player.Close();  // never opened
     EXPECT_EQ(log, (std::vector<std::string>{"release"}));
     EXPECT_EQ(player.GetState(), MOVIE_STOPPED);
 

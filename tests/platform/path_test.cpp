@@ -16,19 +16,27 @@ std::string S(const char* a, const char* b = "", const char* c = "") { return st
 
 TEST(StrIsLeadByte, CodePage932Ranges)
 {
-    const struct { unsigned char c; int lead; } cases[] = {
+    const struct {
+        unsigned char c;
+        int lead;
+    } cases[] = {
         {0x00, 0}, {0x5C, 0}, {0x7F, 0}, {0x80, 0}, {0x81, 1}, {0x95, 1}, {0x9F, 1},
         {0xA0, 0}, {0xA1, 0}, {0xDF, 0}, {0xE0, 1}, {0xFC, 1}, {0xFD, 0}, {0xFF, 0},
     };
-    for (const auto& t : cases)
-        EXPECT_EQ(Str_IsLeadByte(t.c) != 0, t.lead != 0) << "byte " << int(t.c);
+    for (const auto& t : cases) EXPECT_EQ(Str_IsLeadByte(t.c) != 0, t.lead != 0) << "byte " << int(t.c);
 }
 
 // One step over a character: the text and where it ends (bytes from the start, -1 for the
 // terminator only), the step from `at`.
 TEST(StrCharBytes, StepsOneCharacterAndStopsAtTheEnd)
 {
-    const struct { const char* what; std::string text; int at; int end; size_t bytes; } cases[] = {
+    const struct {
+        const char* what;
+        std::string text;
+        int at;
+        int end;
+        size_t bytes;
+    } cases[] = {
         {"terminator", std::string("", 1), 0, -1, 0},
         {"single byte", "A", 0, -1, 1},
         {"half-width kana", "\xB1", 0, -1, 1},
@@ -52,10 +60,14 @@ TEST(StrCharBytes, StepsOneCharacterAndStopsAtTheEnd)
 // One table for the four splitting scanners: what each gives for a text, and its result.
 struct SplitCase {
     std::string text;
-    std::string directory; int dirResult;
-    std::string fileName; int nameResult;
-    std::string stripped; int stripResult;          // Path_StripExtension, fileNameOnly 0
-    std::string strippedName; int stripNameResult;  // fileNameOnly 1
+    std::string directory;
+    int dirResult;
+    std::string fileName;
+    int nameResult;
+    std::string stripped;
+    int stripResult;  // Path_StripExtension, fileNameOnly 0
+    std::string strippedName;
+    int stripNameResult;  // fileNameOnly 1
 };
 
 TEST(PathScanners, SplitTable)
@@ -109,7 +121,12 @@ TEST(PathScanners, NeverReadPastTheTerminator)
 
 TEST(PathScanners, ExtensionAndLowerCase)
 {
-    const struct { std::string text; int lower; std::string out; int length; } cases[] = {
+    const struct {
+        std::string text;
+        int lower;
+        std::string out;
+        int length;
+    } cases[] = {
         {"GAME_001.SAV", 1, ".sav", 4},
         {"GAME_001.SAV", 0, ".SAV", 4},
         {"noext", 1, "", 0},
@@ -127,13 +144,17 @@ TEST(PathScanners, ExtensionAndLowerCase)
 
 TEST(PathScanners, AddBackslash)
 {
-    const struct { std::string text; std::string out; int result; } cases[] = {
+    const struct {
+        std::string text;
+        std::string out;
+        int result;
+    } cases[] = {
         {"a", "a\\", 0},
         {"a\\", "a\\", 0},
         {"", "", 1},
-        {kHyo, S(kHyo, "\\"), 0},             // the trail byte 0x5C is not a backslash
+        {kHyo, S(kHyo, "\\"), 0},  // the trail byte 0x5C is not a backslash
         {S("d\\", kHyo), S("d\\", kHyo, "\\"), 0},
-        {"a\x95", "a\x95", 1},                // a dangling lead byte would swallow it
+        {"a\x95", "a\x95", 1},  // a dangling lead byte would swallow it
         {std::string(258, 'x'), std::string(258, 'x') + "\\", 0},
         {std::string(259, 'x'), std::string(259, 'x'), 1},  // no room in a path buffer
     };
@@ -162,7 +183,7 @@ TEST(StrHash37, KnownValues)
 {
     EXPECT_EQ(Str_Hash37("abc"), 136518u);
     EXPECT_EQ(Str_Hash37(""), 0u);
-    EXPECT_EQ(Str_Hash37("\xFF"), 1u);      // bytes count as signed: -1, then the absolute value
+    EXPECT_EQ(Str_Hash37("\xFF"), 1u);  // bytes count as signed: -1, then the absolute value
     EXPECT_EQ(Str_Hash37("\x80"), 128u);
     EXPECT_EQ(Str_Hash37("C:\\Games\\save\\game_001.sav"), 356966067u);  // wraps at 32 bits
     EXPECT_EQ(Str_Hash37("\x95\x5C\x8E\xA6"), 5298231u);

@@ -23,8 +23,8 @@ public:
 #ifdef _WIN32
         char base[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, base);
-        root = std::string(base) + "found_" + std::to_string(GetCurrentProcessId()) + "_" +
-               std::to_string(serial++) + "\\";
+        root = std::string(base) + "found_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(serial++) +
+               "\\";
 #else
         root = "/tmp/found_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + "\\";
 #endif
@@ -42,8 +42,7 @@ public:
         std::string s = root + rel;
 #ifndef _WIN32
         for (char& c : s) {
-            if (c == '\\')
-                c = '/';
+            if (c == '\\') c = '/';
         }
 #endif
         return s;
@@ -51,8 +50,7 @@ public:
     bool Write(const std::string& rel, const std::vector<uint8_t>& bytes) const
     {
         FILE* f = std::fopen(Host(rel).c_str(), "wb");
-        if (!f)
-            return false;
+        if (!f) return false;
         const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return std::fclose(f) == 0 && ok;
     }
@@ -60,12 +58,10 @@ public:
     {
         std::vector<uint8_t> out;
         FILE* f = std::fopen(Host(rel).c_str(), "rb");
-        if (!f)
-            return out;
+        if (!f) return out;
         uint8_t buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-            out.insert(out.end(), buf, buf + n);
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.insert(out.end(), buf, buf + n);
         std::fclose(f);
         return out;
     }

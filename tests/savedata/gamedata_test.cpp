@@ -18,8 +18,16 @@ using GameDataTest = SaveTest;
 int s_msgSaves = 0, s_msgLoads = 0, s_backlog = -1, s_overlayResets = 0;
 uint8_t s_loadedFirstByte = 0;
 
-void MsgSave(void* block) { ++s_msgSaves; std::memset(block, 0x6D, 23836); }
-void MsgLoad(const void* block) { ++s_msgLoads; s_loadedFirstByte = *static_cast<const uint8_t*>(block); }
+void MsgSave(void* block)
+{
+    ++s_msgSaves;
+    std::memset(block, 0x6D, 23836);
+}
+void MsgLoad(const void* block)
+{
+    ++s_msgLoads;
+    s_loadedFirstByte = *static_cast<const uint8_t*>(block);
+}
 void Backlog(int on) { s_backlog = on; }
 void OverlayReset() { ++s_overlayResets; }
 
@@ -45,9 +53,12 @@ uint32_t ModeWord(int i)
 
 TEST_F(GameDataTest, SlotNumbersNameTheirFiles)
 {
-    struct Row { int32_t slot; const char* name; } rows[] = {
-        {-1, "game_000.sav"}, {0, "game_001.sav"}, {41, "game_042.sav"}, {99, "game_100.sav"},
-        {-2, nullptr}, {100, nullptr},
+    struct Row {
+        int32_t slot;
+        const char* name;
+    } rows[] = {
+        {-1, "game_000.sav"}, {0, "game_001.sav"}, {41, "game_042.sav"},
+        {99, "game_100.sav"}, {-2, nullptr},       {100, nullptr},
     };
     for (const Row& r : rows) {
         char path[ENV_PATH_BYTES] = "";
@@ -76,7 +87,7 @@ TEST_F(GameDataTest, SaveAndLoadRoundTrip)
     g_GameData.msgLog.entries[MSGLOG_ENTRY_MAX - 1].textOffset = 0x42000000u;
     g_GameData.thumbnail[43253] = 0x24;
     ASSERT_EQ(GameData_Save(4), 0);
-    EXPECT_EQ(s_msgSaves, 2);   // the clear and the save each capture the engine's state
+    EXPECT_EQ(s_msgSaves, 2);  // the clear and the save each capture the engine's state
 
     // The file: the record under a sum over all its bytes, zeros after it.
     SAVE_IMAGE file{folder.Read("game_005.sav"), SAVEW_GAME_RECORD, 0};
@@ -99,14 +110,29 @@ TEST_F(GameDataTest, SaveAndLoadRoundTrip)
 TEST_F(GameDataTest, DamagedFileIsRefusedBeforeTheGameIsReleased)
 {
     LinkFakes();
-    struct Row { const char* name; std::function<void(SAVE_IMAGE&)> damage; } rows[] = {
+    struct Row {
+        const char* name;
+        std::function<void(SAVE_IMAGE&)> damage;
+    } rows[] = {
         {"short", [](SAVE_IMAGE& f) { f.bytes.resize(SAVEW_GAME_RECORD); }},
         {"long", [](SAVE_IMAGE& f) { f.bytes.push_back(0); }},
-        {"system kind", [](SAVE_IMAGE& f) { f.SetU32(4, 0); f.Seal(); }},
-        {"newer", [](SAVE_IMAGE& f) { f.SetU32(12, 22701); f.Seal(); }},
+        {"system kind",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(4, 0);
+             f.Seal();
+         }},
+        {"newer",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22701);
+             f.Seal();
+         }},
         {"bad sum in the header", [](SAVE_IMAGE& f) { f.bytes[16] = 1; }},
         {"bad sum at the end", [](SAVE_IMAGE& f) { f.bytes[SAVEW_GAME_RECORD - 5] ^= 1; }},
-        {"older", [](SAVE_IMAGE& f) { f.SetU32(12, 22699); f.Seal(); }},
+        {"older",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22699);
+             f.Seal();
+         }},
         {"missing", nullptr},
     };
     for (const Row& r : rows) {
@@ -132,7 +158,7 @@ TEST_F(GameDataTest, DamagedFileIsRefusedBeforeTheGameIsReleased)
     std::memset(&g_GameData, 0x5C, sizeof g_GameData);
     const std::vector<uint8_t> before = Snapshot(g_GameData);
     EXPECT_EQ(GameData_CheckSlot(SAVE_SLOT_QUICK), 0);
-    EXPECT_TRUE(SameAs(g_GameData, before));   // the check loads nothing
+    EXPECT_TRUE(SameAs(g_GameData, before));  // the check loads nothing
     EXPECT_EQ(GameData_Load(SAVE_SLOT_QUICK), 0);
 }
 
@@ -142,7 +168,7 @@ TEST_F(GameDataTest, PlayTimeCountsWholeSecondsOnce)
     GameData_Clear();
     EXPECT_EQ(g_GameData.playTime, 0u);
     std::strcpy(g_GameData.captionText1, "chapter");
-    std::memset(g_GameData.captionText2, 'x', sizeof g_GameData.captionText2);   // not terminated
+    std::memset(g_GameData.captionText2, 'x', sizeof g_GameData.captionText2);  // not terminated
 
     s_now += (3 * 3600 + 7 * 60) * 1000 + 999;
     GameData_CaptureState();
@@ -170,7 +196,7 @@ TEST_F(GameDataTest, PlayTimeCountsWholeSecondsOnce)
 
 TEST_F(GameDataTest, PlayTimeCountsAcrossTheClockWrap)
 {
-    s_now = 0xFFFFF000u;   // 4096 ms before the millisecond clock wraps to 0
+    s_now = 0xFFFFF000u;  // 4096 ms before the millisecond clock wraps to 0
     GameData_Clear();
     s_now += (3 * 3600 + 7 * 60) * 1000;
     GameData_CaptureState();
@@ -185,7 +211,10 @@ TEST_F(GameDataTest, ThumbnailIsABmpImageWithTheRestZero)
 {
     g_Config.system.engineKind = ENGINE_G2D;
     ASSERT_EQ(G2D_Create(nullptr, 0, 160, 90, 32, nullptr, 4), 0);
-    struct Row { int32_t w, h; uint32_t bytes; } rows[] = {{160, 90, 43254}, {96, 72, 20790}};
+    struct Row {
+        int32_t w, h;
+        uint32_t bytes;
+    } rows[] = {{160, 90, 43254}, {96, 72, 20790}};
     for (const Row& r : rows) {
         ASSERT_EQ(G2D_CreateSurface(SURF_THUMBNAIL, r.w, r.h, 0), 0);
         G2D_Fill(SURF_THUMBNAIL, 200, 100, 50, 255);

@@ -9,26 +9,34 @@
 
 namespace {
 template <typename T>
-size_t At(const T& rec, const void* field) {
+size_t At(const T& rec, const void* field)
+{
     return static_cast<size_t>(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&rec));
 }
 }  // namespace
 
-TEST(SaveLayout, GameDataBlocksSitAtTheirOffsets) {
+TEST(SaveLayout, GameDataBlocksSitAtTheirOffsets)
+{
     const GAME_DATA& g = g_GameData;
     EXPECT_EQ(sizeof(GAME_DATA), 212254u);
-    struct { const void* field; size_t offset; } rows[] = {
-        {&g.speedStep, 0xa0},        {&g.playTime, 0xbc},         {&g.scriptBlock, 0x134},
-        {&g.messageBlock, 0x51c0},   {&g.stringVars, 0xaf28},     {&g.layerStates, 0xb5b0},
-        {&g.fadeStep, 0x1d25c},      {&g.particleSets, 0x1d30c},  {&g.soundChannels, 0x2666c},
-        {&g.soundChannels[25], 0x2666c + 25 * 120},               {&g.scriptTimers, 0x2729c},
-        {&g.msgLog, 0x27c1c},        {&g.thumbnail, 0x29424},     {&g.checksum, 0x33d1a},
+    struct {
+        const void* field;
+        size_t offset;
+    } rows[] = {
+        {&g.speedStep, 0xa0},        {&g.playTime, 0xbc},
+        {&g.scriptBlock, 0x134},     {&g.messageBlock, 0x51c0},
+        {&g.stringVars, 0xaf28},     {&g.layerStates, 0xb5b0},
+        {&g.fadeStep, 0x1d25c},      {&g.particleSets, 0x1d30c},
+        {&g.soundChannels, 0x2666c}, {&g.soundChannels[25], 0x2666c + 25 * 120},
+        {&g.scriptTimers, 0x2729c},  {&g.msgLog, 0x27c1c},
+        {&g.thumbnail, 0x29424},     {&g.checksum, 0x33d1a},
     };
     for (const auto& r : rows) EXPECT_EQ(At(g, r.field), r.offset);
     EXPECT_EQ(static_cast<const void*>(g_SoundChannels), static_cast<const void*>(g.soundChannels));
 }
 
-TEST(SaveLayout, SystemDataAndSettings) {
+TEST(SaveLayout, SystemDataAndSettings)
+{
     const SYSTEM_DATA& s = g_SystemData;
     EXPECT_EQ(sizeof(SYSTEM_DATA), 394720u);
     EXPECT_EQ(At(s, &s.saveScreenPage), 40u);
@@ -39,7 +47,8 @@ TEST(SaveLayout, SystemDataAndSettings) {
     EXPECT_EQ(At(s, &s.checksum), 394716u);
 }
 
-TEST(SaveLayout, SoundChannelRecordBytes) {
+TEST(SaveLayout, SoundChannelRecordBytes)
+{
     // A channel record written field by field lands where a saved file has it.
     SOUND_CHANNEL c;
     memset(&c, 0, sizeof c);

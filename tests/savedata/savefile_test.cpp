@@ -64,8 +64,8 @@ int StepReplace(const char* from, const char* to)
 }
 
 struct Target {
-    const char* name;     // the file in the storage folder
-    uint32_t size;        // its size after a save
+    const char* name;  // the file in the storage folder
+    uint32_t size;     // its size after a save
     std::function<int()> save;
 };
 
@@ -79,8 +79,7 @@ const Target kTargets[] = {
 // The old file: a valid image of the target's kind followed by junk.
 std::vector<uint8_t> LongerOldFile(const Target& t)
 {
-    std::vector<uint8_t> bytes =
-        t.size == SAVEW_GAME_FILE ? SaveImage_Game().bytes : SaveImage_System().bytes;
+    std::vector<uint8_t> bytes = t.size == SAVEW_GAME_FILE ? SaveImage_Game().bytes : SaveImage_System().bytes;
     bytes.resize(bytes.size() + 5000, 0xA5);
     return bytes;
 }
@@ -156,7 +155,8 @@ TEST_F(SaveFileTest, FolderThatCannotTakeAFileRefusesTheSave)
 TEST_F(SaveFileTest, StaleTemporaryFileIsReplaced)
 {
     // A temporary file left longer than the image by an earlier crash does not make the save long.
-    ASSERT_TRUE(folder.Write(std::string("game_002.sav") + SAVE_TEMP_SUFFIX, std::vector<uint8_t>(SAVEW_GAME_FILE + 7, 9)));
+    ASSERT_TRUE(
+        folder.Write(std::string("game_002.sav") + SAVE_TEMP_SUFFIX, std::vector<uint8_t>(SAVEW_GAME_FILE + 7, 9)));
     EXPECT_EQ(GameData_Save(1), 0);
     EXPECT_EQ(folder.Read("game_002.sav").size(), SAVEW_GAME_FILE);
     EXPECT_FALSE(std::filesystem::exists(folder.Host(std::string("game_002.sav") + SAVE_TEMP_SUFFIX)));
@@ -184,22 +184,22 @@ TEST_F(SaveFileTest, ValuesReadFromTheSystemFileAreBounded)
     struct Row {
         uint32_t offset, stored, loaded;
     } rows[] = {
-        {40, 9, 9},                 // the last page
-        {40, 10, 0},                // a page past the ten
+        {40, 9, 9},   // the last page
+        {40, 10, 0},  // a page past the ten
         {40, 0xFFFFFFFFu, 0},
-        {44, 4, 4},                 // message speed
+        {44, 4, 4},  // message speed
         {44, 5, 4},
-        {48, 2, 1},                 // skip mode
-        {52, 7, 1},                 // voice on advance
-        {56, 2, 1},                 // music switch
-        {56 + 4 * 18, 0x80000000u, 1},   // last character's switch
-        {132, 100, 100},            // music volume
+        {48, 2, 1},                     // skip mode
+        {52, 7, 1},                     // voice on advance
+        {56, 2, 1},                     // music switch
+        {56 + 4 * 18, 0x80000000u, 1},  // last character's switch
+        {132, 100, 100},                // music volume
         {132, 101, 100},
         {132 + 4 * 18, 0xFFFFFFFFu, 100},
-        {208, 3, 1},                // run in background
-        {212, 2, 2},                // display mode
+        {208, 3, 1},  // run in background
+        {212, 2, 2},  // display mode
         {212, 3, 0},
-        {1496, 0xFFFFFFFFu, 0},     // read history count
+        {1496, 0xFFFFFFFFu, 0},  // read history count
         {1496, 65537, 65536},
     };
     for (const Row& r : rows) {

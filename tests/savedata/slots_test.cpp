@@ -49,10 +49,10 @@ protected:
 TEST_F(SlotTest, ScanMarksOnlySlotFilesByTheirNumber)
 {
     const char* names[] = {
-        "game_001.sav", "game_050.sav", "game_100.sav",   // slots 0, 49, 99
-        "game_7x.sav",                                    // leading digits: slot 6
-        "game_000.sav", "game_101.sav", "game_0.sav", "game_.sav", "game_99999999999.sav",
-        "Game_005.sav", "save_003.sav", "game_004.txt", "game_006", "notes.sav",
+        "game_001.sav", "game_050.sav", "game_100.sav",  // slots 0, 49, 99
+        "game_7x.sav",                                   // leading digits: slot 6
+        "game_000.sav", "game_101.sav", "game_0.sav",   "game_.sav", "game_99999999999.sav",
+        "Game_005.sav", "save_003.sav", "game_004.txt", "game_006",  "notes.sav",
     };
     for (const char* n : names) ASSERT_TRUE(folder.Write(n, {1, 2, 3}));
     std::filesystem::create_directories(folder.Host("game_008.sav"));
@@ -98,23 +98,48 @@ TEST_F(SlotTest, GoodSlotShowsItsCaptionsAndThumbnail)
 
 TEST_F(SlotTest, DamagedSlotsShowAsEmptyAndAreForgotten)
 {
-    struct Row { const char* name; std::function<void(SAVE_IMAGE&)> damage; } rows[] = {
+    struct Row {
+        const char* name;
+        std::function<void(SAVE_IMAGE&)> damage;
+    } rows[] = {
         {"missing", nullptr},
         {"short", [](SAVE_IMAGE& f) { f.bytes.pop_back(); }},
         {"long", [](SAVE_IMAGE& f) { f.bytes.push_back(0); }},
-        {"magic", [](SAVE_IMAGE& f) { f.bytes[0] = 'q'; f.Seal(); }},
-        {"system kind", [](SAVE_IMAGE& f) { f.SetU32(4, 0); f.Seal(); }},
-        {"format", [](SAVE_IMAGE& f) { f.SetU32(8, 30); f.Seal(); }},
-        {"newer", [](SAVE_IMAGE& f) { f.SetU32(12, 22701); f.Seal(); }},
-        {"older", [](SAVE_IMAGE& f) { f.SetU32(12, 22699); f.Seal(); }},
+        {"magic",
+         [](SAVE_IMAGE& f) {
+             f.bytes[0] = 'q';
+             f.Seal();
+         }},
+        {"system kind",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(4, 0);
+             f.Seal();
+         }},
+        {"format",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(8, 30);
+             f.Seal();
+         }},
+        {"newer",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22701);
+             f.Seal();
+         }},
+        {"older",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22699);
+             f.Seal();
+         }},
         {"one byte in the captions", [](SAVE_IMAGE& f) { f.bytes[0x21] ^= 0x80; }},
         {"one byte in the thumbnail", [](SAVE_IMAGE& f) { f.bytes[SAVEW_GAME_THUMBNAIL + 100] ^= 1; }},
-        {"thumbnail not a picture", [](SAVE_IMAGE& f) {
+        {"thumbnail not a picture",
+         [](SAVE_IMAGE& f) {
              std::memset(&f.bytes[SAVEW_GAME_THUMBNAIL], 0, SAVEW_GAME_THUMBNAIL_BYTES);
              f.Seal();
          }},
-        {"thumbnail larger than its area", [](SAVE_IMAGE& f) {
-             f.SetU32(SAVEW_GAME_THUMBNAIL + 22, 400);   // rows beyond the area
+        {"thumbnail larger than its area",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(SAVEW_GAME_THUMBNAIL + 22, 400);  // rows beyond the area
              f.Seal();
          }},
     };

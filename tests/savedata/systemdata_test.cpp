@@ -41,7 +41,7 @@ TEST_F(SystemDataTest, CreateSaveAndLoadRoundTrip)
     g_SystemData.saveScreenPage = 9;
     g_SystemData.settings.volume[4] = 77;
     ASSERT_EQ(SystemData_Save(), 0);
-    g_SystemData.checksum = 0;   // a loaded record keeps its sum field at zero
+    g_SystemData.checksum = 0;  // a loaded record keeps its sum field at zero
     const std::vector<uint8_t> saved = Snapshot(g_SystemData);
 
     std::memset(&g_SystemData, 0, sizeof g_SystemData);
@@ -62,9 +62,11 @@ TEST_F(SystemDataTest, WindowPositionLiesOutsideTheSum)
     EXPECT_EQ(g_SystemData.windowY, 80);
 
     // One byte changed: fine before offset 40 and after the record, fatal anywhere between.
-    struct Row { uint32_t offset; int loads; } rows[] = {
-        {32, 0}, {39, 0}, {40, 1}, {44, 1}, {216, 1}, {1496, 1}, {394715, 1}, {394719, 1},
-        {394720, 0}, {1048575, 0},
+    struct Row {
+        uint32_t offset;
+        int loads;
+    } rows[] = {
+        {32, 0}, {39, 0}, {40, 1}, {44, 1}, {216, 1}, {1496, 1}, {394715, 1}, {394719, 1}, {394720, 0}, {1048575, 0},
     };
     const std::vector<uint8_t> good = folder.Read("system.sav");
     for (const Row& r : rows) {
@@ -91,15 +93,50 @@ TEST_F(SystemDataTest, DamagedFilesAreRefusedInOrderAndReplacedAtStartUp)
     const Row rows[] = {
         {"one byte short", [](SAVE_IMAGE& f) { f.bytes.pop_back(); }, SAVE_CHECK_BAD_SIZE},
         {"one byte long", [](SAVE_IMAGE& f) { f.bytes.push_back(0); }, SAVE_CHECK_BAD_SIZE},
-        {"short with a bad head", [](SAVE_IMAGE& f) { f.bytes.resize(4096); f.bytes[0] = 'X'; }, SAVE_CHECK_BAD_SIZE},
+        {"short with a bad head",
+         [](SAVE_IMAGE& f) {
+             f.bytes.resize(4096);
+             f.bytes[0] = 'X';
+         },
+         SAVE_CHECK_BAD_SIZE},
         {"empty", [](SAVE_IMAGE& f) { f.bytes.clear(); }, SAVE_CHECK_BAD_SIZE},
-        {"magic", [](SAVE_IMAGE& f) { f.bytes[3] = 1; f.Seal(); }, SAVE_CHECK_BAD_HEADER},
-        {"game kind", [](SAVE_IMAGE& f) { f.SetU32(4, 1); f.Seal(); }, SAVE_CHECK_BAD_HEADER},
-        {"format", [](SAVE_IMAGE& f) { f.SetU32(8, 28); f.Seal(); }, SAVE_CHECK_BAD_HEADER},
-        {"newer version", [](SAVE_IMAGE& f) { f.SetU32(12, 22701); f.Seal(); }, SAVE_CHECK_BAD_HEADER},
-        {"newer version, bad sum", [](SAVE_IMAGE& f) { f.SetU32(12, 22701); f.bytes[5000] = 1; }, SAVE_CHECK_BAD_HEADER},
+        {"magic",
+         [](SAVE_IMAGE& f) {
+             f.bytes[3] = 1;
+             f.Seal();
+         },
+         SAVE_CHECK_BAD_HEADER},
+        {"game kind",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(4, 1);
+             f.Seal();
+         },
+         SAVE_CHECK_BAD_HEADER},
+        {"format",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(8, 28);
+             f.Seal();
+         },
+         SAVE_CHECK_BAD_HEADER},
+        {"newer version",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22701);
+             f.Seal();
+         },
+         SAVE_CHECK_BAD_HEADER},
+        {"newer version, bad sum",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22701);
+             f.bytes[5000] = 1;
+         },
+         SAVE_CHECK_BAD_HEADER},
         {"bad sum", [](SAVE_IMAGE& f) { f.bytes[5000] = 1; }, SAVE_CHECK_BAD_SUM},
-        {"older version, bad sum", [](SAVE_IMAGE& f) { f.SetU32(12, 22699); f.bytes[5000] = 1; }, SAVE_CHECK_BAD_SUM},
+        {"older version, bad sum",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22699);
+             f.bytes[5000] = 1;
+         },
+         SAVE_CHECK_BAD_SUM},
         // The head lies before the summed range: its version needs no new sum.
         {"older version", [](SAVE_IMAGE& f) { f.SetU32(12, 22699); }, SAVE_CHECK_OLD_VERSION},
         {"good", [](SAVE_IMAGE&) {}, SAVE_CHECK_OK},
@@ -107,7 +144,7 @@ TEST_F(SystemDataTest, DamagedFilesAreRefusedInOrderAndReplacedAtStartUp)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         SAVE_IMAGE f = SaveImage_System();
-        f.SetU32(216, 0xFFFFFFFFu);   // system flags 0 to 31, to tell a kept file from a new one
+        f.SetU32(216, 0xFFFFFFFFu);  // system flags 0 to 31, to tell a kept file from a new one
         f.Seal();
         r.damage(f);
         std::vector<uint8_t> padded = f.bytes;
@@ -203,7 +240,11 @@ TEST_F(SystemDataTest, SavingDisabledReadsAndWritesNothing)
 
 TEST_F(SystemDataTest, NewRecordTakesTheConfiguredDisplayMode)
 {
-    struct Row { uint32_t flags; uint32_t fallback; uint32_t mode; } rows[] = {
+    struct Row {
+        uint32_t flags;
+        uint32_t fallback;
+        uint32_t mode;
+    } rows[] = {
         {0, 2, 2},
         {CFG_START_FULLSCREEN, 0, 1},
         {CFG_FORCE_WINDOW, 2, 0},
@@ -246,7 +287,7 @@ TEST_F(SystemDataTest, StoredModeThatCannotBeSetAsksOnce)
     g_Display.SetOs(&os);
     for (int answer : {1, 0}) {
         SAVE_IMAGE f = SaveImage_System();
-        f.SetU32(212, 1);   // full screen, which the test has no display for
+        f.SetU32(212, 1);  // full screen, which the test has no display for
         f.Seal();
         ASSERT_TRUE(folder.Write("system.sav", f.bytes));
         s_boxes = 0;

@@ -71,11 +71,15 @@ protected:
 
 TEST_F(AlbumTest, ShownPicturesSetTheirFlagOnce)
 {
-    const struct { int32_t fid; uint32_t enabled; int32_t flag; } cases[] = {
-        {10, 1, kFlag + 0},   // the first row that holds it, not row 2
-        {11, 1, kFlag + 1}, {12, 1, kFlag + 2}, {20, 1, kFlag + 3},
-        {99, 1, -1}, {-1, 1, -1}, {0xFFFF, 1, -1}, {0, 1, -1},   // 0 sits past row 1's count
-        {11, 0, -1},   // the album switched off records nothing
+    const struct {
+        int32_t fid;
+        uint32_t enabled;
+        int32_t flag;
+    } cases[] = {
+        {10, 1, kFlag + 0},  // the first row that holds it, not row 2
+        {11, 1, kFlag + 1}, {12, 1, kFlag + 2}, {20, 1, kFlag + 3}, {99, 1, -1},
+        {-1, 1, -1},        {0xFFFF, 1, -1},    {0, 1, -1},  // 0 sits past row 1's count
+        {11, 0, -1},                                         // the album switched off records nothing
     };
     for (const auto& t : cases) {
         ALBUM_CONFIG c = Block();
@@ -97,30 +101,53 @@ TEST_F(AlbumTest, HostileBlocksKeepThePictureFlagsInTheirRange)
         void (*edit)(ALBUM_CONFIG&);
         void (*check)(const ALBUM_CONFIG&);
     } cases[] = {
-        {"rows past the table", [](ALBUM_CONFIG& c) { c.rowCount = 99999; std::memset(c.variants, 0xFF, 512); },
+        {"rows past the table",
+         [](ALBUM_CONFIG& c) {
+             c.rowCount = 99999;
+             std::memset(c.variants, 0xFF, 512);
+         },
          [](const ALBUM_CONFIG& c) {
              EXPECT_EQ(c.rowCount, 512);
-             EXPECT_EQ(c.variants[15], 32);   // 16 rows of 32 fill the 512 flags
+             EXPECT_EQ(c.variants[15], 32);  // 16 rows of 32 fill the 512 flags
              EXPECT_EQ(c.variants[16], 0);
              EXPECT_EQ(Album_FlagOf(15, 31), 1535);
              EXPECT_EQ(Album_FlagOf(16, 0), -1);
          }},
         {"negative rows", [](ALBUM_CONFIG& c) { c.rowCount = -4; },
-         [](const ALBUM_CONFIG& c) { EXPECT_EQ(c.rowCount, 0); EXPECT_EQ(Album_FlagOf(0, 0), -1); }},
+         [](const ALBUM_CONFIG& c) {
+             EXPECT_EQ(c.rowCount, 0);
+             EXPECT_EQ(Album_FlagOf(0, 0), -1);
+         }},
         {"variants past a row", [](ALBUM_CONFIG& c) { c.variants[0] = 200; },
-         [](const ALBUM_CONFIG& c) { EXPECT_EQ(c.variants[0], 32); EXPECT_EQ(Album_FlagOf(1, 0), kFlag + 32); }},
-        {"counted rows past the table", [](ALBUM_CONFIG& c) { c.charRows[0] = 600; c.charRows[1] = 5; },
-         [](const ALBUM_CONFIG& c) { EXPECT_EQ(c.charRows[0], 3u); EXPECT_EQ(c.charRows[1], 0u); }},
+         [](const ALBUM_CONFIG& c) {
+             EXPECT_EQ(c.variants[0], 32);
+             EXPECT_EQ(Album_FlagOf(1, 0), kFlag + 32);
+         }},
+        {"counted rows past the table",
+         [](ALBUM_CONFIG& c) {
+             c.charRows[0] = 600;
+             c.charRows[1] = 5;
+         },
+         [](const ALBUM_CONFIG& c) {
+             EXPECT_EQ(c.charRows[0], 3u);
+             EXPECT_EQ(c.charRows[1], 0u);
+         }},
         {"thumbnails a page", [](ALBUM_CONFIG& c) { c.perPage = 0; },
          [](const ALBUM_CONFIG& c) { EXPECT_EQ(c.perPage, 1u); }},
         {"thumbnails a page", [](ALBUM_CONFIG& c) { c.perPage = 21; },
          [](const ALBUM_CONFIG& c) { EXPECT_EQ(c.perPage, 20u); }},
         {"voices", [](ALBUM_CONFIG& c) { c.voiceCount = 0xFFFFFFFFu; },
          [](const ALBUM_CONFIG& c) { EXPECT_EQ(c.voiceCount, 8u); }},
-        {"the whole screen", [](ALBUM_CONFIG& c) { c.buttons[ALBUM_ROW_SCREEN] = {5, 5, 1, 1}; },
+        {"the whole screen",
+         [](ALBUM_CONFIG& c) {
+             c.buttons[ALBUM_ROW_SCREEN] = {5, 5, 1, 1};
+         },
          [](const ALBUM_CONFIG& c) {
              const BUTTON_ENTRY& r = c.buttons[ALBUM_ROW_SCREEN];
-             EXPECT_EQ(r.x, 0); EXPECT_EQ(r.y, 0); EXPECT_EQ(r.w, 800); EXPECT_EQ(r.h, 600);
+             EXPECT_EQ(r.x, 0);
+             EXPECT_EQ(r.y, 0);
+             EXPECT_EQ(r.w, 800);
+             EXPECT_EQ(r.h, 600);
          }},
     };
     for (const auto& t : cases) {
@@ -155,7 +182,7 @@ TEST_F(AlbumTest, PageAndViewerOverFrames)
     EXPECT_EQ(manager.GetPhase(), ALBUM_PHASE_PAGE_IN);
     RunTo(ALBUM_PHASE_PAGE);
     EXPECT_EQ(Enabled(), (std::vector<int32_t>{18, 25, 49}));
-    EXPECT_EQ(fake.CountSrc(624), 1);   // row 1's locked thumbnail
+    EXPECT_EQ(fake.CountSrc(624), 1);  // row 1's locked thumbnail
     EXPECT_TRUE(Blitted(602));
 
     // The thumbnail opens on variant 0 into the other buffer; its picture grows from the slot.
@@ -187,7 +214,10 @@ TEST_F(AlbumTest, PageAndViewerOverFrames)
     EXPECT_EQ(shown->h, 400);
 
     // Deciding steps through the seen variants 1 and 2, cross-fading; after the last it closes.
-    const struct { int32_t variant; uint32_t buffer; } steps[] = {{1, 0}, {2, 1}};
+    const struct {
+        int32_t variant;
+        uint32_t buffer;
+    } steps[] = {{1, 0}, {2, 1}};
     for (const auto& s : steps) {
         fake.jobResults.push_back(JOB_OK);
         Press(ACTION_DECIDE);

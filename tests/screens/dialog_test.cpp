@@ -21,7 +21,11 @@ int g_Redraws = 0;
 int g_OpenerMains = 0;
 void Redraw() { g_Redraws++; }
 int Nothing(CMODE_MANAGER*, int32_t) { return 0; }
-int OpenerMain(CMODE_MANAGER*, int32_t) { g_OpenerMains++; return 0; }
+int OpenerMain(CMODE_MANAGER*, int32_t)
+{
+    g_OpenerMains++;
+    return 0;
+}
 
 class Dialog : public ::testing::Test {
 protected:
@@ -125,16 +129,16 @@ TEST_F(Dialog, OpeningAndClosingTakeTwelveFramesWithoutInput)
         if (manager.GetPhase() == DLG_PHASE_OPEN) {
             EXPECT_LT(Dim(), dim);
             dim = Dim();
-            EXPECT_EQ(BlitOf(70)->p0, BlitOf(71)->p0);   // frame and buttons fade together
+            EXPECT_EQ(BlitOf(70)->p0, BlitOf(71)->p0);  // frame and buttons fade together
         }
     }
-    EXPECT_EQ(frames, 13);   // 12 frames of opening, the end reported on the next
+    EXPECT_EQ(frames, 13);  // 12 frames of opening, the end reported on the next
     EXPECT_EQ(dim, 64);
     EXPECT_EQ(Dim(), 64);
     EXPECT_EQ(BlitOf(70)->p0, 0);
     EXPECT_EQ(g_Redraws, 13);
 
-    Frame();   // the decide held over the first button now answers
+    Frame();  // the decide held over the first button now answers
     EXPECT_EQ(manager.GetPhase(), DLG_PHASE_CLOSE);
     EXPECT_EQ(g_DlgButtonSet.IsEnabled(0), 0);
     dim = 64;
@@ -147,17 +151,17 @@ TEST_F(Dialog, OpeningAndClosingTakeTwelveFramesWithoutInput)
             EXPECT_GT(Dim(), dim);
             dim = Dim();
         } else {
-            EXPECT_TRUE(fake.blits.empty());   // the pop frame draws nothing
+            EXPECT_TRUE(fake.blits.empty());  // the pop frame draws nothing
             EXPECT_TRUE(fake.Logged("release:9"));
         }
     }
-    EXPECT_EQ(frames, 12);   // the decide frame ran the first of the 12 closing frames
+    EXPECT_EQ(frames, 12);  // the decide frame ran the first of the 12 closing frames
     EXPECT_EQ(dim, 256);
     EXPECT_EQ(manager.GetStackDepth(), 0);
     EXPECT_EQ(Dlg_GetResult(), 0);
     EXPECT_EQ(Dlg_GetJustClosed(), 1);
     Frame();
-    EXPECT_EQ(g_OpenerMains, 1);   // the opener runs again, below nothing
+    EXPECT_EQ(g_OpenerMains, 1);  // the opener runs again, below nothing
     Dlg_SetJustClosed(0);
     EXPECT_EQ(Dlg_GetJustClosed(), 0);
 }
@@ -180,16 +184,16 @@ TEST_F(Dialog, KeysAndClicksToTheAnswer)
         {DLG_TYPE_OK, 0, -1, ACTION_DECIDE, 1, 0, "se:cancel"},
         {DLG_TYPE_OK, 0, 5, ACTION_DECIDE, 1, 0, "voice:5"},
         {DLG_TYPE_OK, 0, -1, ACTION_CANCEL, 0, -1, nullptr},
-        {DLG_TYPE_OK, 1, -1, ACTION_DECIDE, 0, -1, nullptr},   // no second button
+        {DLG_TYPE_OK, 1, -1, ACTION_DECIDE, 0, -1, nullptr},  // no second button
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " row " + std::to_string(c.row) + " action " +
-                     std::to_string(c.action) + " voice " + std::to_string(c.voice));
+        SCOPED_TRACE(std::to_string(c.type) + " row " + std::to_string(c.row) + " action " + std::to_string(c.action) +
+                     " voice " + std::to_string(c.voice));
         OverRow(c.row, c.type);
         fake.pressed = 0;
         OpenToMain(c.type, c.voice);
         ASSERT_EQ(manager.GetPhase(), DLG_PHASE_MAIN);
-        Frame();   // settle the hover
+        Frame();  // settle the hover
         fake.pressed = 1u << c.action;
         Frame();
         fake.pressed = 0;
@@ -239,7 +243,7 @@ TEST_F(Dialog, HoverCrossFadesToTheNewButtonAndPlaysTheCursorSound)
     OverRow(1);
     Frame();
     EXPECT_TRUE(fake.Logged("se:cursor"));
-    EXPECT_EQ(BlitOf(71)->p0, 0);   // the old button at once normal
+    EXPECT_EQ(BlitOf(71)->p0, 0);  // the old button at once normal
     EXPECT_EQ(BlitOf(72), nullptr);
     const int32_t p = BlitOf(74)->p0;
     EXPECT_GT(p, -255);
@@ -269,8 +273,8 @@ TEST_F(Dialog, LinesAreCountedCutAndPlaced)
 {
     std::string ascii(40, 'a');
     std::string kanji;
-    for (int i = 0; i < 20; i++) kanji += "漢";        // 40 bytes
-    std::string edge = std::string(35, 'b') + "字";    // the double-byte character does not fit
+    for (int i = 0; i < 20; i++) kanji += "漢";      // 40 bytes
+    std::string edge = std::string(35, 'b') + "字";  // the double-byte character does not fit
     Dlg_Open(DLG_TYPE_OK, Redraw, ascii.c_str(), kanji.c_str(), edge.c_str(), -1);
     EXPECT_EQ(Dlg_GetLineCount(), 3);
     EXPECT_EQ(std::string(Dlg_GetLine(0)), std::string(36, 'a'));
@@ -278,9 +282,12 @@ TEST_F(Dialog, LinesAreCountedCutAndPlaced)
     EXPECT_EQ(std::string(Dlg_GetLine(2)), std::string(35, 'b'));
     manager.Pop();
 
-    const struct { int32_t height; int lines; int32_t base, pitch; } cases[] = {
-        {600, 1, 44, 0}, {600, 2, 36, 32}, {600, 3, 20, 32},
-        {601, 1, 44, 0}, {720, 2, 36, 38}, {720, 3, 20, 38},
+    const struct {
+        int32_t height;
+        int lines;
+        int32_t base, pitch;
+    } cases[] = {
+        {600, 1, 44, 0}, {600, 2, 36, 32}, {600, 3, 20, 32}, {601, 1, 44, 0}, {720, 2, 36, 38}, {720, 3, 20, 38},
     };
     for (const auto& c : cases) {
         fake.screenH = c.height;
@@ -309,7 +316,7 @@ TEST_F(Dialog, OkButtonIsCentredAndHitThroughTheDisplayScale)
     g_Env.gdiOffsetX = 100;
     g_Env.gdiOffsetY = 20;
     g_Env.gdiScaleX = g_Env.gdiScaleY = 2.0f;
-    fake.mouseX = 100 + 360 * 2;   // logical (360, 360): inside the centred button 350..449
+    fake.mouseX = 100 + 360 * 2;  // logical (360, 360): inside the centred button 350..449
     fake.mouseY = 20 + 360 * 2;
     OpenToMain(DLG_TYPE_OK, -1);
     int32_t x, y, w, h;
@@ -318,7 +325,7 @@ TEST_F(Dialog, OkButtonIsCentredAndHitThroughTheDisplayScale)
     fake.pressed = 1u << ACTION_DECIDE;
     Frame();
     EXPECT_EQ(manager.GetPhase(), DLG_PHASE_CLOSE);
-    EXPECT_EQ(BlitOf(73), nullptr);   // an OK dialog draws one button
+    EXPECT_EQ(BlitOf(73), nullptr);  // an OK dialog draws one button
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 struct FAKES {
     std::vector<std::string> calls;
-    std::vector<int32_t> scripts;     // entries started
+    std::vector<int32_t> scripts;  // entries started
     std::vector<float> runFrames;
     std::vector<int> runSkips;
     std::vector<int32_t> timers;
@@ -32,7 +32,7 @@ struct FAKES {
     std::vector<int> drawMenu;
     std::vector<int32_t> fadeLevels;
     int runResult = 0;
-    void (*onRun)() = nullptr;        // what the script does during its step
+    void (*onRun)() = nullptr;  // what the script does during its step
     int32_t scene = -1, entry = 0, back = -1;
     int dlgClosed = 0;
     int32_t dlgResult = 0;
@@ -72,8 +72,14 @@ GAME_SERVICES Fakes()
     };
     s.setResultReg = [](uint32_t v) { F->resultRegs.push_back(v); };
     s.unload = [] { Call("unload"); };
-    s.systemDataSave = [] { Call("sysSave"); return 0; };
-    s.systemDataLoad = [] { Call("sysLoad"); return 0; };
+    s.systemDataSave = [] {
+        Call("sysSave");
+        return 0;
+    };
+    s.systemDataLoad = [] {
+        Call("sysLoad");
+        return 0;
+    };
     s.gameDataLoad = [](int32_t slot) {
         F->loadSlots.push_back(slot);
         return F->loadResult;
@@ -132,7 +138,7 @@ protected:
     void SetUp() override
     {
         F = &fakes;
-        System_LinkModules();   // the save data reads the game's play-time clock
+        System_LinkModules();  // the save data reads the game's play-time clock
         savedConfig = g_Config;
         savedEnv = g_Env;
         std::memset(&g_CfgGame, 0, sizeof g_CfgGame);
@@ -189,11 +195,11 @@ TEST_F(GameFlow, InitVariants)
     EXPECT_EQ(fakes.scripts, std::vector<int32_t>({5}));
     EXPECT_EQ(g_GameData.playTime, 0u);
     EXPECT_EQ(Game_GetStartTime(), fakes.now);
-    EXPECT_EQ(Save_GetGameStartTime(), fakes.now);   // the save data reads the game's clock
+    EXPECT_EQ(Save_GetGameStartTime(), fakes.now);  // the save data reads the game's clock
     EXPECT_EQ(g_Env.activateTime, 0u);
     EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
     EXPECT_EQ(Game_GetNextMode(), -1);
-    EXPECT_EQ(fakes.timers.back(), 3);   // resumed
+    EXPECT_EQ(fakes.timers.back(), 3);  // resumed
     EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_TAB].anchorDx, 124);
     EXPECT_EQ(g_ButtonSet.GetCount(), GAME_ROW_COUNT);
     EXPECT_EQ(g_ButtonSet.IsEnabled(GAME_ROW_PANEL), 0);
@@ -253,22 +259,18 @@ TEST_F(GameFlow, ChainOfScriptEntries)
         int32_t start;
         bool demo;
         int32_t nextStart;
-        int32_t mode;   // the mode after the frame
+        int32_t mode;  // the mode after the frame
         bool saves;
     };
     const ROW rows[] = {
-        {0, false, 1, MODE_GAME, false},  {1, false, 2, MODE_GAME, false},
-        {2, false, 5, MODE_TITLE, false}, {2, true, 3, MODE_GAME, false},
-        {3, true, 5, MODE_TITLE, false},  {5, false, 6, MODE_GAME, false},
-        {6, false, 5, MODE_TITLE, true},  {4, false, 4, MODE_GAME, false},
-        {7, false, 7, MODE_GAME, false},
+        {0, false, 1, MODE_GAME, false}, {1, false, 2, MODE_GAME, false}, {2, false, 5, MODE_TITLE, false},
+        {2, true, 3, MODE_GAME, false},  {3, true, 5, MODE_TITLE, false}, {5, false, 6, MODE_GAME, false},
+        {6, false, 5, MODE_TITLE, true}, {4, false, 4, MODE_GAME, false}, {7, false, 7, MODE_GAME, false},
     };
     for (const ROW& r : rows) {
         SCOPED_TRACE(testing::Message() << "start mode " << r.start << (r.demo ? " with demo" : ""));
-        if (r.demo)
-            g_CfgSystem.flags |= CFG_DEMO;
-        else
-            g_CfgSystem.flags &= ~static_cast<uint32_t>(CFG_DEMO);
+        if (r.demo) g_CfgSystem.flags |= CFG_DEMO;
+        else g_CfgSystem.flags &= ~static_cast<uint32_t>(CFG_DEMO);
         Game_SetStartMode(r.start);
         Enter(MODE_TITLE);
         fakes.scripts.clear();
@@ -278,7 +280,7 @@ TEST_F(GameFlow, ChainOfScriptEntries)
         EXPECT_EQ(Game_GetStartMode(), r.nextStart);
         EXPECT_EQ(manager->GetMode(), r.mode);
         EXPECT_EQ(Count("sysSave"), r.saves ? 1 : 0);
-        EXPECT_TRUE(fakes.drawHover.empty());   // the frame that ends the script draws nothing
+        EXPECT_TRUE(fakes.drawHover.empty());  // the frame that ends the script draws nothing
         if (r.start == 4 || r.start == 7) {
             // Nothing follows, frame after frame.
             EXPECT_EQ(Count("unload"), 0);
@@ -325,7 +327,7 @@ TEST_F(GameFlow, ScriptStepUsesTheFrameTimeStepAndSkip)
     EXPECT_FLOAT_EQ(fakes.runFrames[0], timer.GetStep() * 2.0f);
     EXPECT_FLOAT_EQ(fakes.runFrames[2], 0.5f);
     EXPECT_EQ(fakes.runSkips, std::vector<int>({0, 1, 1}));
-    EXPECT_EQ(fakes.moveFrames, fakes.runFrames);   // the effects move by the same step
+    EXPECT_EQ(fakes.moveFrames, fakes.runFrames);  // the effects move by the same step
 
     g_Msg = savedMsg;
     g_FrameTimer = savedTimer;
@@ -346,7 +348,7 @@ TEST_F(GameFlow, FrameRunsByPhase)
     manager->FrameMove();
     EXPECT_EQ(manager->GetPhase(), GAME_PHASE_DEMO);
     EXPECT_EQ(fakes.drawHover.back(), -1);
-    EXPECT_EQ(fakes.drawMenu.back(), 0);   // the demo draws no system menu
+    EXPECT_EQ(fakes.drawMenu.back(), 0);  // the demo draws no system menu
     EXPECT_EQ(fakes.frameMoves, 2);
     fakes.onRun = nullptr;
 
@@ -370,7 +372,7 @@ TEST_F(GameFlow, PauseOnlyWhileAMessageIsShown)
     g_Msg = &msg;
     Enter(MODE_TITLE);
     fakes.timers.clear();
-    Game_MainToPause();   // no text: nothing changes
+    Game_MainToPause();  // no text: nothing changes
     EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
     EXPECT_TRUE(fakes.timers.empty());
 
@@ -392,13 +394,13 @@ TEST_F(GameFlow, ButtonModes)
         uint32_t value;
         uint32_t phase;
         int32_t rows;
-        int32_t screenRow;   // enabled word of the full-screen row
+        int32_t screenRow;  // enabled word of the full-screen row
     };
     const ROW rows[] = {
         {BTN_MODE_DEMO, GAME_PHASE_DEMO, 1, 0},
         {BTN_MODE_NORMAL, GAME_PHASE_MAIN, GAME_ROW_COUNT, 0},
         {BTN_MODE_DEMO_SKIP, GAME_PHASE_DEMO, 1, 1},
-        {9, GAME_PHASE_DEMO, 1, 1},   // unknown: stored, table and phase unchanged
+        {9, GAME_PHASE_DEMO, 1, 1},  // unknown: stored, table and phase unchanged
     };
     for (const ROW& r : rows) {
         Game_SetButtonMode(0, r.value);
@@ -441,7 +443,7 @@ TEST_F(GameFlow, PushedModeEndsTheFrameAndPopsBackInItsPhase)
     EXPECT_EQ(manager->GetMode(), MODE_GAME);
     EXPECT_EQ(manager->GetPhase(), GAME_PHASE_DEMO);
     EXPECT_EQ(g_ButtonSet.GetCount(), GAME_ROW_COUNT);
-    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_SYSMENU].enabled, 0);   // a sliding menu is closed
+    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_SYSMENU].enabled, 0);  // a sliding menu is closed
     EXPECT_NE(g_CfgGame.buttons[GAME_ROW_TAB].enabled, 0);
     manager->FrameMove();
     EXPECT_EQ(fakes.runFrames.size(), 2u);
@@ -463,7 +465,7 @@ TEST_F(GameFlow, DialogResultGoesIntoR15)
         EXPECT_EQ(fakes.resultRegs.back(), r.r15) << r.button;
         EXPECT_EQ(fakes.dlgClosed, 0);
     }
-    manager->FrameMove();   // nothing closed: r15 untouched
+    manager->FrameMove();  // nothing closed: r15 untouched
     EXPECT_EQ(fakes.resultRegs.size(), 3u);
 
     // The message log's return resumes the script timers.
@@ -491,13 +493,13 @@ TEST_F(GameFlow, FadeOutToTheSaveScreen)
         frames++;
     }
     EXPECT_EQ(manager->GetMode(), MODE_SAVEDATA);
-    EXPECT_EQ(frames, 16);   // 15 frames of fade, then the frame that hands over
+    EXPECT_EQ(frames, 16);  // 15 frames of fade, then the frame that hands over
     ASSERT_EQ(fakes.fadeLevels.size(), 15u);
     for (size_t i = 1; i < fakes.fadeLevels.size(); i++) EXPECT_LT(fakes.fadeLevels[i], fakes.fadeLevels[i - 1]);
     EXPECT_LT(fakes.fadeLevels.front(), 256);
     EXPECT_EQ(fakes.fadeLevels.back(), 0);
     for (int32_t h : fakes.drawHover) EXPECT_EQ(h, -1);
-    EXPECT_TRUE(fakes.runFrames.empty());   // the scene is frozen
+    EXPECT_TRUE(fakes.runFrames.empty());  // the scene is frozen
     EXPECT_EQ(Count("pauseSounds"), 1);
     EXPECT_EQ(Count("unload"), 0);
 }
@@ -550,7 +552,7 @@ TEST_F(GameFlow, UninitByNextMode)
 {
     const struct {
         int32_t next;
-        int32_t back;   // replay's mode to return to
+        int32_t back;  // replay's mode to return to
         int unloads, sysLoads, pauses;
     } rows[] = {
         {MODE_TITLE, -1, 1, 1, 0},  {MODE_REPLAY, -1, 1, 1, 0}, {MODE_SAVEDATA, -1, 0, 0, 1},
@@ -590,7 +592,7 @@ TEST_F(GameFlow, QuickLoadAtTheEndOfTheFade)
             EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
             EXPECT_EQ(manager->GetPrevMode(), MODE_TITLE);
             EXPECT_EQ(Game_GetStartMode(), 5);
-            EXPECT_EQ(GameData_GetJustLoaded(), 0u);   // the load-game variant consumed it
+            EXPECT_EQ(GameData_GetJustLoaded(), 0u);  // the load-game variant consumed it
             EXPECT_TRUE(fakes.scripts.empty());
         } else {
             // The game state is gone: the way out is the title, as at any return to it.
@@ -617,7 +619,7 @@ TEST_F(GameFlow, QuickLoadOfARefusedFileKeepsTheGame)
     EXPECT_EQ(Count("unload"), unloads);
     EXPECT_EQ(manager->GetMode(), MODE_GAME);
     EXPECT_EQ(manager->GetPhase(), GAME_PHASE_MAIN);
-    EXPECT_EQ(fakes.timers, std::vector<int32_t>({3}));   // resume
+    EXPECT_EQ(fakes.timers, std::vector<int32_t>({3}));  // resume
     EXPECT_EQ(Game_GetNextMode(), -1);
 }
 
@@ -656,8 +658,11 @@ TEST(GameInput, KeysWaitHalfASecondAfterActivation)
         uint32_t activated, now;
         int guarded;
     } rows[] = {
-        {1000, 1000, 1}, {1000, 1499, 1}, {1000, 1500, 0}, {1000, 9000, 0},
-        {0xFFFFFF00u, 0x000000F0u, 1},   // across the clock's wrap
+        {1000, 1000, 1},
+        {1000, 1499, 1},
+        {1000, 1500, 0},
+        {1000, 9000, 0},
+        {0xFFFFFF00u, 0x000000F0u, 1},  // across the clock's wrap
         {0xFFFFFF00u, 0x00000200u, 0},
     };
     for (const auto& r : rows) {

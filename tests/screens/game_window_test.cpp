@@ -36,13 +36,13 @@ namespace {
 
 struct WINDOW_FAKES {
     uint32_t now = 100000;
-    uint32_t held = 0, pressed = 0, clicked = 0;   // keyboard bits
+    uint32_t held = 0, pressed = 0, clicked = 0;  // keyboard bits
     int32_t mouseX = -50, mouseY = -50;
-    std::vector<std::string> log;                 // script, save and sound calls in order
-    std::vector<uint32_t> regs;                   // r15 of the main task
+    std::vector<std::string> log;  // script, save and sound calls in order
+    std::vector<uint32_t> regs;    // r15 of the main task
     int voicePlaying = 0;
     int saveResult = 0;
-    int openLogPushes = 0;                        // the log opens only with entries
+    int openLogPushes = 0;  // the log opens only with entries
 };
 WINDOW_FAKES* W = nullptr;
 
@@ -58,7 +58,10 @@ GAME_SERVICES Fakes()
     s.scriptRun = [](float, int) { return 0; };
     s.setResultReg = [](uint32_t v) { W->regs.push_back(v); };
     s.unload = [] {};
-    s.systemDataSave = [] { Log("sysSave"); return 0; };
+    s.systemDataSave = [] {
+        Log("sysSave");
+        return 0;
+    };
     s.systemDataLoad = [] { return 0; };
     s.gameDataLoad = [](int32_t) { return 0; };
     s.milliseconds = [] { return W->now; };
@@ -84,8 +87,14 @@ GAME_SERVICES Fakes()
     s.keyHeld = [](int32_t b) { return Bit(W->held, b); };
     s.keyPressed = [](int32_t b) { return Bit(W->pressed, b); };
     s.keyClicked = [](int32_t b) { return Bit(W->clicked, b); };
-    s.scriptJump = [](int32_t pc) { Log("jump " + std::to_string(pc)); return 0; };
-    s.scriptCall = [](int32_t pc) { Log("call " + std::to_string(pc)); return 0; };
+    s.scriptJump = [](int32_t pc) {
+        Log("jump " + std::to_string(pc));
+        return 0;
+    };
+    s.scriptCall = [](int32_t pc) {
+        Log("call " + std::to_string(pc));
+        return 0;
+    };
     s.setMainPaused = [](int on) { Log("mainPaused " + std::to_string(on)); };
     s.setTaskPaused = [](int32_t, int) {};
     s.soundPlaying = [](int32_t) { return W->voicePlaying; };
@@ -95,7 +104,10 @@ GAME_SERVICES Fakes()
         Log("save " + std::to_string(slot));
         return W->saveResult != 0 ? W->saveResult : GameData_Save(slot);
     };
-    s.captureThumbnail = [] { Log("capture"); return 0; };
+    s.captureThumbnail = [] {
+        Log("capture");
+        return 0;
+    };
     s.msgLogOpen = [] {
         Log("log");
         if (W->openLogPushes) g_ModeManager->Push(MODE_MSGLOG);
@@ -128,7 +140,7 @@ public:
         savedConfig = g_Config;
         savedEnv = g_Env;
         screen.Install();
-        screen.surfW[SURF_SYSTEM_IMAGE + 30] = 24;   // the wait icon: two 24 x 24 frames in a column
+        screen.surfW[SURF_SYSTEM_IMAGE + 30] = 24;  // the wait icon: two 24 x 24 frames in a column
         screen.surfH[SURF_SYSTEM_IMAGE + 30] = 48;
         LayOutRows();
         g_ScreenW = 800;
@@ -248,7 +260,7 @@ constexpr uint32_t K(int32_t key) { return 1u << key; }
 TEST_F(GameWindow, KeysAndClicksAreIgnoredForHalfASecondAfterActivation)
 {
     Show("あいう@I@P");
-    Frames(5);   // fully shown
+    Frames(5);  // fully shown
     ASSERT_TRUE(g_Msg->TestFlags(MSG_SHOWN));
     const struct {
         uint32_t sinceActivation;
@@ -315,10 +327,10 @@ TEST_F(GameWindow, TheFirstPressedKeyDecidesEvenWhenItsButtonCannotAct)
     Frames(5);
     Away();
     Game_SetMenuButtonState(SYSMENU_SAVE, SYSMENU_STATE_DISABLED);
-    Frame(0, K(KEY_F3) | K(KEY_F9));   // F3 comes first in the order: nothing acts
+    Frame(0, K(KEY_F3) | K(KEY_F9));  // F3 comes first in the order: nothing acts
     EXPECT_FALSE(g_Msg->TestFlags(MSG_AUTO));
     EXPECT_EQ(Game_GetNextMode(), -1);
-    Frame(0, K(KEY_F6) | K(KEY_F9));   // F6 comes before F9
+    Frame(0, K(KEY_F6) | K(KEY_F9));  // F6 comes before F9
     EXPECT_TRUE(Logged("log"));
     EXPECT_FALSE(g_Msg->TestFlags(MSG_AUTO));
 }
@@ -526,7 +538,7 @@ TEST_F(GameWindow, ScriptButtonEventsJumpOrCall)
     Away();
     Frame();
     const struct {
-        int32_t row;        // where the pointer goes (-1 away)
+        int32_t row;  // where the pointer goes (-1 away)
         uint32_t pressed;
         std::vector<std::string> want;
     } steps[] = {
@@ -539,10 +551,8 @@ TEST_F(GameWindow, ScriptButtonEventsJumpOrCall)
     };
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
         SCOPED_TRACE(i);
-        if (steps[i].row < 0)
-            Away();
-        else
-            Over(steps[i].row);
+        if (steps[i].row < 0) Away();
+        else Over(steps[i].row);
         fakes.log.clear();
         Frame(steps[i].pressed);
         std::vector<std::string> got;
@@ -568,7 +578,7 @@ TEST_F(GameWindow, EventsAndTheEndOfATextCleanUp)
         g_GameData.choiceTimeLimit = 5000;
         g_GameData.choiceStartTime = fakes.now;
         Show("あ@A01@Wい@A02@I@P", 0);
-        Frame();   // instant: shown to the stop, segment 0 passed
+        Frame();  // instant: shown to the stop, segment 0 passed
         EXPECT_TRUE(Logged("call 70"));
         fakes.log.clear();
         Away();
@@ -610,7 +620,7 @@ TEST_F(GameWindow, SlidingMenusOpenOverTwelveFramesAndCloseWhenThePointerLeaves)
 {
     const struct {
         uint32_t style;
-        int32_t off, on;   // the slide value closed and open
+        int32_t off, on;  // the slide value closed and open
     } styles[] = {{SYSMENU_TOP, -48, 0}, {SYSMENU_BOTTOM, 600, 552}, {SYSMENU_SIDE, 800, 0}};
     for (const auto& st : styles) {
         SCOPED_TRACE(st.style);
@@ -698,7 +708,7 @@ TEST_F(GameWindow, AutoAndSkipIconsAndHelpTexts)
     // A click on the text ends both.
     Away();
     g_Msg->SetFlags(MSG_AUTO, 1);
-    Frame();   // the pointer left the menu: it closes
+    Frame();  // the pointer left the menu: it closes
     Frame(A(ACTION_DECIDE));
     EXPECT_FALSE(g_Msg->TestFlags(MSG_AUTO | MSG_SKIP));
 }
@@ -812,12 +822,12 @@ TEST_F(GameWindow, WindowFramesComeFromTheirLayersAndBadLayersDrawNothing)
     const struct {
         int32_t frame, name;
         bool hover;
-        uint32_t drawn;   // the surface drawn, 0 none
+        uint32_t drawn;  // the surface drawn, 0 none
     } cases[] = {
         {3, 4, false, SURF_LAYER + 3},
         {3, 4, true, SURF_LAYER + 4},
         {70, 4, false, 0},
-        {3, -1, true, SURF_LAYER + 3},   // no name layer: the frame stays
+        {3, -1, true, SURF_LAYER + 3},  // no name layer: the frame stays
         {-5, 4, false, 0},
         {3, 64, true, 0},
     };
@@ -825,10 +835,8 @@ TEST_F(GameWindow, WindowFramesComeFromTheirLayersAndBadLayersDrawNothing)
         SCOPED_TRACE(testing::Message() << c.frame << " " << c.name << " " << c.hover);
         g_Msg->SetWindowDef(0, c.frame, c.name, -10, -6, 300, 40);
         Show("はい@S@B0@I@P", 0);
-        if (c.hover)
-            Over(GAME_ROW_ITEM);
-        else
-            Away();
+        if (c.hover) Over(GAME_ROW_ITEM);
+        else Away();
         Frame();
         int32_t first[4];
         g_Msg->GetGlyphSpan(0, 0, first, nullptr);

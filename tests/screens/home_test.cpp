@@ -39,15 +39,13 @@ TEST_F(HomeTest, ButtonsFollowTheirTargetsAndLeadThere)
     const struct {
         uint32_t action;
         int32_t row;
-        const char* sound;   // null: nothing happens
+        const char* sound;  // null: nothing happens
         int32_t next;
     } cases[] = {
-        {ACTION_DECIDE, 0, "se:decide", MODE_REPLAY},
-        {ACTION_DECIDE, 2, "se:decide", MODE_ALBUM},
-        {ACTION_DECIDE, 16, "se:cancel", MODE_TITLE},
-        {ACTION_CANCEL, -1, "se:cancel", MODE_TITLE},
-        {ACTION_DECIDE, 1, nullptr, MODE_HOME},   // target 0: off
-        {ACTION_DECIDE, 3, nullptr, MODE_HOME},   // past the button count
+        {ACTION_DECIDE, 0, "se:decide", MODE_REPLAY}, {ACTION_DECIDE, 2, "se:decide", MODE_ALBUM},
+        {ACTION_DECIDE, 16, "se:cancel", MODE_TITLE}, {ACTION_CANCEL, -1, "se:cancel", MODE_TITLE},
+        {ACTION_DECIDE, 1, nullptr, MODE_HOME},  // target 0: off
+        {ACTION_DECIDE, 3, nullptr, MODE_HOME},  // past the button count
     };
     for (const auto& t : cases) {
         Use(Block(3, {MODE_REPLAY, 0, MODE_ALBUM, MODE_MUSIC}));
@@ -67,7 +65,7 @@ TEST_F(HomeTest, ButtonsFollowTheirTargetsAndLeadThere)
         EXPECT_TRUE(Blitted(633));
         RunTo(PHASE_MAIN);
         Frame();
-        EXPECT_TRUE(Blitted(602));   // hovered in the main phase
+        EXPECT_TRUE(Blitted(602));  // hovered in the main phase
 
         Hover(t.row);
         Frame();
@@ -87,11 +85,11 @@ TEST_F(HomeTest, ButtonsFollowTheirTargetsAndLeadThere)
 
 TEST_F(HomeTest, TargetsOnlyOverTheGameAndBadCountsAreRefusedAtLoad)
 {
-    Use(Block(40, {MODE_REPLAY, MODE_MSGLOG, MODE_DLG, MODE_NAMEENTRY, MODE_CHAPTER, MODE_MAP, MODE_COUNT,
-                   0xFFFFFFFFu, MODE_TITLE, MODE_GAME, MODE_THEATRE, MODE_HOME, MODE_OPTION}));
+    Use(Block(40, {MODE_REPLAY, MODE_MSGLOG, MODE_DLG, MODE_NAMEENTRY, MODE_CHAPTER, MODE_MAP, MODE_COUNT, 0xFFFFFFFFu,
+                   MODE_TITLE, MODE_GAME, MODE_THEATRE, MODE_HOME, MODE_OPTION}));
     EXPECT_EQ(g_CfgHome.menuCount, 16);
-    const uint32_t expect[16] = {MODE_REPLAY, 0, 0, 0, 0, 0, 0, 0, MODE_TITLE, MODE_GAME, MODE_THEATRE,
-                                 MODE_HOME, MODE_OPTION, 0, 0, 0};
+    const uint32_t expect[16] = {MODE_REPLAY,  0,         0,           0, 0, 0, 0, 0, MODE_TITLE, MODE_GAME,
+                                 MODE_THEATRE, MODE_HOME, MODE_OPTION, 0, 0, 0};
     for (int i = 0; i < 16; i++) EXPECT_EQ(g_CfgHome.target[i], expect[i]) << i;
 
     Use(Block(-5, {MODE_REPLAY}));

@@ -26,7 +26,7 @@
 
 namespace {
 
-const uint32_t kEntries = 440;   // past the last screen's pictures
+const uint32_t kEntries = 440;  // past the last screen's pictures
 
 class LoadingJobsOnTheWorker : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
         CDAT_WRITER pictures;
         for (uint32_t i = 0; i < kEntries; i++) {
             BMP_PALETTE_PICTURE p;
-            p.width = 60 + static_cast<int32_t>(i % 5);   // large enough to take a few frames
+            p.width = 60 + static_cast<int32_t>(i % 5);  // large enough to take a few frames
             p.height = 40;
             p.palette = {0x102030, 0xFFFFFF};
             p.indexes.assign(static_cast<size_t>(p.width * p.height), static_cast<uint8_t>(i & 1));
@@ -50,9 +50,9 @@ protected:
         g_CfgSystem.engineKind = ENGINE_G2D;
         ASSERT_EQ(G2D_Create(nullptr, 0, 96, 64, 32, nullptr, 4), 0);
         G2D_CreateSurface(SURF_BACKBUFFER, 96, 64, 0);
-        G2D_CreateSurface(SURF_SYSTEM_IMAGE, 8, 4, 0);   // the loading icon
+        G2D_CreateSurface(SURF_SYSTEM_IMAGE, 8, 4, 0);  // the loading icon
         G2D_Fill(SURF_SYSTEM_IMAGE, 255, 255, 255, 255);
-        Screen_ResetServices();   // the program's own: the worker, the renderer, the indicator
+        Screen_ResetServices();  // the program's own: the worker, the renderer, the indicator
         g_Worker = new CTHREAD;
         ASSERT_EQ(g_Worker->Create(0), 0);
     }
@@ -79,14 +79,19 @@ TEST_F(LoadingJobsOnTheWorker, EachScreenLoadsWhileItsMainDrawsTheIndicator)
     const struct {
         const char* name;
         int32_t mode;
-        bool loads;       // name entry finds no font in this folder: its job fails
-        bool fillsFade;   // the theatre and the map blend pictures of their own over black
+        bool loads;      // name entry finds no font in this folder: its job fails
+        bool fillsFade;  // the theatre and the map blend pictures of their own over black
     } screens[] = {
-        {"title", MODE_TITLE, true, true},        {"savedata", MODE_SAVEDATA, true, true},
-        {"option", MODE_OPTION, true, true},      {"album", MODE_ALBUM, true, true},
-        {"music", MODE_MUSIC, true, true},        {"replay", MODE_REPLAY, true, true},
-        {"theatre", MODE_THEATRE, true, false},   {"home", MODE_HOME, true, true},
-        {"nameentry", MODE_NAMEENTRY, false, false}, {"chapter", MODE_CHAPTER, true, true},
+        {"title", MODE_TITLE, true, true},
+        {"savedata", MODE_SAVEDATA, true, true},
+        {"option", MODE_OPTION, true, true},
+        {"album", MODE_ALBUM, true, true},
+        {"music", MODE_MUSIC, true, true},
+        {"replay", MODE_REPLAY, true, true},
+        {"theatre", MODE_THEATRE, true, false},
+        {"home", MODE_HOME, true, true},
+        {"nameentry", MODE_NAMEENTRY, false, false},
+        {"chapter", MODE_CHAPTER, true, true},
         {"map", MODE_MAP, true, false},
     };
     for (const auto& c : screens) {
@@ -114,7 +119,7 @@ TEST_F(LoadingJobsOnTheWorker, EachScreenLoadsWhileItsMainDrawsTheIndicator)
         const uint32_t* fade = g_G2D->GetSurfaceBits(SURF_MODE_FADE);
         ASSERT_NE(fade, nullptr);
         EXPECT_EQ(fade[0] == 0xFF000000u, c.fillsFade);
-        if (c.mode == MODE_TITLE) {   // its pictures 50 to 82 into surfaces 600 to 632
+        if (c.mode == MODE_TITLE) {  // its pictures 50 to 82 into surfaces 600 to 632
             int32_t w = 0, h = 0;
             EXPECT_EQ(G2D_GetSurfaceSize(600, &w, &h), 0);
             EXPECT_EQ(w, 60 + 50 % 5);

@@ -62,7 +62,7 @@ TEST_F(Map, EntryByZoomOrByThePlainFade)
     struct Case {
         int32_t from;
         uint32_t firstPhase;
-        int frames;   // to phase 2
+        int frames;  // to phase 2
     } cases[] = {{0, MAP_PHASE_ZOOM_IN, 30}, {2, MAP_PHASE_ZOOM_IN, 30}, {-1, MAP_PHASE_FADE_IN, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -91,7 +91,7 @@ TEST_F(Map, AChosenAreaIsZoomedIntoAndAnswered)
     Open(0);
     ASSERT_TRUE(h.RunUntilPhase(MAP_PHASE_MAIN));
     h.Frame(MAP_ROW_AREA + 2);
-    EXPECT_TRUE(h.fake.Logged("voice:11"));   // the pointer entered an area
+    EXPECT_TRUE(h.fake.Logged("voice:11"));  // the pointer entered an area
     h.Frame(MAP_ROW_AREA + 2);
     EXPECT_FALSE(h.fake.Logged("voice:11"));
     h.Decide(MAP_ROW_AREA + 2);
@@ -121,10 +121,10 @@ TEST_F(Map, AChosenAreaIsZoomedIntoAndAnswered)
                 lastDx = b.dx;
             }
     }
-    EXPECT_EQ(frames, 60);   // the decide's frame was the first of the 60
-    EXPECT_LT(lastDx, -400);   // toward (400 - 540) x 3 at the end
+    EXPECT_EQ(frames, 60);    // the decide's frame was the first of the 60
+    EXPECT_LT(lastDx, -400);  // toward (400 - 540) x 3 at the end
     EXPECT_EQ(h.Mode(), MODE_GAME);
-    EXPECT_EQ(g_GameData.trailOn, 0u);   // switched on during the zoom, off in the uninit
+    EXPECT_EQ(g_GameData.trailOn, 0u);  // switched on during the zoom, off in the uninit
     EXPECT_TRUE(h.fake.Logged("release:652"));
     EXPECT_TRUE(h.fake.Logged("music:release"));
 }
@@ -174,9 +174,9 @@ TEST_F(Map, TheMenuOpensOnHoverAndHandsOverToItsScreen)
         ASSERT_TRUE(h.RunUntilPopped());
         EXPECT_EQ(h.Mode(), c.next);
         EXPECT_EQ(h.manager.GetPrevMode(), MODE_GAME);
-        EXPECT_EQ(h.Calls("uninit 2"), 0);   // the game below is left without its uninit
+        EXPECT_EQ(h.Calls("uninit 2"), 0);  // the game below is left without its uninit
         EXPECT_EQ(h.Calls("init " + std::to_string(c.next)), 1);
-        EXPECT_EQ(g_MapState.menuOpen, 1);   // still open on the next visit
+        EXPECT_EQ(g_MapState.menuOpen, 1);  // still open on the next visit
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(Map, MovingOffTheOpenMenuClosesIt)
     Open(-1);
     ASSERT_TRUE(h.RunUntilPhase(MAP_PHASE_MAIN));
     h.Frame(MAP_ROW_HANDLE);
-    h.Frame(-1);   // still opening: it stays
+    h.Frame(-1);  // still opening: it stays
     EXPECT_EQ(g_MapState.menuSliding, 1);
     for (int i = 0; i < 12; i++) h.Frame(MAP_ROW_PANEL);
     h.Frame(-1);
@@ -206,12 +206,12 @@ TEST_F(Map, StripsRunHoldAndLoopForOpenAndClosedAreas)
     ASSERT_TRUE(h.RunUntilPhase(MAP_PHASE_MAIN));
     struct Row {
         int frame;
-        float cell1;      // area 1 (closed) runs like area 0
+        float cell1;  // area 1 (closed) runs like area 0
         uint32_t state1;
         float cell2;
     } rows[] = {
-        {1, 0.5f, 0, 0.5f}, {2, 1.0f, 0, 1.0f}, {3, 1.5f, 0, 1.5f}, {4, 2.0f, 0, 0.0f},
-        {7, 3.5f, 0, 1.5f}, {8, 3.0f, 1, 0.0f}, {10, 3.0f, 1, 1.0f}, {11, 0.0f, 0, 1.5f}, {12, 0.5f, 0, 0.0f},
+        {1, 0.5f, 0, 0.5f}, {2, 1.0f, 0, 1.0f},  {3, 1.5f, 0, 1.5f},  {4, 2.0f, 0, 0.0f},  {7, 3.5f, 0, 1.5f},
+        {8, 3.0f, 1, 0.0f}, {10, 3.0f, 1, 1.0f}, {11, 0.0f, 0, 1.5f}, {12, 0.5f, 0, 0.0f},
     };
     MAP_AREA* areas = g_CfgMap.maps[MAP].areas;
     for (MAP_AREA* a = areas; a < areas + 3; a++) a->frame = a->holdTime = 0, a->animState = 0;
@@ -256,10 +256,10 @@ TEST_F(Map, HostileNumbersAreCheckedAgainstTheirTables)
         m.areaCount = c.areaCount;
         for (int16_t a = 0; a < MAP_AREA_MAX; a++) {
             m.areas[a] = {0, static_cast<int16_t>(10 + a * 70), 300, 60, 60, c.labelKind};
-            m.areas[a].frame = a == 3 ? 1e30f : 0.0f;   // working fields from a damaged file
+            m.areas[a].frame = a == 3 ? 1e30f : 0.0f;  // working fields from a damaged file
             GameFlag_Set(FLAG_BASE + a, 1);
         }
-        h.fake.surfW[SURF_MAP_AREA + 2] = 32;   // area 0's strip: 4 cells of 16
+        h.fake.surfW[SURF_MAP_AREA + 2] = 32;  // area 0's strip: 4 cells of 16
         h.fake.surfH[SURF_MAP_AREA + 2] = 64;
         Open(-1, c.map);
         ASSERT_TRUE(h.RunUntilPhase(MAP_PHASE_MAIN));
@@ -269,7 +269,7 @@ TEST_F(Map, HostileNumbersAreCheckedAgainstTheirTables)
         EXPECT_EQ(enabled, c.wantAreas);
         h.Frame(MAP_ROW_AREA);
         EXPECT_EQ(CountBlits(SURF_MAP_AREA + 2) > 0, c.strips);
-        EXPECT_EQ(CountBlits(SURF_MAP_AREA + 3) > 0, false);   // label surfaces were never made
+        EXPECT_EQ(CountBlits(SURF_MAP_AREA + 3) > 0, false);  // label surfaces were never made
         if (c.wantAreas > 3) EXPECT_FLOAT_EQ(m.areas[3].frame, 0.5f);
         h.manager.Pop();
     }
@@ -298,7 +298,7 @@ TEST_F(Map, TheMenuPanelFollowsTheGameBlocksStyle)
     struct Case {
         uint32_t style;
         int32_t x, y;
-        bool opens;   // the always-shown style never finishes opening here
+        bool opens;  // the always-shown style never finishes opening here
     } cases[] = {
         {SYSMENU_TOP, 0, 0, true},
         {SYSMENU_BOTTOM, 0, 540, true},
@@ -312,7 +312,7 @@ TEST_F(Map, TheMenuPanelFollowsTheGameBlocksStyle)
         Open(-1);
         ASSERT_TRUE(h.RunUntilPhase(MAP_PHASE_MAIN));
         h.Frame(MAP_ROW_HANDLE);
-        for (int i = 0; i < 13; i++) h.Frame(MAP_ROW_PANEL);   // the pointer rests on the menu
+        for (int i = 0; i < 13; i++) h.Frame(MAP_ROW_PANEL);  // the pointer rests on the menu
         EXPECT_EQ(g_MapState.menuSliding == 0, c.opens);
         EXPECT_EQ(g_ButtonSet.IsEnabled(MAP_ROW_SAVE), c.opens ? 1 : 0);
         int panels = 0;

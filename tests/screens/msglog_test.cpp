@@ -33,7 +33,7 @@ enum { TEXT_ONE = 0, TEXT_TWO, TEXT_THREE, TEXT_TALL, TEXT_KEEP, TEXT_VAR };
 
 struct FakeLog {
     int leftPressed = 0, leftHeld = 0, voiceChannel = 1, messageShown = 0;
-    std::vector<std::string> calls;   // strips, repeats, voices
+    std::vector<std::string> calls;  // strips, repeats, voices
     int scenes = 0;
 };
 FakeLog* g_Log = nullptr;
@@ -207,7 +207,7 @@ TEST_F(MsgLog, PushedByTheScriptsModeCallItCountsItsEntriesItself)
     Add(0, TEXT_TWO);
     Add(0, TEXT_THREE);
     log.messageShown = 1;
-    ASSERT_EQ(manager.Push(MODE_MSGLOG), 0);   // as the mode-call command does
+    ASSERT_EQ(manager.Push(MODE_MSGLOG), 0);  // as the mode-call command does
     const MSGLOG_VIEW v = MsgLog_GetView();
     EXPECT_EQ(v.count, 2);
     EXPECT_EQ(v.built, 2);
@@ -219,7 +219,7 @@ TEST_F(MsgLog, ShortLogSlidesOpenWithoutScrollbarAndPageDownCloses)
     Add(0, TEXT_ONE);
     Add(0, TEXT_TWO);
     Add(0, TEXT_THREE);
-    EXPECT_EQ(OpenToMain(), 13);   // 12 frames of slide, the end reported on the next
+    EXPECT_EQ(OpenToMain(), 13);  // 12 frames of slide, the end reported on the next
     EXPECT_EQ(MsgLog_GetJustClosed(), 1);
     const MSGLOG_VIEW v = MsgLog_GetView();
     EXPECT_EQ(v.scrollbar, 0);
@@ -271,25 +271,25 @@ TEST_F(MsgLog, PagingByKeysWheelAndArrowsOverFrames)
     EXPECT_EQ(v.scrollbar, 1);
     EXPECT_EQ(v.lastPage, 5);
     EXPECT_EQ(v.maxTop, 3);
-    EXPECT_EQ(v.top, 3);   // the newest page
+    EXPECT_EQ(v.top, 3);  // the newest page
 
     enum { NONE = -1 };
     const struct {
         uint32_t pressed, triggered;
-        int32_t row;   // pointed at
+        int32_t row;  // pointed at
         int32_t top;
         uint32_t phase;
     } steps[] = {
-        {0, 1u << ACTION_PAGE_UP, NONE, 2, MSGLOG_PHASE_MAIN},    // page up (key or wheel): one entry
+        {0, 1u << ACTION_PAGE_UP, NONE, 2, MSGLOG_PHASE_MAIN},  // page up (key or wheel): one entry
         {0, 1u << ACTION_PAGE_UP, NONE, 1, MSGLOG_PHASE_MAIN},
-        {0, 1u << ACTION_DECIDE, MSGLOG_ROW_UP, 0, MSGLOG_PHASE_MAIN},      // the up arrow, decide or repeat
-        {0, 1u << ACTION_PAGE_UP, NONE, 0, MSGLOG_PHASE_MAIN},    // at the top nothing moves
+        {0, 1u << ACTION_DECIDE, MSGLOG_ROW_UP, 0, MSGLOG_PHASE_MAIN},  // the up arrow, decide or repeat
+        {0, 1u << ACTION_PAGE_UP, NONE, 0, MSGLOG_PHASE_MAIN},          // at the top nothing moves
         {0, 1u << ACTION_DECIDE, MSGLOG_ROW_UP, 0, MSGLOG_PHASE_MAIN},
         {0, 1u << ACTION_PAGE_DOWN, NONE, 1, MSGLOG_PHASE_MAIN},
         {0, 1u << ACTION_DECIDE, MSGLOG_ROW_DOWN, 2, MSGLOG_PHASE_MAIN},
         {0, 1u << ACTION_DECIDE, MSGLOG_ROW_DOWN, 3, MSGLOG_PHASE_MAIN},
-        {0, 1u << ACTION_DECIDE, MSGLOG_ROW_DOWN, 3, MSGLOG_PHASE_MAIN},    // the arrow never closes
-        {0, 1u << ACTION_PAGE_DOWN, NONE, 3, MSGLOG_PHASE_CLOSE},           // page down at the end does
+        {0, 1u << ACTION_DECIDE, MSGLOG_ROW_DOWN, 3, MSGLOG_PHASE_MAIN},  // the arrow never closes
+        {0, 1u << ACTION_PAGE_DOWN, NONE, 3, MSGLOG_PHASE_CLOSE},         // page down at the end does
     };
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
         SCOPED_TRACE(i);
@@ -343,7 +343,7 @@ TEST_F(MsgLog, KnobDragAndTrackJumpStopAtTheEnds)
     OpenToMain();
     int32_t kx, ky, kw, kh;
     g_ButtonSet.GetRect(MSGLOG_ROW_KNOB, &kx, &ky, &kw, &kh);
-    ASSERT_EQ(ky, 66 + 352);   // at the bottom with the newest page
+    ASSERT_EQ(ky, 66 + 352);  // at the bottom with the newest page
     // Grab the knob 5 pixels below its top edge, then drag it; the pointer y of each frame.
     fake.mouseX = kx + 8;
     fake.mouseY = ky + 5;
@@ -354,12 +354,12 @@ TEST_F(MsgLog, KnobDragAndTrackJumpStopAtTheEnds)
     const struct {
         int32_t pointerY, held, top, dragging;
     } steps[] = {
-        {66 + 5, 1, 0, 1},            // knob top at the up end: the first entry
-        {0, 1, 0, 1},                 // above the up arrow: held at the end
-        {66 + 176 + 5, 1, 1, 1},      // half way: 0.5 x 3
-        {470, 1, 3, 1},               // below the down arrow: held at the end
-        {66 + 5, 0, 0, 0},            // released: the drag is updated once more, then ends
-        {470, 0, 0, 0},               // no longer dragging
+        {66 + 5, 1, 0, 1},        // knob top at the up end: the first entry
+        {0, 1, 0, 1},             // above the up arrow: held at the end
+        {66 + 176 + 5, 1, 1, 1},  // half way: 0.5 x 3
+        {470, 1, 3, 1},           // below the down arrow: held at the end
+        {66 + 5, 0, 0, 0},        // released: the drag is updated once more, then ends
+        {470, 0, 0, 0},           // no longer dragging
     };
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
         SCOPED_TRACE(i);
@@ -395,7 +395,7 @@ TEST_F(MsgLog, PagesAreReadBackFromTheScriptsAndSlot63IsReleased)
     vm.Run(1.0f, 0);
     ASSERT_TRUE(vm.IsTaskUsed(MSGLOG_TASK_SLOT));
     EXPECT_EQ(vm.GetTask(MSGLOG_TASK_SLOT)->pc, 0);
-    Frame(0, 1u << ACTION_PAGE_DOWN);   // closes (one page)
+    Frame(0, 1u << ACTION_PAGE_DOWN);  // closes (one page)
     for (int i = 0; i < 20 && manager.GetMode() == MODE_MSGLOG; i++) Frame();
     EXPECT_FALSE(vm.IsTaskUsed(MSGLOG_TASK_SLOT));
     char name[64];
@@ -408,8 +408,8 @@ TEST_F(MsgLog, PagesAreReadBackFromTheScriptsAndSlot63IsReleased)
     std::vector<std::string> strips;
     for (const std::string& c : log.calls)
         if (c.rfind("strip:", 0) == 0) strips.push_back(c);
-    EXPECT_EQ(strips, (std::vector<std::string>{"strip:400:200:name ABC end", "strip:401:200:other",
-                                                "strip:402:200:one"}));
+    EXPECT_EQ(strips,
+              (std::vector<std::string>{"strip:400:200:name ABC end", "strip:401:200:other", "strip:402:200:one"}));
 }
 
 TEST_F(MsgLog, EntriesWithoutReadableTextShowEmpty)
@@ -434,7 +434,7 @@ TEST_F(MsgLog, EntriesWithoutReadableTextShowEmpty)
     EXPECT_STREQ(text, "");
     MsgLog_GetEntryText(3, text, &voice, &chara);
     EXPECT_STREQ(text, "three@P");
-    MsgLog_GetEntryText(9, text, &voice, &chara);   // past the backlog
+    MsgLog_GetEntryText(9, text, &voice, &chara);  // past the backlog
     EXPECT_STREQ(text, "");
     EXPECT_EQ(voice, static_cast<uint32_t>(MSGLOG_VOICE_NONE));
 }
@@ -447,7 +447,7 @@ TEST_F(MsgLog, OpenWhileAllTasksRunLeavesTheTaskInSlot63Alone)
     Add(0, TEXT_ONE);
     Add(0, TEXT_TWO);
     OpenToMain();
-    EXPECT_EQ(MsgLog_GetView().heights[0], 0);   // nothing readable, nothing taken
+    EXPECT_EQ(MsgLog_GetView().heights[0], 0);  // nothing readable, nothing taken
     Frame(1u << ACTION_CANCEL, 0);
     for (int i = 0; i < 20 && manager.GetMode() == MODE_MSGLOG; i++) Frame();
     ASSERT_EQ(manager.GetMode(), MODE_GAME);
@@ -477,7 +477,7 @@ TEST_F(MsgLog, VoiceReplayAndKeyRepeatsRestoredOnPop)
     EXPECT_EQ(w, 640 - 48 - 12);
     EXPECT_EQ(h, 24);
     Frame();
-    EXPECT_NE(BlitOf(67), nullptr);   // the voice icon of the first entry
+    EXPECT_NE(BlitOf(67), nullptr);  // the voice icon of the first entry
     EXPECT_EQ(BlitOf(67)->dy, 53);
 
     const struct {
@@ -486,8 +486,8 @@ TEST_F(MsgLog, VoiceReplayAndKeyRepeatsRestoredOnPop)
         std::vector<std::string> calls;
     } cases[] = {
         {1, MSGLOG_ROW_VOICE, {"voice:5:2"}},
-        {1, MSGLOG_ROW_VOICE + 1, {}},   // no voice, no row
-        {0, MSGLOG_ROW_VOICE, {}},       // no voice channel configured
+        {1, MSGLOG_ROW_VOICE + 1, {}},  // no voice, no row
+        {0, MSGLOG_ROW_VOICE, {}},      // no voice channel configured
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -514,7 +514,7 @@ TEST_F(MsgLog, EntryThatContinuesHasNoSeparator)
     OpenToMain();
     Frame();
     ASSERT_EQ(fake.CountSrc(57), 1);
-    EXPECT_EQ(BlitOf(57)->dy, 54 + 24 + 24 - 4);   // only under the second entry
+    EXPECT_EQ(BlitOf(57)->dy, 54 + 24 + 24 - 4);  // only under the second entry
 }
 
 TEST_F(MsgLog, ManyShortEntriesStillReachTheOldest)

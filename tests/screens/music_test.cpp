@@ -24,21 +24,34 @@ struct FakeChannel {
     std::vector<std::string> ops;
 };
 FakeChannel* C = nullptr;
-int g_Held = 0;   // the left mouse button
+int g_Held = 0;  // the left mouse button
 
 void InstallChannel(FakeChannel* c)
 {
     C = c;
     MUSIC_SERVICES& m = g_MusicServices;
-    m.load = [](int32_t e) { C->entry = e; C->state = SOUND_STATE_STOPPED; C->ops.push_back("load:" + std::to_string(e)); };
+    m.load = [](int32_t e) {
+        C->entry = e;
+        C->state = SOUND_STATE_STOPPED;
+        C->ops.push_back("load:" + std::to_string(e));
+    };
     m.play = [](int32_t loop) {
         C->state = SOUND_STATE_PLAYING;
         C->buffer = 1;
         C->ops.push_back(loop ? "loop" : "play");
     };
-    m.stop = [] { if (C->state != SOUND_STATE_EMPTY) C->state = SOUND_STATE_STOPPED; C->ops.push_back("stop"); };
-    m.pause = [] { if (C->state == SOUND_STATE_PLAYING) C->state = SOUND_STATE_PAUSED; C->ops.push_back("pause"); };
-    m.resume = [] { if (C->state == SOUND_STATE_PAUSED) C->state = SOUND_STATE_PLAYING; C->ops.push_back("resume"); };
+    m.stop = [] {
+        if (C->state != SOUND_STATE_EMPTY) C->state = SOUND_STATE_STOPPED;
+        C->ops.push_back("stop");
+    };
+    m.pause = [] {
+        if (C->state == SOUND_STATE_PLAYING) C->state = SOUND_STATE_PAUSED;
+        C->ops.push_back("pause");
+    };
+    m.resume = [] {
+        if (C->state == SOUND_STATE_PAUSED) C->state = SOUND_STATE_PLAYING;
+        C->ops.push_back("resume");
+    };
     m.state = [] { return C->state; };
     m.bufferPlaying = [] { return C->buffer; };
     m.durationMs = [] { return 83500.0f; };
@@ -102,10 +115,10 @@ TEST_F(MusicTest, OpensOnTheFirstUnlockedTrackAndRestoresTheSettings)
     Open(Block(0), {1, 2});
     EXPECT_EQ(g_Music.current, 1);
     EXPECT_EQ(channel.entry, 11);
-    EXPECT_EQ(channel.state, SOUND_STATE_STOPPED);   // loaded, silent
+    EXPECT_EQ(channel.state, SOUND_STATE_STOPPED);    // loaded, silent
     EXPECT_EQ(g_SystemData.settings.enabled[0], 1u);  // forced on
     EXPECT_EQ(Enabled(), (std::vector<int32_t>{1, 2, 32, 33, 34, 35, 36, 39}));
-    EXPECT_EQ(fake.CountSrc(687), 2);   // tracks 0 and 3 locked
+    EXPECT_EQ(fake.CountSrc(687), 2);  // tracks 0 and 3 locked
 
     // The help text names the playing track and its length.
     Decide(34);
@@ -135,7 +148,7 @@ TEST_F(MusicTest, NoLockedTrackIsEverPlayed)
     c.trackCount = 6;
     const struct {
         const char* what;
-        std::vector<int32_t> rows;   // decided in turn after opening
+        std::vector<int32_t> rows;  // decided in turn after opening
         int32_t current;
         std::vector<std::string> ops;
     } cases[] = {
@@ -167,12 +180,12 @@ TEST_F(MusicTest, AFinishedTrackMovesToTheNextUnlockedOne)
     Open(c, {1, 3});
     Decide(34);
     channel.ops.clear();
-    channel.buffer = 0;   // track 1 ends
+    channel.buffer = 0;  // track 1 ends
     Frame();
     EXPECT_EQ(g_Music.current, 3);
     EXPECT_EQ(channel.ops, (std::vector<std::string>{"stop", "load:13", "play"}));
     channel.ops.clear();
-    channel.buffer = 0;   // the last unlocked ends: the first stands loaded and silent
+    channel.buffer = 0;  // the last unlocked ends: the first stands loaded and silent
     Frame();
     EXPECT_EQ(g_Music.current, 1);
     EXPECT_EQ(channel.ops, (std::vector<std::string>{"stop", "load:11"}));
@@ -185,10 +198,15 @@ TEST_F(MusicTest, ListFormTogglesATrack)
 {
     Open(Block(1), {0, 2});
     EXPECT_EQ(Enabled(), (std::vector<int32_t>{0, 2, 36}));
-    const struct { int32_t row; int32_t current; const char* last; int32_t state; } steps[] = {
-        {0, 0, "loop", SOUND_STATE_PLAYING},   // the loaded track starts looped
+    const struct {
+        int32_t row;
+        int32_t current;
+        const char* last;
+        int32_t state;
+    } steps[] = {
+        {0, 0, "loop", SOUND_STATE_PLAYING},  // the loaded track starts looped
         {0, 0, "stop", SOUND_STATE_STOPPED},
-        {2, 2, "loop", SOUND_STATE_PLAYING},   // another track: loaded and looped
+        {2, 2, "loop", SOUND_STATE_PLAYING},  // another track: loaded and looped
     };
     for (const auto& s : steps) {
         Decide(s.row);
@@ -205,11 +223,11 @@ TEST_F(MusicTest, TheSliderSetsTheVolumeWhileDraggedAndLetsGoOutsideTheScreen)
     c.buttons[MUSIC_ROW_SLIDER] = {100, 500, 300, 20};
     c.buttons[MUSIC_ROW_KNOB] = {100, 500, 20, 20};
     Open(c, {0});
-    EXPECT_EQ(rows[MUSIC_ROW_KNOB].x, 100 + 280 * 40 / 100);   // the saved volume
+    EXPECT_EQ(rows[MUSIC_ROW_KNOB].x, 100 + 280 * 40 / 100);  // the saved volume
     Decide(34);
     Decide(MUSIC_ROW_KNOB);
     g_Held = 1;
-    fake.mouseX = 100 + 280 + 1 + 50;   // past the track's end
+    fake.mouseX = 100 + 280 + 1 + 50;  // past the track's end
     Frame();
     EXPECT_EQ(g_SystemData.settings.volume[0], 100u);
     // While the button is held nothing else reacts.

@@ -20,8 +20,8 @@
 namespace {
 
 int g_FontResult = 0;
-std::vector<std::string> g_Glyphs;   // "surface:text" drawn by the job
-std::vector<std::string> g_Fills;    // "surface:red" recolourings
+std::vector<std::string> g_Glyphs;  // "surface:text" drawn by the job
+std::vector<std::string> g_Fills;   // "surface:red" recolourings
 
 class NameEntry : public ::testing::Test {
 protected:
@@ -32,8 +32,7 @@ protected:
         c.buttons[NAMEENTRY_ROW_FIELD] = {100, 10, 24, 24, 1};
         for (int32_t k = 0; k < NAMEENTRY_KEYS; k++)
             c.buttons[NAMEENTRY_ROW_KEY + k] = {20 + (k % 10) * 30, 60 + (k / 10) * 30, 28, 28, 1};
-        for (int32_t p = 0; p < NAMEENTRY_PAGES; p++)
-            c.buttons[NAMEENTRY_ROW_TAB + p] = {400, 60 + p * 40, 80, 30, 1};
+        for (int32_t p = 0; p < NAMEENTRY_PAGES; p++) c.buttons[NAMEENTRY_ROW_TAB + p] = {400, 60 + p * 40, 80, 30, 1};
         c.buttons[NAMEENTRY_ROW_DELETE] = {400, 200, 80, 30, 1};
         c.buttons[NAMEENTRY_ROW_OK] = {400, 240, 80, 30, 1};
         c.fontEntry = 3;
@@ -79,14 +78,17 @@ protected:
         }
         return s;
     }
-    std::string Var(int32_t i) const { return std::string(g_GameData.stringVars[i], strnlen(g_GameData.stringVars[i], 64)); }
+    std::string Var(int32_t i) const
+    {
+        return std::string(g_GameData.stringVars[i], strnlen(g_GameData.stringVars[i], 64));
+    }
     SelectHarness h;
 };
 
 TEST_F(NameEntry, StartingNamesBecomeKeysWithinTheMaximum)
 {
     std::string full;
-    for (int i = 0; i < 32; i++) full += "あ";   // 64 bytes, no terminator in the variable
+    for (int i = 0; i < 32; i++) full += "あ";  // 64 bytes, no terminator in the variable
     struct Case {
         const char* what;
         std::string start;
@@ -123,12 +125,12 @@ TEST_F(NameEntry, StartingNamesBecomeKeysWithinTheMaximum)
 
 TEST_F(NameEntry, JobDrawsEveryPresentKeyAndFailsWithoutItsFont)
 {
-    Open("", 8);   // the job runs as the screen is pushed
+    Open("", 8);  // the job runs as the screen is pushed
     // 85 hiragana, 86 katakana, 72 alphabet keys; the glyphs have row 1's size.
     EXPECT_EQ(g_Glyphs.size(), 85u + 86u + 72u);
     EXPECT_TRUE(h.fake.Logged("create:600:28x28"));
-    EXPECT_FALSE(h.fake.Logged("create:636:28x28"));   // page 0 key 36 has no character
-    EXPECT_FALSE(h.fake.Logged("create:869:28x28"));   // page 2 key 89 neither
+    EXPECT_FALSE(h.fake.Logged("create:636:28x28"));  // page 0 key 36 has no character
+    EXPECT_FALSE(h.fake.Logged("create:869:28x28"));  // page 2 key 89 neither
     EXPECT_EQ(g_Glyphs.front(), "600:" + std::string(NameEntry_KeyChar(0, 0)));
     h.manager.Pop();
 
@@ -147,11 +149,11 @@ TEST_F(NameEntry, PhasesFromLoadToThePopStoreTheName)
     h.Frame();
     EXPECT_EQ(h.Phase(), PHASE_IN);
     EXPECT_TRUE(h.fake.Logged("music:5"));
-    EXPECT_FALSE(NameEntry_Seq(2)->IsRunning());   // the blink waits for the end of the fade in
+    EXPECT_FALSE(NameEntry_Seq(2)->IsRunning());  // the blink waits for the end of the fade in
     ASSERT_TRUE(h.RunUntilPhase(PHASE_MAIN));
     EXPECT_TRUE(NameEntry_Seq(2)->IsRunning());
     EXPECT_EQ(g_ButtonSet.IsEnabled(NAMEENTRY_ROW_FIELD), 0);
-    EXPECT_EQ(g_ButtonSet.IsEnabled(NAMEENTRY_ROW_TAB), 0);   // the current page's tab
+    EXPECT_EQ(g_ButtonSet.IsEnabled(NAMEENTRY_ROW_TAB), 0);  // the current page's tab
     EXPECT_EQ(g_ButtonSet.IsEnabled(NAMEENTRY_ROW_TAB + 1), 1);
 
     h.Decide(NAMEENTRY_ROW_OK);
@@ -161,7 +163,7 @@ TEST_F(NameEntry, PhasesFromLoadToThePopStoreTheName)
     EXPECT_EQ(Var(3), "あい");
     ASSERT_TRUE(h.RunUntilPopped());
     EXPECT_EQ(h.Mode(), MODE_GAME);
-    EXPECT_EQ(h.Calls("init 2"), 1);   // the game resumes without a new init
+    EXPECT_EQ(h.Calls("init 2"), 1);  // the game resumes without a new init
     EXPECT_TRUE(h.fake.Logged("release:870"));
     EXPECT_TRUE(h.fake.Logged("release:869"));
     EXPECT_TRUE(h.fake.Logged("music:release"));
@@ -171,7 +173,7 @@ TEST_F(NameEntry, KeysDeleteAndOkOverFrames)
 {
     enum { TAB = -1, DEL = -2, OK = -3 };
     struct Step {
-        int32_t what;   // a key, or TAB with page, DEL, OK
+        int32_t what;  // a key, or TAB with page, DEL, OK
         int32_t page;
     };
     struct Case {
@@ -292,7 +294,9 @@ TEST_F(NameEntry, TheTypedNameAndTheCursorStandInTheFieldCells)
         uint32_t src;
         int32_t dx;
     } wants[] = {
-        {SURF_NAMEENTRY_GLYPH + 0, 100}, {SURF_NAMEENTRY_GLYPH + 1, 124}, {SURF_NAMEENTRY_CURSOR, 148},
+        {SURF_NAMEENTRY_GLYPH + 0, 100},
+        {SURF_NAMEENTRY_GLYPH + 1, 124},
+        {SURF_NAMEENTRY_CURSOR, 148},
     };
     for (const Want& w : wants) {
         SCOPED_TRACE(w.src);

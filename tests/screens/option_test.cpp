@@ -242,17 +242,17 @@ TEST_F(OptionTest, PhasesFromLoadingToTheHandOver)
     manager.ChangeNow(MODE_OPTION);
     Option_LoadJob(nullptr);
     EXPECT_EQ(fake.started, 1);
-    EXPECT_EQ(g_OptionBackup.volume[1], 30u);   // the copy taken by the job
+    EXPECT_EQ(g_OptionBackup.volume[1], 30u);  // the copy taken by the job
     EXPECT_TRUE(fake.Logged("create:602:40x20"));
     EXPECT_TRUE(fake.Logged("fill:4:255"));
     EXPECT_EQ(g_Numbers, (std::vector<std::string>{"601: 50", "602: 30", "603: 50"}));
     // The knobs sit at the stored volumes: 180 pixels of run.
     EXPECT_EQ(g_OptionSliders[1].GetKnobX(), 100 + 180 * 30 / 100);
 
-    Frame();   // busy
+    Frame();  // busy
     EXPECT_EQ(manager.GetPhase(), static_cast<uint32_t>(OPTION_PHASE_LOAD));
     EXPECT_TRUE(fake.Logged("loading:draw"));
-    Frame();   // loaded: fade starts and runs its first frame
+    Frame();  // loaded: fade starts and runs its first frame
     EXPECT_EQ(manager.GetPhase(), static_cast<uint32_t>(OPTION_PHASE_IN));
     EXPECT_TRUE(Drawn(OPTION_SURF_MAIN));
     EXPECT_TRUE(Drawn(SURF_MODE_FADE));
@@ -261,8 +261,8 @@ TEST_F(OptionTest, PhasesFromLoadingToTheHandOver)
         Frame();
         frames++;
     }
-    EXPECT_EQ(frames, SCREEN_FADE_FRAMES + 1);   // the end reported on the next frame
-    EXPECT_TRUE(fake.Logged("voice:41"));   // random 3 mod 2 of list 0, at the fade's end
+    EXPECT_EQ(frames, SCREEN_FADE_FRAMES + 1);  // the end reported on the next frame
+    EXPECT_TRUE(fake.Logged("voice:41"));       // random 3 mod 2 of list 0, at the fade's end
 
     Cancel();
     EXPECT_TRUE(fake.Logged("se:cancel"));
@@ -270,8 +270,8 @@ TEST_F(OptionTest, PhasesFromLoadingToTheHandOver)
     for (int i = 0; i < SCREEN_FADE_FRAMES - 1; i++) Frame();
     EXPECT_EQ(manager.GetMode(), MODE_OPTION);
     Frame();
-    EXPECT_EQ(manager.GetMode(), MODE_TITLE);     // back where it came from
-    EXPECT_TRUE(Drawn(SURF_MODE_FADE));           // the last frame is still drawn
+    EXPECT_EQ(manager.GetMode(), MODE_TITLE);  // back where it came from
+    EXPECT_TRUE(Drawn(SURF_MODE_FADE));        // the last frame is still drawn
     for (uint32_t id : {600u, 601u, 669u, 670u, 715u}) EXPECT_TRUE(fake.Logged("release:" + std::to_string(id))) << id;
 }
 
@@ -280,7 +280,7 @@ TEST_F(OptionTest, EnabledButtonsByConfigurationAndSettings)
     struct Case {
         const char* name;
         uint32_t voiceLevel, flags, engineKind, background, display;
-        std::set<int32_t> off;   // besides 10, 11, 13, 16, 17, 19, 22, 23, 25
+        std::set<int32_t> off;  // besides 10, 11, 13, 16, 17, 19, 22, 23, 25
     };
     const Case cases[] = {
         {"voice page", 2, 0, 1, 0, 1, {2, 5, 7, 29, 31}},
@@ -318,8 +318,8 @@ TEST_F(OptionTest, ChoicesMoveTheCurrentButtonAndTheSetting)
         int32_t oldButton;
     };
     const Case cases[] = {
-        {0, &ENV_SETTINGS::messageSpeed, 0, 2},   {4, &ENV_SETTINGS::messageSpeed, 4, 2},
-        {6, &ENV_SETTINGS::skipMode, 1, 5},       {8, &ENV_SETTINGS::voiceOnAdvance, 1, 7},
+        {0, &ENV_SETTINGS::messageSpeed, 0, 2},      {4, &ENV_SETTINGS::messageSpeed, 4, 2},
+        {6, &ENV_SETTINGS::skipMode, 1, 5},          {8, &ENV_SETTINGS::voiceOnAdvance, 1, 7},
         {32, &ENV_SETTINGS::runInBackground, 1, 31},
     };
     Enter();
@@ -347,7 +347,7 @@ TEST_F(OptionTest, VoiceSwitchSetsEveryCharacterSwitchAndSwitchingOffStopsThePre
     Enter();
     g_SystemData.settings.enabled[5] = 0;
     g_SystemData.settings.enabled[18] = 0;
-    Click(26);   // voice preview
+    Click(26);  // voice preview
     EXPECT_EQ(Sound_IsPlaying(SOUND_CH_PREVIEW_VOICE), 1);
     Click(21);
     EXPECT_EQ(g_SystemData.settings.enabled[2], 0u);
@@ -355,7 +355,7 @@ TEST_F(OptionTest, VoiceSwitchSetsEveryCharacterSwitchAndSwitchingOffStopsThePre
     EXPECT_EQ(Sound_GetState(SOUND_CH_PREVIEW_VOICE), SOUND_STATE_EMPTY);
     Click(21);
     for (uint32_t c = 2; c < ENV_GROUP_COUNT; c++) EXPECT_EQ(g_SystemData.settings.enabled[c], 1u) << c;
-    Click(9);   // the music switch leaves the characters alone
+    Click(9);  // the music switch leaves the characters alone
     EXPECT_EQ(g_SystemData.settings.enabled[0], 0u);
     EXPECT_EQ(g_SystemData.settings.enabled[3], 1u);
 }
@@ -363,10 +363,10 @@ TEST_F(OptionTest, VoiceSwitchSetsEveryCharacterSwitchAndSwitchingOffStopsThePre
 TEST_F(OptionTest, DraggingAKnobSetsTheVolumeAtOnceAndHoldsOtherClicks)
 {
     Enter();
-    Click(26);   // a voice preview playing while the SE volume moves
+    Click(26);  // a voice preview playing while the SE volume moves
     const int32_t grabX = GrabKnob(18);
     EXPECT_TRUE(g_OptionSliders[1].IsDragging());
-    EXPECT_FALSE(fake.Logged("se:select"));   // no sound for the knob
+    EXPECT_FALSE(fake.Logged("se:select"));  // no sound for the knob
     // Left by 90 pixels from 30 % of 180: 54 - 90 clamps at 0; right to 50 %.
     fake.mouseX = grabX - 90;
     Frame();
@@ -402,7 +402,7 @@ TEST_F(OptionTest, PreviewsToggleOnTheirChannels)
         EXPECT_EQ(g_Sound->GetGroup(ch), g);
         fake.NewFrame();
         Option_DrawMainPage(-1);
-        EXPECT_TRUE(Drawn(OPTION_SURF_PREVIEW + 2));   // the playing picture
+        EXPECT_TRUE(Drawn(OPTION_SURF_PREVIEW + 2));  // the playing picture
         Click(row);
         EXPECT_EQ(Sound_GetState(ch), SOUND_STATE_EMPTY);
     }
@@ -447,7 +447,7 @@ TEST_F(OptionTest, TheMusicPreviewsPauseOfTheScriptMusicEndsWithThePreview)
             for (int i = 0; i < SCREEN_FADE_FRAMES + 1; i++) Frame();
             EXPECT_EQ(manager.GetMode(), MODE_GAME);
             break;
-        case RESET: Click(33); break;   // the question stops every preview
+        case RESET: Click(33); break;  // the question stops every preview
         }
         EXPECT_EQ(Sound_GetState(10), SOUND_STATE_PLAYING);
         EXPECT_EQ(Sound_GetState(11), SOUND_STATE_PLAYING);
@@ -485,7 +485,7 @@ TEST_F(OptionTest, VoicePageOffersOnlyCharactersWhoseFlagIsSet)
 {
     SysFlag_Set(600, 1);
     SysFlag_Set(602, 1);
-    SysFlag_Set(604, 1);   // character 4 is past the count of 4
+    SysFlag_Set(604, 1);  // character 4 is past the count of 4
     Enter();
     Click(27);
     EXPECT_EQ(manager.GetPhase(), static_cast<uint32_t>(OPTION_PHASE_VOICE));
@@ -493,8 +493,8 @@ TEST_F(OptionTest, VoicePageOffersOnlyCharactersWhoseFlagIsSet)
     EXPECT_EQ(EnabledRows(), (std::set<int32_t>{0, 2, 16}));
     fake.NewFrame();
     Option_DrawVoicePage(-1);
-    EXPECT_EQ(fake.CountSrc(OPTION_SURF_NO_CHARACTER), 2);   // characters 1 and 3
-    EXPECT_TRUE(Drawn(OPTION_SURF_CHARACTER + 2));           // character 0 on
+    EXPECT_EQ(fake.CountSrc(OPTION_SURF_NO_CHARACTER), 2);  // characters 1 and 3
+    EXPECT_TRUE(Drawn(OPTION_SURF_CHARACTER + 2));          // character 0 on
     Click(1);
     EXPECT_EQ(g_SystemData.settings.enabled[4], 1u);
     Click(2);
@@ -503,7 +503,7 @@ TEST_F(OptionTest, VoicePageOffersOnlyCharactersWhoseFlagIsSet)
     Click(16);
     EXPECT_EQ(manager.GetPhase(), static_cast<uint32_t>(OPTION_PHASE_MAIN));
     EXPECT_EQ(g_ButtonSet.GetCount(), OPTION_MAIN_ROWS);
-    EXPECT_FALSE(g_ButtonSet.IsEnabled(2));   // the main page's states are kept
+    EXPECT_FALSE(g_ButtonSet.IsEnabled(2));  // the main page's states are kept
     Click(27);
     Cancel();
     EXPECT_EQ(manager.GetPhase(), static_cast<uint32_t>(OPTION_PHASE_MAIN));
@@ -514,7 +514,7 @@ TEST_F(OptionTest, ResetThroughTheDialogBox)
     struct Case {
         const char* name;
         uint32_t voiceLevel;
-        int32_t answer;   // dialog button
+        int32_t answer;  // dialog button
     };
     const Case cases[] = {{"yes", 2, 0}, {"no", 2, 1}, {"yes without voice items", 0, 0}};
     for (const Case& c : cases) {
@@ -546,7 +546,7 @@ TEST_F(OptionTest, ResetThroughTheDialogBox)
             EXPECT_EQ(s.skipMode, 1u);
             EXPECT_EQ(s.voiceOnAdvance, 1u);
             EXPECT_EQ(s.runInBackground, 1u);
-            EXPECT_EQ(s.displayMode, 1u);   // not reset
+            EXPECT_EQ(s.displayMode, 1u);  // not reset
             for (uint32_t g = 0; g < ENV_GROUP_COUNT; g++) EXPECT_EQ(s.volume[g], 80u) << g;
             EXPECT_EQ(g_Sound->GetGroupVolume(1), 80);
             EXPECT_FALSE(g_ButtonSet.IsEnabled(4));
@@ -557,7 +557,7 @@ TEST_F(OptionTest, ResetThroughTheDialogBox)
             // Hidden voice items stay disabled.
             const bool voice = c.voiceLevel != 0;
             for (int32_t r : {7, 21, 24}) EXPECT_EQ(g_ButtonSet.IsEnabled(r) != 0, voice) << r;
-            EXPECT_FALSE(g_ButtonSet.IsEnabled(8));   // the current choice, or hidden
+            EXPECT_FALSE(g_ButtonSet.IsEnabled(8));  // the current choice, or hidden
         }
         manager.ChangeNow(MODE_GAME);
         Option_Uninit(&manager, MODE_OPTION);
@@ -572,7 +572,7 @@ TEST_F(OptionTest, HelpTextsByHoveredButton)
         int32_t from, row, id;
     };
     const Case cases[] = {
-        {MODE_GAME, 0, 0}, {MODE_GAME, 12, 10}, {MODE_GAME, 26, 17}, {MODE_GAME, 33, 24},
+        {MODE_GAME, 0, 0},   {MODE_GAME, 12, 10},  {MODE_GAME, 26, 17}, {MODE_GAME, 33, 24},
         {MODE_GAME, 34, 98}, {MODE_TITLE, 34, 98}, {MODE_GAME, -1, 99},
     };
     for (const Case& c : cases) {
@@ -646,7 +646,7 @@ TEST_F(OptionSaveTest, AVisitWithoutChangesLeavesTheFileUntouched)
     const std::vector<uint8_t> before = File();
     Enter();
     Click(1);
-    Click(2);   // changed and changed back
+    Click(2);  // changed and changed back
     Leave();
     EXPECT_EQ(File(), before);
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
@@ -656,8 +656,8 @@ TEST_F(OptionSaveTest, ChangesReachTheFileAtTheirOffsetsAndAreApplied)
 {
     struct Case {
         const char* name;
-        int32_t row;   // clicked
-        size_t offset;   // in system.sav
+        int32_t row;    // clicked
+        size_t offset;  // in system.sav
         uint32_t value;
     };
     const Case cases[] = {
@@ -681,11 +681,11 @@ TEST_F(OptionSaveTest, ChangesReachTheFileAtTheirOffsetsAndAreApplied)
     }
     // A volume moved with the knob: the file, and the sound manager.
     Enter();
-    fake.mouseX = GrabKnob(18) + 90;   // 30 % + 50 %
+    fake.mouseX = GrabKnob(18) + 90;  // 30 % + 50 %
     Frame();
     g_LeftHeld = 0;
     Frame();
-    g_Sound->SetGroupVolumes(1, 1, 1);   // whatever the manager held is replaced on leaving
+    g_Sound->SetGroupVolumes(1, 1, 1);  // whatever the manager held is replaced on leaving
     Leave();
     EXPECT_EQ(U32(File(), 44 + 88 + 4), 80u);
     EXPECT_EQ(g_Sound->GetGroupVolume(0), 50);

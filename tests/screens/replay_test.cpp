@@ -17,7 +17,12 @@
 namespace {
 
 enum : uint32_t {
-    S_THUMB = 600, S_LOCKED = 614, S_DIGITS = 615, S_PERCENT = 616, S_CHAR = 617, S_PAGE = 649,
+    S_THUMB = 600,
+    S_LOCKED = 614,
+    S_DIGITS = 615,
+    S_PERCENT = 616,
+    S_CHAR = 617,
+    S_PAGE = 649,
 };
 const int32_t kFlag = 1536;
 
@@ -84,7 +89,7 @@ TEST_F(ReplayTest, PageLocksByFlagsPagesAndHandsASceneToTheGame)
     EXPECT_TRUE(SlotDraws().empty());
     EXPECT_EQ(RunTo(REPLAY_PHASE_THUMBS), 15);
     EXPECT_TRUE(fake.Logged("loading:begin"));
-    Frame();   // busy: the page without thumbnails, and the indicator
+    Frame();  // busy: the page without thumbnails, and the indicator
     EXPECT_EQ(manager.GetPhase(), REPLAY_PHASE_THUMBS);
     EXPECT_TRUE(SlotDraws().empty());
     EXPECT_TRUE(fake.Logged("loading:draw"));
@@ -95,9 +100,9 @@ TEST_F(ReplayTest, PageLocksByFlagsPagesAndHandsASceneToTheGame)
     // The other character's tab, the other page, the unlocked slots and back.
     EXPECT_EQ(Enabled(), (std::vector<int32_t>{2, 18, 26, 28, 41}));
     EXPECT_EQ(SlotDraws(), (std::vector<uint32_t>{S_LOCKED, 601, S_LOCKED, 603}));
-    EXPECT_EQ(BlitOf(S_CHAR)->p0, -96);        // the current tab, dimmed
-    EXPECT_EQ(BlitOf(S_PAGE)->p0, -96);        // the current page, dimmed
-    EXPECT_EQ(BlitOf(S_LOCKED)->p0, -255 + 255 / 15);   // the thumbnail fade's first frame
+    EXPECT_EQ(BlitOf(S_CHAR)->p0, -96);                // the current tab, dimmed
+    EXPECT_EQ(BlitOf(S_PAGE)->p0, -96);                // the current page, dimmed
+    EXPECT_EQ(BlitOf(S_LOCKED)->p0, -255 + 255 / 15);  // the thumbnail fade's first frame
 
     // A locked slot does not react; the second page holds scenes 4 and 5.
     Hover(25);
@@ -182,7 +187,9 @@ TEST_F(ReplayTest, CharacterSelectionComesFirstExceptFromAReplayedScene)
     EXPECT_FALSE(Blitted(S_CHAR));
 
     // The arrows wrap round: next from the last is the first, previous from the first the last.
-    const struct { int32_t row, expect; } arrows[] = {{39, 0}, {38, 1}, {38, 0}, {38, 1}};
+    const struct {
+        int32_t row, expect;
+    } arrows[] = {{39, 0}, {38, 1}, {38, 0}, {38, 1}};
     for (const auto& a : arrows) {
         Hover(a.row);
         Press(ACTION_DECIDE);
@@ -216,7 +223,10 @@ TEST_F(ReplayTest, PageVoiceNeverIndexesPastTheVoiceTable)
     c.voiceCount = 1;
     c.voices[0] = 33;
     Use(c);
-    const struct { int32_t row; bool voiced; } cases[] = {{1, true}, {2, false}};
+    const struct {
+        int32_t row;
+        bool voiced;
+    } cases[] = {{1, true}, {2, false}};
     for (const auto& t : cases) {
         fake.jobResults.insert(fake.jobResults.end(), {JOB_OK, JOB_OK});
         Enter(MODE_TITLE, MODE_REPLAY);
@@ -240,13 +250,13 @@ TEST_F(ReplayTest, PagesAndSlotsOfACharacter)
         uint32_t perPage;
         int32_t current, page;
         int32_t pages;
-        std::vector<int32_t> slots;   // scene of slots 0, 1, ...
+        std::vector<int32_t> slots;  // scene of slots 0, 1, ...
     } cases[] = {
         {{5}, 4, 0, 1, 2, {4, -1, -1, -1}},
         {{3, 7}, 3, 1, 2, 3, {9, -1, -1}},
         {{12}, 12, 0, 0, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        {{100}, 1, 0, 7, 8, {7, -1}},   // 100 pages: the 8 page buttons reach the first 8
-        {{2, 2}, 2, -1, 0, 0, {-1, -1}},   // no character chosen
+        {{100}, 1, 0, 7, 8, {7, -1}},     // 100 pages: the 8 page buttons reach the first 8
+        {{2, 2}, 2, -1, 0, 0, {-1, -1}},  // no character chosen
     };
     for (const auto& t : cases) {
         REPLAY_CONFIG c = Block(0, {}, t.perPage);
@@ -265,19 +275,17 @@ TEST_F(ReplayTest, PagesAndSlotsOfACharacter)
 TEST_F(ReplayTest, CompletionDisplayDigits)
 {
     fake.surfW[S_DIGITS] = 20;
-    fake.surfH[S_DIGITS] = 300;   // cells of 30 rows
+    fake.surfH[S_DIGITS] = 300;  // cells of 30 rows
     fake.surfW[S_PERCENT] = 16;
-    fake.surfH[S_PERCENT] = 21;   // (30 - 21) / 2 rounds down to 4
+    fake.surfH[S_PERCENT] = 21;  // (30 - 21) / 2 rounds down to 4
     const struct {
         uint32_t total;
         int32_t seen;
-        std::vector<std::pair<int32_t, int32_t>> digits;   // x offset, digit
+        std::vector<std::pair<int32_t, int32_t>> digits;  // x offset, digit
         int32_t signX;
     } cases[] = {
-        {10, 0, {{20, 0}}, 40},
-        {20, 1, {{20, 5}}, 40},
-        {7, 5, {{0, 7}, {20, 1}}, 40},
-        {10, 10, {{0, 1}, {20, 0}, {40, 0}}, 60},
+        {10, 0, {{20, 0}}, 40},        {20, 1, {{20, 5}}, 40},
+        {7, 5, {{0, 7}, {20, 1}}, 40}, {10, 10, {{0, 1}, {20, 0}, {40, 0}}, 60},
         {0, 0, {{20, 0}}, 40},
     };
     for (const auto& t : cases) {
@@ -312,9 +320,18 @@ TEST_F(ReplayTest, ExitHelpByTheReplayedEntry)
     std::strcpy(c.exitHelp[1][0], "B0");
     std::strcpy(c.exitHelp[1][1], "B1");
     Use(c);
-    const struct { int32_t entry, which; const char* text; } cases[] = {
-        {12, 0, "A0"}, {20, 1, "A1"}, {15, 0, "A0"}, {25, 1, "B1"}, {10, 0, "A0"},
-        {31, 0, "シーン鑑賞を終了する"}, {9, 1, "シーン鑑賞に戻る"}, {12, 2, nullptr},
+    const struct {
+        int32_t entry, which;
+        const char* text;
+    } cases[] = {
+        {12, 0, "A0"},
+        {20, 1, "A1"},
+        {15, 0, "A0"},
+        {25, 1, "B1"},
+        {10, 0, "A0"},
+        {31, 0, "シーン鑑賞を終了する"},
+        {9, 1, "シーン鑑賞に戻る"},
+        {12, 2, nullptr},
     };
     for (const auto& t : cases) {
         Replay_SetState(0, t.entry, MODE_REPLAY);
@@ -344,10 +361,23 @@ TEST_F(ReplayTest, HostileBlocksAreBoundedAtLoad)
          [](const REPLAY_CONFIG& c) { EXPECT_EQ(c.perPage, 1u); }},
         {"too many a page", [](REPLAY_CONFIG& c) { c.perPage = 0xFFFFFFFFu; }, 0,
          [](const REPLAY_CONFIG& c) { EXPECT_EQ(c.perPage, 12u); }},
-        {"counts past the flags", [](REPLAY_CONFIG& c) { c.sceneCount[0] = 0xFFFFFFFFu; c.sceneCount[1] = 5; }, 0,
-         [](const REPLAY_CONFIG& c) { EXPECT_EQ(c.sceneCount[0], 512u); EXPECT_EQ(c.sceneCount[1], 0u); }},
+        {"counts past the flags",
+         [](REPLAY_CONFIG& c) {
+             c.sceneCount[0] = 0xFFFFFFFFu;
+             c.sceneCount[1] = 5;
+         },
+         0,
+         [](const REPLAY_CONFIG& c) {
+             EXPECT_EQ(c.sceneCount[0], 512u);
+             EXPECT_EQ(c.sceneCount[1], 0u);
+         }},
         {"sum past the flags",
-         [](REPLAY_CONFIG& c) { c.sceneCount[0] = 300; c.sceneCount[1] = 300; c.sceneCount[2] = 300; }, 0,
+         [](REPLAY_CONFIG& c) {
+             c.sceneCount[0] = 300;
+             c.sceneCount[1] = 300;
+             c.sceneCount[2] = 300;
+         },
+         0,
          [](const REPLAY_CONFIG& c) {
              EXPECT_EQ(c.sceneCount[1], 212u);
              EXPECT_EQ(c.sceneCount[2], 0u);
@@ -357,11 +387,17 @@ TEST_F(ReplayTest, HostileBlocksAreBoundedAtLoad)
         {"voices", [](REPLAY_CONFIG& c) { c.voiceCount = 9; }, 0,
          [](const REPLAY_CONFIG& c) { EXPECT_EQ(c.voiceCount, 8u); }},
         {"unterminated exit help",
-         [](REPLAY_CONFIG& c) { c.rangeCount = 1; std::memset(c.exitHelp[0][1], 'x', REPLAY_TEXT_BYTES); }, 1,
-         nullptr},
+         [](REPLAY_CONFIG& c) {
+             c.rangeCount = 1;
+             std::memset(c.exitHelp[0][1], 'x', REPLAY_TEXT_BYTES);
+         },
+         1, nullptr},
         {"unterminated text past the ranges",
-         [](REPLAY_CONFIG& c) { c.rangeCount = 1; std::memset(c.exitHelp[1][0], 'x', REPLAY_TEXT_BYTES); }, 0,
-         nullptr},
+         [](REPLAY_CONFIG& c) {
+             c.rangeCount = 1;
+             std::memset(c.exitHelp[1][0], 'x', REPLAY_TEXT_BYTES);
+         },
+         0, nullptr},
     };
     for (const auto& t : cases) {
         REPLAY_CONFIG c = Block(0, {}, 4);

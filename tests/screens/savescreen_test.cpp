@@ -43,8 +43,16 @@ int StubMain(CMODE_MANAGER* m, int32_t)
     g_WantNext = MODE_NONE;
     return 0;
 }
-int GameInit(CMODE_MANAGER*, int32_t) { g_Modes.push_back("game"); return 0; }
-int TitleInit(CMODE_MANAGER*, int32_t) { g_Modes.push_back("title"); return 0; }
+int GameInit(CMODE_MANAGER*, int32_t)
+{
+    g_Modes.push_back("game");
+    return 0;
+}
+int TitleInit(CMODE_MANAGER*, int32_t)
+{
+    g_Modes.push_back("title");
+    return 0;
+}
 uint32_t Now() { return 5000; }
 void Local(SAVE_LOCAL_TIME* t) { *t = {2026, 12, 19, 8, 30}; }
 
@@ -55,9 +63,11 @@ void LayOutRows(SAVEDATA_CONFIG& c)
 {
     std::memset(c.buttons, 0, sizeof c.buttons);
     for (int i = 0; i < 10; i++) c.buttons[SAVEDATA_ROW_PAGE + i] = {10 + 40 * i, 10, 30, 20, 1};
-    for (int p = 0; p < 10; p++) c.buttons[SAVEDATA_ROW_SLOT + p] = {20 + 380 * (p % 2), 40 + 100 * (p / 2), 360, 90, 1};
+    for (int p = 0; p < 10; p++)
+        c.buttons[SAVEDATA_ROW_SLOT + p] = {20 + 380 * (p % 2), 40 + 100 * (p / 2), 360, 90, 1};
     c.buttons[SAVEDATA_ROW_BACK] = {700, 560, 80, 30, 1};
-    for (BUTTON_ENTRY& b : c.buttons) b.up = b.down = b.left = b.right = b.upLeft = b.upRight = b.downLeft = b.downRight = -1;
+    for (BUTTON_ENTRY& b : c.buttons)
+        b.up = b.down = b.left = b.right = b.upLeft = b.upRight = b.downLeft = b.downRight = -1;
 }
 
 class SaveScreen : public ::testing::Test {
@@ -67,7 +77,7 @@ protected:
         savedConfig.reset(new CONFIG_DATA(g_Config));
         savedEnv = g_Env;
         fake.Install();
-        fake.surfW[71] = 40;   // the dialog's buttons: yes at x 360, no at x 400, y 300
+        fake.surfW[71] = 40;  // the dialog's buttons: yes at x 360, no at x 400, y 300
         fake.surfH[71] = 20;
         std::memset(&g_Config, 0, sizeof g_Config);
         g_Config.system.engineKind = ENGINE_G2D;
@@ -97,7 +107,7 @@ protected:
         std::memset(&g_SystemData, 0, sizeof g_SystemData);
         Save_SetHeader(&g_SystemData.header, SAVE_KIND_SYSTEM);
         std::memset(&g_GameData, 0, sizeof g_GameData);
-        GameData_Clear();   // the record of a new game, as at start-up
+        GameData_Clear();  // the record of a new game, as at start-up
         GameData_SetJustLoaded(0);
         Dlg_SetJustClosed(0);
 
@@ -157,7 +167,7 @@ protected:
     std::vector<std::string> Click(int32_t row)
     {
         PointAt(row);
-        Frame();   // the hover first, so that the click plays no cursor sound
+        Frame();  // the hover first, so that the click plays no cursor sound
         fake.pressed = 1u << ACTION_DECIDE;
         Frame();
         fake.pressed = 0;
@@ -175,7 +185,7 @@ protected:
     {
         ASSERT_EQ(manager.GetMode(), MODE_DLG);
         RunTo(DLG_PHASE_MAIN);
-        fake.mouseX = yes ? 385 : 410;   // inside the first button of both kinds
+        fake.mouseX = yes ? 385 : 410;  // inside the first button of both kinds
         fake.mouseY = 305;
         Frame();
         fake.pressed = 1u << ACTION_DECIDE;
@@ -191,7 +201,7 @@ protected:
         SaveImage_SetCaption(f, 0, caption);
         const std::vector<uint8_t> bmp = SaveImage_Bmp24(96, 72, 10, 20, 30);
         std::memcpy(&f.bytes[SAVEW_GAME_THUMBNAIL], bmp.data(), bmp.size());
-        f.SetU32(0x2741c, 4242);   // game variable 0
+        f.SetU32(0x2741c, 4242);  // game variable 0
         f.Seal();
         return f;
     }
@@ -214,18 +224,15 @@ TEST_F(SaveScreen, BlockTakesTheScreenSizeRules)
         uint32_t perPage, noPages, noThumbs;
         int32_t numberW, numberH;
     } rows[] = {
-        {1280, 720, 10, 0, 0, 62, 22},
-        {800, 600, 10, 0, 0, 50, 18},
-        {799, 600, 4, 0, 0, 50, 18},
-        {481, 272, 4, 0, 0, 50, 18},
-        {480, 272, 4, 1, 1, 50, 18},
+        {1280, 720, 10, 0, 0, 62, 22}, {800, 600, 10, 0, 0, 50, 18}, {799, 600, 4, 0, 0, 50, 18},
+        {481, 272, 4, 0, 0, 50, 18},   {480, 272, 4, 1, 1, 50, 18},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
         g_ScreenW = r.w;
         g_ScreenH = r.h;
         std::vector<uint8_t> entry(CONFIG_ENTRY_HEAD + sizeof(SAVEDATA_CONFIG), 0);
-        entry[CONFIG_ENTRY_HEAD + 1632] = 99;   // the stored value is replaced
+        entry[CONFIG_ENTRY_HEAD + 1632] = 99;  // the stored value is replaced
         ASSERT_EQ(SaveData_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size())), 0);
         EXPECT_EQ(SaveData_SlotsPerPage(), r.perPage);
         EXPECT_EQ(g_CfgSaveData.noPageButtons, r.noPages);
@@ -262,7 +269,7 @@ TEST_F(SaveScreen, PhasesAndHandOverBackToWhereItCameFrom)
         EXPECT_EQ(manager.GetPhase(), PHASE_MAIN);
         EXPECT_EQ(voiced, r.mode == 1);
         EXPECT_EQ(g_ButtonSet.IsEnabled(SAVEDATA_ROW_BACK), 1);
-        EXPECT_EQ(g_ButtonSet.IsEnabled(SAVEDATA_ROW_PAGE + 0), 0);   // the page shown
+        EXPECT_EQ(g_ButtonSet.IsEnabled(SAVEDATA_ROW_PAGE + 0), 0);  // the page shown
         EXPECT_EQ(g_ButtonSet.IsEnabled(SAVEDATA_ROW_PAGE + 9), 1);
         // Empty slots: chosen in save mode, not in load mode.
         EXPECT_EQ(SlotEnabled(0), r.mode == 0);
@@ -292,7 +299,7 @@ TEST_F(SaveScreen, SaveIntoAnEmptySlotShowsItAndWritesTheSystemFile)
     RunTo(PHASE_MAIN);
     std::strcpy(g_GameData.captionText1, "第三章");
     EXPECT_EQ(Click(SAVEDATA_ROW_SLOT + 2), std::vector<std::string>{"se:decide"});
-    EXPECT_EQ(manager.GetMode(), MODE_SAVEDATA);   // no question for an empty slot
+    EXPECT_EQ(manager.GetMode(), MODE_SAVEDATA);  // no question for an empty slot
     const std::vector<uint8_t> file = folder.Read("game_003.sav");
     ASSERT_EQ(file.size(), SAVEW_GAME_FILE);
     EXPECT_EQ(g_SaveSlotExists[2], 1u);
@@ -326,7 +333,7 @@ TEST_F(SaveScreen, OverwriteAsksFirstAndSavesOnlyOnYes)
     Answer(true);
     EXPECT_EQ(answerSounds, std::vector<std::string>{"se:decide"});
     Frame();
-    for (const std::string& s : Sounds()) EXPECT_NE(s, "se:decide");   // not played a second time
+    for (const std::string& s : Sounds()) EXPECT_NE(s, "se:decide");  // not played a second time
     EXPECT_STREQ(g_SlotCaptions[0][1], "新しい");
     EXPECT_NE(folder.Read("game_002.sav"), old.bytes);
     EXPECT_EQ(folder.Read("game_002.sav").size(), SAVEW_GAME_FILE);
@@ -353,7 +360,7 @@ TEST_F(SaveScreen, FailedSaveShowsTheNoticeAndKeepsTheOldFile)
 
     Click(SAVEDATA_ROW_SLOT + 0);
     Answer(true);
-    Frame();   // the save after the yes fails and opens the notice
+    Frame();  // the save after the yes fails and opens the notice
     ASSERT_EQ(manager.GetMode(), MODE_DLG);
     EXPECT_STREQ(Dlg_GetLine(0), "　ファイルのセーブに失敗しました。");
     Answer(true);
@@ -371,7 +378,7 @@ TEST_F(SaveScreen, LoadReplacesTheGameAndHandsItToTheGameMode)
     RunTo(PHASE_MAIN);
     ASSERT_TRUE(SlotEnabled(4));
     EXPECT_EQ(Click(SAVEDATA_ROW_SLOT + 4), std::vector<std::string>{"se:decide"});
-    EXPECT_EQ(GameVar_Get(0), 4242);   // the game is replaced at the click
+    EXPECT_EQ(GameVar_Get(0), 4242);  // the game is replaced at the click
     EXPECT_EQ(GameData_GetJustLoaded(), 1u);
     EXPECT_EQ(manager.GetPhase(), PHASE_OUT);
     for (int i = 0; i < 30 && manager.GetMode() == MODE_SAVEDATA; i++) Frame();
@@ -387,10 +394,26 @@ TEST_F(SaveScreen, DamagedSlotFilesShowAsEmptyAndAreNeverLoaded)
         {"truncated", [](SAVE_IMAGE& f) { f.bytes.resize(SAVEW_GAME_RECORD); }},
         {"longer than the format", [](SAVE_IMAGE& f) { f.bytes.resize(SAVEW_GAME_FILE + 100, 0); }},
         {"bad sum", [](SAVE_IMAGE& f) { f.bytes[100] ^= 0x40; }},
-        {"older version", [](SAVE_IMAGE& f) { f.SetU32(12, 22699); f.Seal(); }},
-        {"newer version", [](SAVE_IMAGE& f) { f.SetU32(12, 22701); f.Seal(); }},
-        {"system kind", [](SAVE_IMAGE& f) { f.SetU32(4, 0); f.Seal(); }},
-        {"thumbnail not a picture", [](SAVE_IMAGE& f) { f.bytes[SAVEW_GAME_THUMBNAIL] = 'X'; f.Seal(); }},
+        {"older version",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22699);
+             f.Seal();
+         }},
+        {"newer version",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(12, 22701);
+             f.Seal();
+         }},
+        {"system kind",
+         [](SAVE_IMAGE& f) {
+             f.SetU32(4, 0);
+             f.Seal();
+         }},
+        {"thumbnail not a picture",
+         [](SAVE_IMAGE& f) {
+             f.bytes[SAVEW_GAME_THUMBNAIL] = 'X';
+             f.Seal();
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -450,7 +473,7 @@ TEST_F(SaveScreen, PageWordIsKeptBoundedAndWrittenOnlyWhenChanged)
     struct Row {
         uint32_t stored, shown;
     } rows[] = {{3, 3}, {9, 9}, {10, 0}, {0xFFFFFFFFu, 0}};
-    ASSERT_TRUE(folder.Write("game_032.sav", GoodSlot("三十二").bytes));   // slot 31: page 3, position 1
+    ASSERT_TRUE(folder.Write("game_032.sav", GoodSlot("三十二").bytes));  // slot 31: page 3, position 1
     for (const Row& r : rows) {
         SCOPED_TRACE(r.stored);
         g_SystemData.saveScreenPage = r.stored;
@@ -532,7 +555,7 @@ TEST_F(SaveScreen, HelpTextFollowsTheRowTheModeAndWhereTheScreenCameFrom)
         {MODE_GAME, 0, -1, 3, "セーブするファイルを選択してください"},
         {MODE_TITLE, 1, -1, 3, "ロードするファイルを選択してください"},
     };
-    ASSERT_TRUE(folder.Write("game_001.sav", GoodSlot("一").bytes));   // slot 1 can be chosen to load
+    ASSERT_TRUE(folder.Write("game_001.sav", GoodSlot("一").bytes));  // slot 1 can be chosen to load
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         Enter(r.from, r.mode);

@@ -27,7 +27,10 @@ void FakeScreen::Install()
 {
     g_Fake = this;
     SCREEN_SERVICES& s = g_ScreenServices;
-    s.getMousePos = [](int32_t* x, int32_t* y) { *x = g_Fake->mouseX; *y = g_Fake->mouseY; };
+    s.getMousePos = [](int32_t* x, int32_t* y) {
+        *x = g_Fake->mouseX;
+        *y = g_Fake->mouseY;
+    };
     s.inputUpdate = [](int32_t) {};
     s.stampPresses = [](int32_t) {};
     s.clearStamps = [] { g_Fake->log.push_back("clearStamps"); };
@@ -35,7 +38,10 @@ void FakeScreen::Install()
     s.actionTriggered = [](uint32_t a) { return static_cast<int>((g_Fake->triggered >> a) & 1); };
     s.windowActive = [] { return g_Fake->active; };
     s.frameDelta = [] { return 1.0f; };
-    s.workerStart = [](THREAD_JOB, void*) { g_Fake->started++; return 0; };
+    s.workerStart = [](THREAD_JOB, void*) {
+        g_Fake->started++;
+        return 0;
+    };
     s.workerSync = [] {
         FakeScreen* f = g_Fake;
         return f->polls < f->jobResults.size() ? f->jobResults[f->polls++] : static_cast<uint32_t>(JOB_BUSY);
@@ -55,7 +61,10 @@ void FakeScreen::Install()
     };
     s.createSurface = [](uint32_t id, int32_t w, int32_t h) {
         g_Fake->log.push_back("create:" + std::to_string(id) + ":" + std::to_string(w) + "x" + std::to_string(h));
-        if (id < 1024) { g_Fake->surfW[id] = w; g_Fake->surfH[id] = h; }
+        if (id < 1024) {
+            g_Fake->surfW[id] = w;
+            g_Fake->surfH[id] = h;
+        }
         return 0;
     };
     s.fill = [](uint32_t id, uint8_t, uint8_t, uint8_t, uint8_t a) {
@@ -72,11 +81,14 @@ void FakeScreen::Install()
         *h = g_Fake->surfH[id];
         return 0;
     };
-    s.screenSize = [](int32_t* w, int32_t* h) { *w = g_Fake->screenW; *h = g_Fake->screenH; };
+    s.screenSize = [](int32_t* w, int32_t* h) {
+        *w = g_Fake->screenW;
+        *h = g_Fake->screenH;
+    };
     s.drawText = [](uint32_t surface, int32_t x, int32_t y, int keep, const char* text, uint8_t r, uint8_t, uint8_t,
                     uint8_t r2, uint8_t, uint8_t) {
         g_Fake->log.push_back("text:" + std::to_string(surface) + ":" + std::to_string(x) + "," + std::to_string(y) +
-                              ":" + std::to_string(keep) + ":" + std::to_string(r) + "/" + std::to_string(r2) +
-                              ":" + text);
+                              ":" + std::to_string(keep) + ":" + std::to_string(r) + "/" + std::to_string(r2) + ":" +
+                              text);
     };
 }

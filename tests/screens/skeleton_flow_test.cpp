@@ -36,7 +36,10 @@ SCREEN_DESC MakeDesc(int32_t music)
     d.helpY = 7;
     d.job = Job;
     d.musicEntry = music;
-    d.onLoaded = [] { g_ButtonSet.SetAllEnabled(1); g_Calls.push_back("loaded"); };
+    d.onLoaded = [] {
+        g_ButtonSet.SetAllEnabled(1);
+        g_Calls.push_back("loaded");
+    };
     d.onInput = [](int32_t h) { g_Calls.push_back("input:" + std::to_string(h)); };
     d.showHelp = [](int32_t h) { HelpBar_Show(h + 1, h < 0 ? "none" : "button"); };
     d.animate = [](float) { g_Calls.push_back("animate"); };
@@ -114,7 +117,7 @@ TEST_F(SkeletonFlow, LoadFadeInMainFadeOutHandOver)
 {
     Start(42, {JOB_BUSY, JOB_BUSY, JOB_OK});
     fake.mouseX = 110;
-    fake.mouseY = 110;   // over button 0 throughout
+    fake.mouseY = 110;  // over button 0 throughout
 
     // Two busy frames draw only the loading indicator; no input reaches the screen.
     fake.pressed = 1u << ACTION_DECIDE;
@@ -131,7 +134,7 @@ TEST_F(SkeletonFlow, LoadFadeInMainFadeOutHandOver)
     EXPECT_EQ(g_Calls, std::vector<std::string>{"loaded"});
     EXPECT_TRUE(fake.Logged("music:42"));
     EXPECT_EQ(level, 256 / 15);
-    EXPECT_EQ(g_LastDrawHover, -1);   // fades draw without hover
+    EXPECT_EQ(g_LastDrawHover, -1);  // fades draw without hover
     // The fade rises to 256 over 15 frames; no input meanwhile; then the main phase.
     int frames = 1;
     while (manager.GetPhase() == PHASE_IN && frames < 30) {
@@ -144,7 +147,7 @@ TEST_F(SkeletonFlow, LoadFadeInMainFadeOutHandOver)
         frames++;
     }
     EXPECT_EQ(level, 256);
-    EXPECT_EQ(frames, 16);   // 15 fade frames, the end reported on the next
+    EXPECT_EQ(frames, 16);  // 15 fade frames, the end reported on the next
     EXPECT_EQ(manager.GetPhase(), PHASE_MAIN);
 
     // Main: input and help with the hovered button, animations, the bar drawn.
@@ -244,8 +247,9 @@ TEST_F(SkeletonFlow, PointerOffButtonsShowsTheNoButtonHelpText)
 
 TEST_F(SkeletonFlow, ADialogPushedByTheInputHandlerEndsTheScreensFrame)
 {
-    manager.Register(MODE_DLG, [](CMODE_MANAGER*, int32_t) { return 0; },
-                     [](CMODE_MANAGER*, int32_t) { return 0; }, [](CMODE_MANAGER*, int32_t) { return 0; });
+    manager.Register(
+        MODE_DLG, [](CMODE_MANAGER*, int32_t) { return 0; }, [](CMODE_MANAGER*, int32_t) { return 0; },
+        [](CMODE_MANAGER*, int32_t) { return 0; });
     Start(-1, {JOB_OK});
     while (manager.GetPhase() != PHASE_MAIN) Frame();
     g_Desc.onInput = [](int32_t) { g_ModeManagerForTest->Push(MODE_DLG); };
@@ -256,7 +260,7 @@ TEST_F(SkeletonFlow, ADialogPushedByTheInputHandlerEndsTheScreensFrame)
     EXPECT_EQ(manager.GetPhaseOf(MODE_DLG), 0u);
     EXPECT_EQ(g_LastDrawHover, -99);
     EXPECT_TRUE(fake.blits.empty());
-    EXPECT_FALSE(fake.Logged("loading:draw"));   // the dialog's phase 0 is not the screen's
+    EXPECT_FALSE(fake.Logged("loading:draw"));  // the dialog's phase 0 is not the screen's
     g_ModeManagerForTest = nullptr;
 }
 
@@ -264,7 +268,10 @@ TEST(SkeletonCursorSound, OnlyOnAChangeToAButton)
 {
     FakeScreen fake;
     fake.Install();
-    const struct { int32_t hovered, previous; bool plays; } cases[] = {
+    const struct {
+        int32_t hovered, previous;
+        bool plays;
+    } cases[] = {
         {0, -1, true}, {1, 0, true}, {1, 1, false}, {-1, 0, false}, {-1, -1, false},
     };
     for (const auto& c : cases) {

@@ -80,12 +80,12 @@ TEST_F(TheatreTest, PagesViewerAndEventScenes)
     const FakeBlit* fade = BlitOf(600);
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->op, G2D_OP_BLEND_RGB);
-    EXPECT_LT(fade->p0, 256);   // the first step from black
+    EXPECT_LT(fade->p0, 256);  // the first step from black
     EXPECT_GT(fade->p0, 256 - 2 * 256 / 15);
     EXPECT_FALSE(Blitted(615));
     RunTo(THEATRE_PHASE_PAGE);
     EXPECT_EQ(Enabled(), (std::vector<int32_t>{2, 18, 25, 26, 27, 37}));
-    EXPECT_EQ(fake.CountSrc(615), 9);   // slots 3 to 11 locked
+    EXPECT_EQ(fake.CountSrc(615), 9);  // slots 3 to 11 locked
 
     // A picture entry: the viewer opens on variant 0, steps to 1, and closes after the last.
     fake.jobResults.push_back(JOB_OK);
@@ -115,7 +115,7 @@ TEST_F(TheatreTest, PagesViewerAndEventScenes)
     fake.jobResults.push_back(JOB_OK);
     Decide(18);
     Frame();
-    EXPECT_EQ(Enabled(), (std::vector<int32_t>{2, 17, 26, 37}));   // entry 13 seen
+    EXPECT_EQ(Enabled(), (std::vector<int32_t>{2, 17, 26, 37}));  // entry 13 seen
     fake.jobResults.push_back(JOB_OK);
     Decide(17);
     Frame();
@@ -142,7 +142,7 @@ TEST_F(TheatreTest, PagesViewerAndEventScenes)
 TEST_F(TheatreTest, CompletionIsDrawnIntoTheBackgroundAtLoad)
 {
     Use(Block());
-    Gallery_SetFlagRange(kFlag, 17);   // every entry of both tabs seen
+    Gallery_SetFlagRange(kFlag, 17);  // every entry of both tabs seen
     fake.surfW[616] = 20;
     fake.surfH[616] = 300;
     fake.surfW[617] = 10;
@@ -154,7 +154,7 @@ TEST_F(TheatreTest, CompletionIsDrawnIntoTheBackgroundAtLoad)
             EXPECT_EQ(b.dst, 614u);
             digits++;
         }
-    EXPECT_EQ(digits, 3);   // 100 %
+    EXPECT_EQ(digits, 3);  // 100 %
     EXPECT_TRUE(fake.Logged("create:600:800x600"));
 }
 
@@ -169,7 +169,7 @@ TEST_F(TheatreTest, HostileCountsStayWithinTheEntries)
     EXPECT_EQ(g_CfgTheatre.tabCount[1], 0u);
     EXPECT_EQ(g_CfgTheatre.buttons[THEATRE_ROW_SCREEN].w, g_ScreenW);
     g_Theatre.tab = 0;
-    g_Theatre.page = 42;   // past every page: no entry
+    g_Theatre.page = 42;  // past every page: no entry
     for (int32_t s = 0; s < 12; s++) EXPECT_LT(Theatre_EntryOfSlot(s), 512);
 }
 

@@ -19,13 +19,13 @@
 namespace {
 
 struct TitleFake {
-    int scriptEnds = 0;             // scriptRun reports the end
+    int scriptEnds = 0;  // scriptRun reports the end
     int quitAnswer = 1;
     int randomValue = 0;
     float dt = 1.0f;
-    std::vector<int32_t> stateByFrame;   // what the script writes into 504, one per run; -1 nothing
+    std::vector<int32_t> stateByFrame;  // what the script writes into 504, one per run; -1 nothing
     size_t runs = 0;
-    std::vector<std::pair<int, int>> transparent;   // points of surface 601 + 2i with alpha 0
+    std::vector<std::pair<int, int>> transparent;  // points of surface 601 + 2i with alpha 0
     std::vector<std::string> modeInits;
 };
 TitleFake* g_T = nullptr;
@@ -58,7 +58,10 @@ void InstallTitleFakes()
     };
     t.jumpMainTask = [](int32_t label) { Log("jump:" + std::to_string(label)); };
     t.unload = [] { Log("unload"); };
-    t.confirmQuit = [] { Log("confirm"); return g_T->quitAnswer; };
+    t.confirmQuit = [] {
+        Log("confirm");
+        return g_T->quitAnswer;
+    };
     t.releaseGameSounds = [] { Log("releaseGame"); };
     t.startSe = [] { Log("se:start"); };
     t.random = [] { return g_T->randomValue; };
@@ -165,21 +168,21 @@ TEST_F(Title, BuiltInLoadsFadesInAndEnablesEntriesByFlag)
     fake.jobResults = {JOB_BUSY, JOB_OK};
     manager.ChangeNow(MODE_TITLE);
     EXPECT_EQ(manager.GetPhase(), TITLE_PHASE_LOAD);
-    EXPECT_TRUE(fake.Logged("fill:0:0"));   // the back buffer cleared to black, alpha 0
+    EXPECT_TRUE(fake.Logged("fill:0:0"));  // the back buffer cleared to black, alpha 0
     EXPECT_TRUE(fake.Logged("loading:begin"));
     EXPECT_EQ(fake.started, 1);
 
-    Frame();   // busy: the loading indicator only
+    Frame();  // busy: the loading indicator only
     EXPECT_TRUE(fake.Logged("loading:draw"));
     EXPECT_EQ(FadeLevel(), -1);
     EXPECT_EQ(g_ButtonSet.IsEnabled(0), 0);
 
-    Frame();   // loaded: entries, game sounds released, music, the first fade frame
+    Frame();  // loaded: entries, game sounds released, music, the first fade frame
     EXPECT_EQ(manager.GetPhase(), TITLE_PHASE_IN);
     EXPECT_TRUE(fake.Logged("releaseGame"));
     EXPECT_TRUE(fake.Logged("music:7"));
     EXPECT_EQ(g_ButtonSet.IsEnabled(0), 1);
-    EXPECT_EQ(g_ButtonSet.IsEnabled(1), 0);   // flag 977 clear
+    EXPECT_EQ(g_ButtonSet.IsEnabled(1), 0);  // flag 977 clear
     EXPECT_EQ(FadeLevel(), 256 / 15);
     EXPECT_EQ(fake.CountSrc(TITLE_SURF_BACK), 1);
 
@@ -192,9 +195,9 @@ TEST_F(Title, BuiltInLoadsFadesInAndEnablesEntriesByFlag)
         }
     }
     EXPECT_EQ(manager.GetPhase(), TITLE_PHASE_MAIN);
-    EXPECT_EQ(frames, 16);                      // 15 frames and the sequence's one-frame lag
-    EXPECT_TRUE(fake.Logged("voice:31"));       // 5 mod 2 picks the second call voice
-    EXPECT_EQ(FadeLevel(), -1);                 // the main phase draws no fade
+    EXPECT_EQ(frames, 16);                 // 15 frames and the sequence's one-frame lag
+    EXPECT_TRUE(fake.Logged("voice:31"));  // 5 mod 2 picks the second call voice
+    EXPECT_EQ(FadeLevel(), -1);            // the main phase draws no fade
 }
 
 TEST_F(Title, HoverCrossFadesAndPlaysTheCursorSound)
@@ -218,7 +221,7 @@ TEST_F(Title, HoverCrossFadesAndPlaysTheCursorSound)
         EXPECT_GE(hovered, lastHover);
         lastHover = hovered;
         Frame();
-        EXPECT_FALSE(fake.Logged("se:cursor"));   // same row: no sound again
+        EXPECT_FALSE(fake.Logged("se:cursor"));  // same row: no sound again
     }
     EXPECT_EQ(lastHover, 0);
     // The entry not hovered is drawn plainly.
@@ -233,10 +236,10 @@ struct DecideCase {
     const char* name;
     int32_t kind;
     int quitAnswer;
-    const char* sound;       // logged on the decide, "" none
-    int32_t nextMode;        // mode initialised after the fade, -1 none
-    int quit;                // a quit request with code 0 at the end of the fade
-    const char* extra;       // another log line expected at the hand-over, "" none
+    const char* sound;  // logged on the decide, "" none
+    int32_t nextMode;   // mode initialised after the fade, -1 none
+    int quit;           // a quit request with code 0 at the end of the fade
+    const char* extra;  // another log line expected at the hand-over, "" none
 };
 
 TEST_F(Title, DecideOnEachKindHandsOverAfterTheFade)
@@ -270,8 +273,7 @@ TEST_F(Title, DecideOnEachKindHandsOverAfterTheFade)
         EXPECT_EQ(Title_GetSelected(), 2);
         EXPECT_TRUE(fake.Logged("voice:40"));
         EXPECT_TRUE(fake.Logged("musicfade:15"));
-        for (const char* s : {"se:start", "se:decide"})
-            EXPECT_EQ(fake.Logged(s), std::string(c.sound) == s) << s;
+        for (const char* s : {"se:start", "se:decide"}) EXPECT_EQ(fake.Logged(s), std::string(c.sound) == s) << s;
         EXPECT_EQ(fake.Logged("confirm"), c.kind == TITLE_KIND_QUIT);
         uint32_t quit = 0;
         bool extraSeen = false;
@@ -279,7 +281,7 @@ TEST_F(Title, DecideOnEachKindHandsOverAfterTheFade)
             fake.NewFrame();
             quit = manager.FrameMove();
             extraSeen = extraSeen || (c.extra[0] && fake.Logged(c.extra));
-            if (manager.GetPhase() == TITLE_PHASE_LOAD) break;   // the title entered again
+            if (manager.GetPhase() == TITLE_PHASE_LOAD) break;  // the title entered again
         }
         EXPECT_EQ(quit != 0, c.quit != 0);
         if (c.quit) {
@@ -291,7 +293,7 @@ TEST_F(Title, DecideOnEachKindHandsOverAfterTheFade)
             EXPECT_TRUE(fake.Logged("release:632"));
             EXPECT_TRUE(fake.Logged("music:release"));
         }
-        if (c.nextMode == -2) {   // the title starts again from its init
+        if (c.nextMode == -2) {  // the title starts again from its init
             EXPECT_EQ(manager.GetMode(), MODE_TITLE);
             EXPECT_EQ(manager.GetPhase(), TITLE_PHASE_LOAD);
         }
@@ -326,8 +328,8 @@ TEST_F(Title, QuitAnsweredNoLeavesTheTitleAsItWas)
 struct IdleCase {
     const char* name;
     uint32_t flags;
-    std::vector<int32_t> path;   // the hovered entry per frame, -1 empty space; 100 frame units each
-    int demo;                    // the idle demo starts
+    std::vector<int32_t> path;  // the hovered entry per frame, -1 empty space; 100 frame units each
+    int demo;                   // the idle demo starts
 };
 
 TEST_F(Title, IdleDemoAfterAMinuteOfUnchangedHover)
@@ -336,8 +338,10 @@ TEST_F(Title, IdleDemoAfterAMinuteOfUnchangedHover)
         {"resting on an entry", CFG_DEMO, std::vector<int32_t>(40, 0), 1},
         {"resting on empty space", CFG_DEMO, std::vector<int32_t>(40, -1), 1},
         {"without CFG_DEMO", 0, std::vector<int32_t>(40, 0), 0},
-        {"moving between entries resets it", CFG_DEMO, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {"moving between entries resets it",
+         CFG_DEMO,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
          0},
     };
     for (const IdleCase& c : cases) {
@@ -356,10 +360,13 @@ TEST_F(Title, IdleDemoAfterAMinuteOfUnchangedHover)
                 fake.mouseY = 20;
             } else {
                 PointAt(at);
-                fake.mouseX += static_cast<int32_t>(started % 3);   // moving within one row
+                fake.mouseX += static_cast<int32_t>(started % 3);  // moving within one row
             }
             Frame();
-            if (manager.GetPhase() == TITLE_PHASE_OUT) { started = 1; break; }
+            if (manager.GetPhase() == TITLE_PHASE_OUT) {
+                started = 1;
+                break;
+            }
         }
         EXPECT_EQ(started, c.demo);
         if (started) {
@@ -381,15 +388,15 @@ TEST_F(Title, PixelTestDropsTheHoverOnlyOverTransparentPixels)
     Enter();
     ToMain();
     g_ButtonSet.SetCurrent(0);
-    EXPECT_EQ(Title_FilterHover(110, 110, 0), -1);     // (10, 10) inside the row
+    EXPECT_EQ(Title_FilterHover(110, 110, 0), -1);  // (10, 10) inside the row
     EXPECT_EQ(g_ButtonSet.GetCurrent(), -1);
-    EXPECT_EQ(Title_FilterHover(111, 110, 0), 0);      // opaque
+    EXPECT_EQ(Title_FilterHover(111, 110, 0), 0);  // opaque
     EXPECT_EQ(Title_FilterHover(110, 110, -1), -1);
     EXPECT_EQ(Title_FilterHover(0, 0, TITLE_ROW_SKIP), TITLE_ROW_SKIP);
     g_CfgTitle.pixelTest[0] = 0;
     EXPECT_EQ(Title_FilterHover(110, 110, 0), 0);
     g_CfgTitle.pixelTest[0] = 1;
-    g_CfgTitle.scriptDriven = 1;                       // no entry pictures there
+    g_CfgTitle.scriptDriven = 1;  // no entry pictures there
     EXPECT_EQ(Title_FilterHover(110, 110, 0), 0);
 }
 
@@ -399,11 +406,11 @@ TEST_F(Title, DrawEntriesByStateAndDisabledLook)
         int enabled;
         uint32_t look;
         int hovered;
-        std::vector<std::pair<uint32_t, int32_t>> blits;   // picture and alpha offset
+        std::vector<std::pair<uint32_t, int32_t>> blits;  // picture and alpha offset
     };
     const Case cases[] = {
         {1, 0, 0, {{601, 0}}},
-        {1, 0, 1, {{601, -255}, {602, 0}}},          // the hover key not started: h = 0
+        {1, 0, 1, {{601, -255}, {602, 0}}},  // the hover key not started: h = 0
         {0, TITLE_LOOK_DIMMED, 0, {{601, -192}}},
         {0, TITLE_LOOK_PLAIN, 0, {{601, 0}}},
         {0, 0, 0, {}},
@@ -439,9 +446,18 @@ TEST_F(Title, HostileKindsAreNeverEnabled)
         int enabled;
     };
     const Case cases[] = {
-        {TITLE_KIND_BOOT, 0, 0}, {TITLE_KIND_BOOT, 1, 0}, {TITLE_KIND_THEATRE, 0, 1}, {TITLE_KIND_HOME, 1, 1}, {MODE_DLG, 1, 0},  {-3, 0, 0},
-        {1000, 1, 0},            {INT32_MIN, 0, 0},       {TITLE_KIND_EXTRA, 0, 0},           {TITLE_KIND_EXTRA, 1, 1},
-        {TITLE_KIND_QUIT, 0, 1}, {TITLE_KIND_REPLAY, 0, 1},
+        {TITLE_KIND_BOOT, 0, 0},
+        {TITLE_KIND_BOOT, 1, 0},
+        {TITLE_KIND_THEATRE, 0, 1},
+        {TITLE_KIND_HOME, 1, 1},
+        {MODE_DLG, 1, 0},
+        {-3, 0, 0},
+        {1000, 1, 0},
+        {INT32_MIN, 0, 0},
+        {TITLE_KIND_EXTRA, 0, 0},
+        {TITLE_KIND_EXTRA, 1, 1},
+        {TITLE_KIND_QUIT, 0, 1},
+        {TITLE_KIND_REPLAY, 0, 1},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -463,7 +479,8 @@ TEST_F(Title, ParserClampsVoiceCountsToTheirArrays)
     std::vector<uint8_t> entry(CONFIG_ENTRY_HEAD + sizeof(TITLE_CONFIG), 0);
     TITLE_CONFIG block = {};
     block.callVoiceCount = 9;
-    for (int32_t i = 0; i < TITLE_ENTRY_COUNT; i++) block.voiceCount[i] = i % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(i);
+    for (int32_t i = 0; i < TITLE_ENTRY_COUNT; i++)
+        block.voiceCount[i] = i % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(i);
     block.kind[0] = 123;
     std::memcpy(entry.data() + CONFIG_ENTRY_HEAD, &block, sizeof block);
     ASSERT_EQ(Title_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size())), 0);
@@ -475,12 +492,12 @@ TEST_F(Title, ParserClampsVoiceCountsToTheirArrays)
     // A count the parser never saw (the block changed afterwards) still picks inside the array.
     g_CfgTitle.callVoiceCount = 0x7FFFFFFF;
     for (int32_t v = 0; v < TITLE_VOICE_MAX; v++) g_CfgTitle.callVoices[v] = 50 + v;
-    g_CfgTitle.voiceCount[1] = 0; // the neighbour array must not be read
+    g_CfgTitle.voiceCount[1] = 0;  // the neighbour array must not be read
     tf.randomValue = 32767;
     Row(0, TITLE_KIND_START);
     Enter();
     ToMain();
-    EXPECT_TRUE(fake.Logged("voice:57"));   // 32767 mod 8 = 7
+    EXPECT_TRUE(fake.Logged("voice:57"));  // 32767 mod 8 = 7
 }
 
 // The script-driven title: states written by the script per run, input by frame.
@@ -492,7 +509,7 @@ TEST_F(Title, ScriptDrivenProtocolFromIntroToHandOver)
     Row(1, TITLE_KIND_EXTRA);
     Row(2, TITLE_KIND_ALBUM);
     Row(3, TITLE_KIND_MUSIC);
-    SysFlag_Set(SFLAG_TITLE_ENTRY + 3, 0);   // the music room is not unlocked
+    SysFlag_Set(SFLAG_TITLE_ENTRY + 3, 0);  // the music room is not unlocked
     GameVar_Set(GVAR_MODE_ARG1, 321);
     manager.ChangeNow(MODE_TITLE);
     EXPECT_EQ(manager.GetPhase(), TITLE_PHASE_SCRIPT);
@@ -506,23 +523,23 @@ TEST_F(Title, ScriptDrivenProtocolFromIntroToHandOver)
 
     tf.stateByFrame = {TITLE_STATE_IN, -1, -1, TITLE_STATE_MAIN_REQ};
     fake.mouseX = 700;
-    fake.mouseY = 550;   // only the skip row is here
+    fake.mouseY = 550;  // only the skip row is here
     Frame();
     EXPECT_TRUE(fake.Logged("script"));
     EXPECT_TRUE(fake.Logged("frameMove"));
     EXPECT_TRUE(fake.Logged("scriptDraw"));
     fake.pressed = 1u << ACTION_DECIDE;
-    Frame();   // state 1: the decide on the skip row jumps the script
+    Frame();  // state 1: the decide on the skip row jumps the script
     EXPECT_TRUE(fake.Logged("jump:321"));
     fake.pressed = 0;
     Frame();
-    Frame();   // the script asks for the entries
+    Frame();  // the script asks for the entries
     EXPECT_EQ(GameVar_Get(GVAR_MODE_ARG0), TITLE_STATE_MAIN);
     EXPECT_EQ(g_ButtonSet.IsEnabled(TITLE_ROW_SKIP), 0);
     EXPECT_EQ(g_ButtonSet.IsEnabled(0), 1);
     EXPECT_EQ(g_ButtonSet.IsEnabled(1), 1);
-    EXPECT_EQ(g_ButtonSet.IsEnabled(2), 0);   // extras start closed
-    EXPECT_TRUE(fake.Logged("layer:10:1"));   // entry 0 not hovered: normal look shown
+    EXPECT_EQ(g_ButtonSet.IsEnabled(2), 0);  // extras start closed
+    EXPECT_TRUE(fake.Logged("layer:10:1"));  // entry 0 not hovered: normal look shown
     EXPECT_TRUE(fake.Logged("layer:11:0"));
 
     PointAt(0);
@@ -538,9 +555,9 @@ TEST_F(Title, ScriptDrivenProtocolFromIntroToHandOver)
     Frame();
     EXPECT_EQ(GameVar_Get(GVAR_MODE_ARG0), TITLE_STATE_EXTRA_OPEN);
     EXPECT_EQ(g_ButtonSet.IsEnabled(2), 1);
-    EXPECT_EQ(g_ButtonSet.IsEnabled(3), 0);   // its flag is clear
+    EXPECT_EQ(g_ButtonSet.IsEnabled(3), 0);  // its flag is clear
     EXPECT_EQ(Title_GetExtraOpen(), 1);
-    GameVar_Set(GVAR_MODE_ARG0, TITLE_STATE_MAIN);   // the script's answer
+    GameVar_Set(GVAR_MODE_ARG0, TITLE_STATE_MAIN);  // the script's answer
     Frame();
     EXPECT_EQ(GameVar_Get(GVAR_MODE_ARG0), TITLE_STATE_EXTRA_CLOSE);
     EXPECT_EQ(g_ButtonSet.IsEnabled(2), 0);
@@ -576,7 +593,7 @@ TEST_F(Title, ScriptIdleDemoOnlyWhileTheEntriesAreUsable)
     manager.ChangeNow(MODE_TITLE);
     tf.dt = 100.0f;
     GameVar_Set(GVAR_MODE_ARG0, TITLE_STATE_IN);
-    for (int i = 0; i < 40; i++) Frame();   // a long intro: no idle demo
+    for (int i = 0; i < 40; i++) Frame();  // a long intro: no idle demo
     EXPECT_EQ(GameVar_Get(GVAR_MODE_ARG0), TITLE_STATE_IN);
     GameVar_Set(GVAR_MODE_ARG0, TITLE_STATE_MAIN_REQ);
     for (int i = 0; i < 40 && GameVar_Get(GVAR_MODE_ARG0) != TITLE_STATE_OUT; i++) Frame();

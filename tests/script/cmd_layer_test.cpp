@@ -38,8 +38,8 @@ const uint32_t kRed = Px(220, 10, 10), kGreen = Px(10, 220, 10, 128);
 enum { FID_RED = 0, FID_ALPHA = 1, FID_WIDE = 2, FID_JUNK = 3 };
 
 struct RunResult {
-    bool ended;                  // ran to the end of its code (false: stopped early)
-    std::vector<uint32_t> stack; // bottom first
+    bool ended;                   // ran to the end of its code (false: stopped early)
+    std::vector<uint32_t> stack;  // bottom first
 };
 
 class CmdLayerTest : public LayerScreen {
@@ -102,7 +102,7 @@ protected:
     RunResult Run(const std::string& source, int frames = 1)
     {
         vm.reset(new CSCRIPT(script_test::BaseDir()));
-        System_LinkModules();   // the picture command records into the album through its link
+        System_LinkModules();  // the picture command records into the album through its link
         Cmd_RegisterLayerCommands(vm.get());
         const std::string name = "cmd_layer_" + std::to_string(++counter) + ".bin";
         // The marker after the program tells a run to its end from a stop in its last command.
@@ -133,8 +133,8 @@ uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 TEST_F(CmdLayerTest, LoadWritesTheRecordAndAnswersQueries)
 {
     RunResult r = Run(
-        "push1 7\ncmd 135\n"                                 // gGroup 7
-        "push3 2, \"\", 0\npush3 0, 2, 0\ngLoad\n"           // entries 0 and 1 into layers 2, 3
+        "push1 7\ncmd 135\n"                        // gGroup 7
+        "push3 2, \"\", 0\npush3 0, 2, 0\ngLoad\n"  // entries 0 and 1 into layers 2, 3
         "push1 2\ngGetInfo\npush1 3\ngGetSize\n"
         "push1 10\ngGetInfo\npush1 10\ngGetSize\n");
     ASSERT_TRUE(r.ended);
@@ -167,10 +167,13 @@ TEST_F(CmdLayerTest, PositionOrigins)
     } cases[] = {{0, 60, 30}, {1, 70, 50}, {2, 10, 30}, {3, 60, 5}, {4, 10, 5}, {9, 60, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
-        RunResult r = Run("push3 0, \"\", 2\npush3 0, 1, 0\ngLoad\n"
-                          "push3 0, 10, 20\npush3 0, 0, 0\ngPos\n"
-                          "push3 0, 60, 30\npush3 0, 0, " + std::to_string(c.origin) + "\ngPos\n"
-                          "push2 0, 0\ngGetPos\n");
+        RunResult r = Run(
+            "push3 0, \"\", 2\npush3 0, 1, 0\ngLoad\n"
+            "push3 0, 10, 20\npush3 0, 0, 0\ngPos\n"
+            "push3 0, 60, 30\npush3 0, 0, " +
+            std::to_string(c.origin) +
+            "\ngPos\n"
+            "push2 0, 0\ngGetPos\n");
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(r.stack, (std::vector<uint32_t>{U(c.x), U(c.y)}));
     }
@@ -188,8 +191,9 @@ TEST_F(CmdLayerTest, MovesRunOverFramesAndFinishAtOnceWhileSkipping)
     EXPECT_EQ(Pos(0, LSTEP_X), 40);
 
     // gStep finishes (op 0) a running move; an unknown op stops the script.
-    r = Run(load + "push3 0, 40, 20\npush3 100, 0, 0\ngPos\npush3 0, 0, 0\ngStep\n"
-                   "push3 0, 1, 1\ngStep\npush3 0, 1, 7\ngStep\nmov r0, 1\n");
+    r = Run(load +
+            "push3 0, 40, 20\npush3 100, 0, 0\ngPos\npush3 0, 0, 0\ngStep\n"
+            "push3 0, 1, 1\ngStep\npush3 0, 1, 7\ngStep\nmov r0, 1\n");
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(vm->GetTaskReg(0, 0), 0u);
     EXPECT_EQ(Pos(0, LSTEP_X), 40);
@@ -198,9 +202,10 @@ TEST_F(CmdLayerTest, MovesRunOverFramesAndFinishAtOnceWhileSkipping)
     // While skipping, commands under the skip rule take no time; the clip and the particle
     // steps keep their durations.
     SetSkip(true);
-    r = Run(load + "push3 0, 40, 20\npush3 10, 0, 0\ngPos\n"
-                   "push3 0, 0, 50\npush3 200, 10, 0\ncmd 119\n"                // gScale
-                   "push4 0, 0, 0, 0\npush3 4, 10, 0\ngClip\n");
+    r = Run(load +
+            "push3 0, 40, 20\npush3 10, 0, 0\ngPos\n"
+            "push3 0, 0, 50\npush3 200, 10, 0\ncmd 119\n"  // gScale
+            "push4 0, 0, 0, 0\npush3 4, 10, 0\ngClip\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(Pos(0, LSTEP_X), 40);
     EXPECT_EQ(Pos(0, LSTEP_Y), 20);
@@ -211,8 +216,9 @@ TEST_F(CmdLayerTest, MovesRunOverFramesAndFinishAtOnceWhileSkipping)
 TEST_F(CmdLayerTest, FadeAnimatesTheBlendByTheKindOfPicture)
 {
     // Without alpha: the three colour weights from 256 (nothing shown) down to 0.
-    RunResult r = Run("push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\n"
-                      "push3 0, 0, 255\npush2 30, 0\ngFade\n");
+    RunResult r = Run(
+        "push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\n"
+        "push3 0, 0, 255\npush2 30, 0\ngFade\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(Layer(0).GetBlendMode(), static_cast<uint32_t>(G2D_OP_BLEND_RGB | G2D_OP_CLIP));
     for (int i = LSTEP_PARAM0; i <= LSTEP_PARAM2; ++i) {
@@ -222,18 +228,20 @@ TEST_F(CmdLayerTest, FadeAnimatesTheBlendByTheKindOfPicture)
     EXPECT_EQ(Layer(0).GetStepEnd(LSTEP_PARAM3), 0);
 
     // With alpha: parameter 0 from -255 to 0, the others untouched.
-    r = Run("push3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
-            "push3 1, 0, 255\npush2 30, 0\ngFade\n");
+    r = Run(
+        "push3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
+        "push3 1, 0, 255\npush2 30, 0\ngFade\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(Layer(1).GetBlendMode(), static_cast<uint32_t>(G2D_OP_ALPHA | G2D_OP_CLIP));
     EXPECT_EQ(Layer(1).GetStep(LSTEP_PARAM0), -255);
     EXPECT_EQ(Layer(1).GetStepEnd(LSTEP_PARAM0), 0);
 
     // Levels at the ends of the 32-bit range: the weights stop there instead of overflowing.
-    r = Run("push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\n"
-            "push3 0, -2147483648, 2147483647\npush2 0, 0\ngFade\n"
-            "push3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
-            "push3 1, -2147483648, 2147483647\npush2 0, 0\ngFade\n");
+    r = Run(
+        "push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\n"
+        "push3 0, -2147483648, 2147483647\npush2 0, 0\ngFade\n"
+        "push3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
+        "push3 1, -2147483648, 2147483647\npush2 0, 0\ngFade\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(Layer(0).GetStepEnd(LSTEP_PARAM0), 255 - 2147483647);
     EXPECT_EQ(Layer(1).GetStepEnd(LSTEP_PARAM0), 2147483647 - 255);
@@ -247,9 +255,10 @@ TEST_F(CmdLayerTest, FadeAnimatesTheBlendByTheKindOfPicture)
 
 TEST_F(CmdLayerTest, MoveLayerCarriesPictureAndStateAndEmptiesTheSource)
 {
-    RunResult r = Run("push3 1, \"\", 0\npush3 0, 1, 0\ngLoad\n"
-                      "push3 1, 5, 6\npush3 0, 0, 0\ngPos\n"
-                      "push2 1, 9\ngMoveLayer\npush1 9\ngGetInfo\npush1 9\ngGetSize\n");
+    RunResult r = Run(
+        "push3 1, \"\", 0\npush3 0, 1, 0\ngLoad\n"
+        "push3 1, 5, 6\npush3 0, 0, 0\ngPos\n"
+        "push2 1, 9\ngMoveLayer\npush1 9\ngGetInfo\npush1 9\ngGetSize\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.stack, (std::vector<uint32_t>{1, FID_RED, 16, 12}));
     EXPECT_EQ(Pos(9, LSTEP_X), 5);
@@ -279,8 +288,9 @@ TEST_F(CmdLayerTest, MoveLayerCarriesPictureAndStateAndEmptiesTheSource)
 
 TEST_F(CmdLayerTest, FreeOneOrAll)
 {
-    RunResult r = Run("push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 63, \"\", 2\npush3 0, 1, 0\ngLoad\n"
-                      "push3 20, \"\", 1\npush3 0, 1, 0\ngLoad\npush1 20\ngFree\n");
+    RunResult r = Run(
+        "push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 63, \"\", 2\npush3 0, 1, 0\ngLoad\n"
+        "push3 20, \"\", 1\npush3 0, 1, 0\ngLoad\npush1 20\ngFree\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(Layer(20).IsLoaded(), 0);
     EXPECT_EQ(Layer(0).IsLoaded(), 1);
@@ -292,8 +302,9 @@ TEST_F(CmdLayerTest, FreeOneOrAll)
 
 TEST_F(CmdLayerTest, CompositeBurnsTheSourceAndRecordsTheEntry)
 {
-    RunResult r = Run("push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
-                      "push3 1, 0, 2\npush3 3, 0, 0\npush3 0, 0, 0\ngComposite\n");
+    RunResult r = Run(
+        "push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 1, \"\", 1\npush3 0, 1, 0\ngLoad\n"
+        "push3 1, 0, 2\npush3 3, 0, 0\npush3 0, 0, 0\ngComposite\n");
     ASSERT_TRUE(r.ended);
     const LAYER_STATE* s = Layer(0).GetState();
     ASSERT_EQ(Layer(0).GetCompositeCount(), 1);
@@ -314,12 +325,13 @@ TEST_F(CmdLayerTest, CompositeBurnsTheSourceAndRecordsTheEntry)
 
 TEST_F(CmdLayerTest, CopySrtAndCentres)
 {
-    RunResult r = Run("push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 1, \"\", 0\npush3 0, 1, 0\ngLoad\n"
-                      "push3 0, -1, 150\npush3 150, 0, 0\ncmd 119\n"       // scale x, y to 150
-                      "push3 0, 2, 90\npush3 90, 0, 0\ncmd 120\n"          // rotation z to 90
-                      "push3 0, 12, 14\npush3 0, 0, 0\ngPos\n"
-                      "push3 0, 3, 4\ngScaleCenter\npush3 0, 5, 6\ngRotCenter\n"
-                      "push2 1, 0\ngCopySRT\n");
+    RunResult r = Run(
+        "push3 0, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 1, \"\", 0\npush3 0, 1, 0\ngLoad\n"
+        "push3 0, -1, 150\npush3 150, 0, 0\ncmd 119\n"  // scale x, y to 150
+        "push3 0, 2, 90\npush3 90, 0, 0\ncmd 120\n"     // rotation z to 90
+        "push3 0, 12, 14\npush3 0, 0, 0\ngPos\n"
+        "push3 0, 3, 4\ngScaleCenter\npush3 0, 5, 6\ngRotCenter\n"
+        "push2 1, 0\ngCopySRT\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(Layer(1).GetStep(LSTEP_SCALE_X), 150);
     EXPECT_EQ(Layer(1).GetStep(LSTEP_SCALE_Y), 150);
@@ -349,10 +361,11 @@ TEST_F(CmdLayerTest, CellAnimationBindsTheLayerToAnotherLayersPicture)
 
 TEST_F(CmdLayerTest, ScreenEffectsStoreTheirState)
 {
-    RunResult r = Run("push4 10, 20, 30, 40\ngFillColor\npush2 1, 999\ngTrail\n"
-                      "push4 0, 80, 12, 0\ngDim\npush3 1, 2, 3\ngDimColor\n"
-                      "push1 5\ngFilterMode\npush3 -2, 0, 9\npush2 6, 0\ngFilter\n"
-                      "push1 3\ngGroup\n");
+    RunResult r = Run(
+        "push4 10, 20, 30, 40\ngFillColor\npush2 1, 999\ngTrail\n"
+        "push4 0, 80, 12, 0\ngDim\npush3 1, 2, 3\ngDimColor\n"
+        "push1 5\ngFilterMode\npush3 -2, 0, 9\npush2 6, 0\ngFilter\n"
+        "push1 3\ngGroup\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(g_GameData.backColor[0], 10);
     EXPECT_EQ(g_GameData.backColor[3], 40);
@@ -368,10 +381,11 @@ TEST_F(CmdLayerTest, ScreenEffectsStoreTheirState)
 
 TEST_F(CmdLayerTest, ScreenTransformMovesAndReportsTheCentre)
 {
-    RunResult r = Run("push1 2\ncmd 192\n"
-                      "push3 2, 10, 21\npush3 0, 0, 0\ncmd 195\n"
-                      "push3 1, 50, 200\npush3 4, 0, 0\ncmd 193\n"
-                      "push1 2\ncmd 200\n");
+    RunResult r = Run(
+        "push1 2\ncmd 192\n"
+        "push3 2, 10, 21\npush3 0, 0, 0\ncmd 195\n"
+        "push3 1, 50, 200\npush3 4, 0, 0\ncmd 193\n"
+        "push1 2\ncmd 200\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.stack, (std::vector<uint32_t>{10, 21}));
     EXPECT_EQ(g_GameData.screenTransformSlot, 2u);
@@ -382,7 +396,7 @@ TEST_F(CmdLayerTest, ScreenTransformMovesAndReportsTheCentre)
     EXPECT_EQ(g_ScreenSrt[1][0].GetDataI(), 100);
 
     SetSkip(true);
-    r = Run("push3 1, 45, 30\npush2 0, 0\ncmd 194\n");   // rotation 45 over 30 frames
+    r = Run("push3 1, 45, 30\npush2 0, 0\ncmd 194\n");  // rotation 45 over 30 frames
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(g_ScreenSrt[1][2].GetDataI(), 45);
 }
@@ -400,7 +414,8 @@ TEST_F(CmdLayerTest, ScreenCentreOutsideThe32BitRangeIsReportedSaturated)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        RunResult r = Run(std::string("push3 0, ") + c.x + ", " + c.y + "\npush3 0, 0, 0\ncmd 195\n"
+        RunResult r = Run(std::string("push3 0, ") + c.x + ", " + c.y +
+                          "\npush3 0, 0, 0\ncmd 195\n"
                           "push1 0\ncmd 200\n");
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(r.stack, (std::vector<uint32_t>{c.cx, c.cy}));
@@ -410,9 +425,10 @@ TEST_F(CmdLayerTest, ScreenCentreOutsideThe32BitRangeIsReportedSaturated)
 TEST_F(CmdLayerTest, ParticleEffectTakesItsCellsFromTheImageLayer)
 {
     Particle_CreateEmitters(&g, g_GameData.particleSets, 4);
-    RunResult r = Run("push3 5, \"\", 0\npush3 0, 1, 0\ngLoad\n"
-                      "push4 1, 2, 3, 5\npush3 10, 3, 4\ngVfxT\n"
-                      "push3 1, 0, 10\npush3 20, 5, 0\ngVfxStep\n");
+    RunResult r = Run(
+        "push3 5, \"\", 0\npush3 0, 1, 0\ngLoad\n"
+        "push4 1, 2, 3, 5\npush3 10, 3, 4\ngVfxT\n"
+        "push3 1, 0, 10\npush3 20, 5, 0\ngVfxStep\n");
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(g_GameData.particleKinds[1], 2u);
     EXPECT_EQ(g_GameData.particleLayers[1], 3u);
@@ -445,10 +461,11 @@ TEST_F(CmdLayerTest, CommandsWithoutEffectReturnOnlyTheirResults)
         const char* source;
         bool ended;
     } cases[] = {
-        {"push4 1, \"x\", 2, 3\ncmd 176\n", true},   // yields, then ends on the next frame
+        {"push4 1, \"x\", 2, 3\ncmd 176\n", true},  // yields, then ends on the next frame
         {"push4 1, \"x\", 2, 4\ncmd 176\n", false},
         {"push1 1\ncmd 177\npush3 1, 2, 3\ncmd 178\npush1 1\ncmd 179\npush3 1, 2, 3\ncmd 180\n"
-         "push3 1, \"y\", 2\ncmd 181\npush4 1, 2, 3, 4\npush1 5\ncmd 185\n", true},
+         "push3 1, \"y\", 2\ncmd 181\npush4 1, 2, 3, 4\npush1 5\ncmd 185\n",
+         true},
         {"push3 0, -2, 0\npush3 0, 0, 0\ncmd 182\npush3 0, 2, 0\npush3 0, 0, 0\ncmd 184\n", true},
         {"push3 0, 3, 0\npush3 0, 0, 0\ncmd 183\n", false},
         {"push3 0, -1, 0\npush3 0, 0, 0\ncmd 182\n", false},
@@ -475,21 +492,21 @@ TEST_F(CmdLayerTest, HostileArgumentsStopTheScriptCleanly)
         "push2 -2, 1\ngShow\n",
         "push1 64\ngFree\n",
         "push1 -2\ngFree\n",
-        "push3 0, 1, 2\npush3 -1, 0, 0\ngPos\n",            // negative duration
-        "push3 0, 1, 2\npush3 5, 9, 0\ngPos\n",             // unknown curve
-        "push3 0, 1, 2\ngPos\n",                            // too few arguments
+        "push3 0, 1, 2\npush3 -1, 0, 0\ngPos\n",  // negative duration
+        "push3 0, 1, 2\npush3 5, 9, 0\ngPos\n",   // unknown curve
+        "push3 0, 1, 2\ngPos\n",                  // too few arguments
         "push3 70, \"\", 0\npush3 0, 1, 0\ngLoad\n",
-        "push3 0, 9999, 0\npush3 0, 1, 0\ngLoad\n",         // string offset outside the area
+        "push3 0, 9999, 0\npush3 0, 1, 0\ngLoad\n",  // string offset outside the area
         "push3 0, \"\", 40000\npush3 0, 1, 0\ngLoad\n",
         "push3 0, \"0123456789012345678901234567890123456789012345678901234567890123.bmp\", -1\n"
         "push3 0, 1, 0\ngLoad\n",
-        "push3 60, \"\", 0\npush3 0, 5, 0\ngLoad\n",        // count past layer 63
+        "push3 60, \"\", 0\npush3 0, 5, 0\ngLoad\n",  // count past layer 63
         "push3 0, 17, 0\ngStep\n",
         "push3 0, 3, 0\npush3 10, 0, 0\ncmd 119\n",
         "push3 0, 4, 0\npush3 10, 0, 0\ngBlendParam\n",
         "push3 0, 64, 0\npush3 0, 0, 0\npush3 0, 0, 0\ngComposite\n",
         "push3 0, 0, 40000\npush3 0, 0, 0\npush3 0, 0, 0\ngComposite\n",
-        "push3 0, 1, 0\npush2 1, 0\ngAnim\n",               // no cells
+        "push3 0, 1, 0\npush2 1, 0\ngAnim\n",  // no cells
         "push3 0, 99, 3\npush2 1, 0\ngAnim\n",
         "push2 0, 64\ngMoveLayer\n",
         "push2 64, 0\ngGetPos\n",
@@ -497,13 +514,13 @@ TEST_F(CmdLayerTest, HostileArgumentsStopTheScriptCleanly)
         "push2 0, -1\ngCopySRT\n",
         "push4 4, 1, 3, 5\npush3 10, 3, 4\ngVfxT\n",
         "push4 0, 1, 3, -1\npush3 10, 3, 4\ngVfxT\n",
-        "push4 0, 1, 3, 7\npush3 10, 0, 4\ngVfxT\n",        // no cells
-        "push4 0, 1, 3, 7\npush3 10, 1, 4\ngVfxT\n",        // image layer without picture
+        "push4 0, 1, 3, 7\npush3 10, 0, 4\ngVfxT\n",  // no cells
+        "push4 0, 1, 3, 7\npush3 10, 1, 4\ngVfxT\n",  // image layer without picture
         "push3 4, 0, 0\npush3 1, 0, 0\ngVfxStep\n",
         "push3 0, 5, 0\npush3 1, 0, 0\ngVfxStep\n",
         "push3 4, 0, 0\npush2 1, 0\ngFilter\n",
         "push1 4\ncmd 192\n",
-        "push3 0, 1, 1\npush3 0, 0, 2\ncmd 193\n",          // unknown clock
+        "push3 0, 1, 1\npush3 0, 0, 2\ncmd 193\n",  // unknown clock
         "push1 -1\ncmd 200\n",
         "push3 256, 0, 0\ngDimColor\n",
         "push1 \"..\\\\x.cur\"\ncmd 90\n",

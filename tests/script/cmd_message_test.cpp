@@ -237,18 +237,18 @@ TEST_F(CmdMessageTest, SettingsReachTheMessageEngine)
     Picture(6, 8, 8, 0xFF000000u);
     g_Layers[5]->SetVisible(1);
     g_Layers[6]->SetVisible(1);
-    EXPECT_TRUE(Run(
-        "push4 2, 0, 1, 0\nmsgStyle\n"            // border, fade
-        "push4 10, 20, 2, 4\nmsgLayout\n"
-        "push3 0, 30, 40\nmsgWaitIcon\n"
-        "push4 7, 1, 2, 3\nmsgColor\n"
-        "push3 1, -2, 5\nmsgRubyLayout\n"
-        "push2 31, \"ruby\"\nmsgRuby\n"
-        "push3 4, \"\\x81\\x42\", 3\nmsgPauseChar\n"
-        "push1 31\npush4 1, 100, 2, 3\nmsgEvent\n"
-        "push1 2\npush4 5, 6, 11, 12\nmsgWindow\n"
-        "push1 0\nmsgActive\n"
-        "push1 0\nlogClear\npush1 0\nlogEnable\n"));
+    EXPECT_TRUE(
+        Run("push4 2, 0, 1, 0\nmsgStyle\n"  // border, fade
+            "push4 10, 20, 2, 4\nmsgLayout\n"
+            "push3 0, 30, 40\nmsgWaitIcon\n"
+            "push4 7, 1, 2, 3\nmsgColor\n"
+            "push3 1, -2, 5\nmsgRubyLayout\n"
+            "push2 31, \"ruby\"\nmsgRuby\n"
+            "push3 4, \"\\x81\\x42\", 3\nmsgPauseChar\n"
+            "push1 31\npush4 1, 100, 2, 3\nmsgEvent\n"
+            "push1 2\npush4 5, 6, 11, 12\nmsgWindow\n"
+            "push1 0\nmsgActive\n"
+            "push1 0\nlogClear\npush1 0\nlogEnable\n"));
     EXPECT_EQ(msg->GetTextStyle() & 0x1017u, 0x2u | 0x10u);
     const MSG_SAVE_BLOCK& s = msg->State();
     EXPECT_EQ(s.originX, 10);
@@ -371,7 +371,10 @@ TEST_F(CmdMessageTest, OverlayAttachesSurface299ToItsLayerAndIsRemovedByAnEmptyT
     EXPECT_EQ(g.GetSurfaceSize(SURF_TEXT_OVERLAY, &w, &h), 0);
     EXPECT_EQ(w, 16);
     g.DeleteSurface(SURF_TEXT_OVERLAY);
-    const struct { int32_t layer; int16_t w, h; } damaged[] = {{3, 32767, 32767}, {3, 16, 9}, {64, 16, 8}, {5, 16, 8}};
+    const struct {
+        int32_t layer;
+        int16_t w, h;
+    } damaged[] = {{3, 32767, 32767}, {3, 16, 9}, {64, 16, 8}, {5, 16, 8}};
     for (const auto& d : damaged) {
         g_GameData.textOverlay.targetLayer = d.layer;
         g_GameData.textOverlay.overlay.width = d.w;
@@ -393,8 +396,9 @@ TEST_F(CmdMessageTest, AtlasFaceLaysOutTheMessageAndDrawsTheOverlay)
     msg->SetColour(0, 200, 10, 20);
     Picture(2, 24, 10, 0xFF000000u);
 
-    EXPECT_TRUE(Run("msg \"\\x88\\x9F\\x88\\x9F@N@L\"\npush3 2, 0, 0\ntxtOverlayTarget\n"
-                    "push1 \"\\x88\\x9F\"\ntxtOverlay\n"));
+    EXPECT_TRUE(
+        Run("msg \"\\x88\\x9F\\x88\\x9F@N@L\"\npush3 2, 0, 0\ntxtOverlayTarget\n"
+            "push1 \"\\x88\\x9F\"\ntxtOverlay\n"));
     int32_t x, y, w, h;
     msg->GetSegmentRect(0, &x, &y, &w, &h);
     EXPECT_EQ(w * 100 + h, 2012);  // two 8-pixel cells and the segment's 4-pixel edge
@@ -416,7 +420,7 @@ TEST_F(CmdMessageTest, AtlasFaceDrawsEachSegmentIntoItsStripFromEmpty)
     msg->SetColour(2, 30, 40, 250);
     for (uint32_t k = 0; k < 2; ++k) {
         ASSERT_EQ(g.CreateSurface(SURF_MSG_LINE + k, 64, 16), 0);
-        G2D_Fill(SURF_MSG_LINE + k, 90, 90, 90, 255);   // an old line that must go
+        G2D_Fill(SURF_MSG_LINE + k, 90, 90, 90, 255);  // an old line that must go
     }
     EXPECT_TRUE(Run("msg \"\\x88\\x9F@W\\x88\\x9F\\x88\\x9F@Ct2@N@L\"\n"));
     ASSERT_EQ(msg->GetSegmentCount(), 2);
@@ -436,8 +440,9 @@ TEST_F(CmdMessageTest, AtlasFaceDrawsEachSegmentIntoItsStripFromEmpty)
 
 TEST_F(CmdMessageTest, ButtonsAutoFreeLayersAndTheTimeLimit)
 {
-    EXPECT_TRUE(Run("push2 0, 0\nbtnState\npush2 1, 1\nbtnState\npush2 2, 2\nbtnState\n"
-                    "push1 63\npush4 10, 20, 30, 40\nbtnRect\n"));
+    EXPECT_TRUE(
+        Run("push2 0, 0\nbtnState\npush2 1, 1\nbtnState\npush2 2, 2\nbtnState\n"
+            "push1 63\npush4 10, 20, 30, 40\nbtnRect\n"));
     EXPECT_EQ(g_GameData.scriptButtons[0].state, SCRIPT_BUTTON_HIDDEN);
     EXPECT_EQ(g_GameData.scriptButtons[1].state, SCRIPT_BUTTON_SELECTABLE);
     EXPECT_EQ(g_GameData.scriptButtons[2].state, SCRIPT_BUTTON_SHOWN_ONLY);
@@ -450,7 +455,10 @@ TEST_F(CmdMessageTest, ButtonsAutoFreeLayersAndTheTimeLimit)
     EXPECT_TRUE(stopped);
     EXPECT_EQ(g_GameData.scriptButtons[4].state, SCRIPT_BUTTON_HIDDEN);  // the first call only
 
-    struct { int32_t frames; uint32_t ms; } limits[] = {{60, 1000}, {1, 16}, {0, 0}, {90, 1500}, {2147483, 35791383}};
+    struct {
+        int32_t frames;
+        uint32_t ms;
+    } limits[] = {{60, 1000}, {1, 16}, {0, 0}, {90, 1500}, {2147483, 35791383}};
     for (const auto& c : limits) {
         g_Clock = 5000u + static_cast<uint32_t>(c.frames);
         EXPECT_TRUE(Run("push1 " + std::to_string(c.frames) + "\nselectTimeLimit\n"));
@@ -480,7 +488,7 @@ TEST_F(CmdMessageTest, HostileArgumentsStopCleanly)
         "push2 16, \"x\"\nstrVarSet",
         "push2 -1, \"x\"\nstrVarSet",
         "push2 0, \"" + s64 + "\"\nstrVarSet",
-        "push2 0, 100000\nstrVarSet",              // string offset outside the area
+        "push2 0, 100000\nstrVarSet",  // string offset outside the area
         "push2 16, 1\nintVarSet",
         "push4 10, 1, 2, 3\nmsgColor",
         "push4 0, 256, 0, 0\nmsgColor",
@@ -504,10 +512,11 @@ TEST_F(CmdMessageTest, HostileArgumentsStopCleanly)
         "push2 0, 64\nautoFreeLayer",
         "push3 64, 0, 0\ntxtOverlayTarget",
         "push3 2, 32768, 0\ntxtOverlayTarget",
-        "push1 \"x\"\ntxtOverlay",                 // no target layer
+        "push1 \"x\"\ntxtOverlay",                                   // no target layer
         "push3 5, 0, 0\ntxtOverlayTarget\npush1 \"x\"\ntxtOverlay",  // target without a picture
         "push3 2, 0, 0\ntxtOverlayTarget\npush1 \"" + s32 + "\"\ntxtOverlay",
-        "push2 0, \"" + std::string(25, 'v') + "\"\nstrVarSet\npush3 2, 0, 0\ntxtOverlayTarget\n"
+        "push2 0, \"" + std::string(25, 'v') +
+            "\"\nstrVarSet\npush3 2, 0, 0\ntxtOverlayTarget\n"
             "push1 \"0123456789@Vs00\"\ntxtOverlay",  // too long once expanded
         "push1 -1\nselectTimeLimit",
         "push1 2147484\nselectTimeLimit",

@@ -86,7 +86,7 @@ protected:
     int RunOnce(const std::string& name, const std::string& source, uint32_t* after)
     {
         vm = Start("cmdg_" + name + ".bin", source + "mov r14, 1\n");
-        System_LinkModules();   // the start-up's wiring enters the game-mode commands
+        System_LinkModules();  // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(vm.get());
         const int r = vm->Run(1.0f, 0);
         *after = vm->GetTask(0)->regs[14];
@@ -103,14 +103,14 @@ protected:
 TEST_F(CmdSystemGameTest, MovieFailuresShowTheirBoxAndStop)
 {
     ASSERT_TRUE(WriteFile("cmdg_present.avi", {1, 2, 3}));
-    g_Movie = new CMOVIE(2);   // a kind whose open always fails
+    g_Movie = new CMOVIE(2);  // a kind whose open always fails
     struct Case {
         const char* file;
-        const char* tail;   // the end of the box text
+        const char* tail;  // the end of the box text
     } cases[] = {
         {"cmdg_absent.avi", "ファイルが存在しません。"},
         {"cmdg_present.avi", "可能性があります。"},
-        {"..\\\\cmdg_present.avi", "ファイルが存在しません。"},   // outside the data folder
+        {"..\\\\cmdg_present.avi", "ファイルが存在しません。"},  // outside the data folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -121,7 +121,8 @@ TEST_F(CmdSystemGameTest, MovieFailuresShowTheirBoxAndStop)
         ASSERT_EQ(g_boxes.size(), 1u);
         std::string file = c.file;
         for (size_t i; (i = file.find("\\\\")) != std::string::npos;) file.erase(i, 1);
-        const std::string head = "Title|" + std::to_string(BOX_WARNING_OK) + "|[error]\n　ムービー [" + file + "] を再生";
+        const std::string head = "Title|" + std::to_string(BOX_WARNING_OK) + "|[error]\n　ムービー [" + file +
+                                 "] を再生";
         EXPECT_EQ(g_boxes[0].compare(0, head.size(), head), 0) << g_boxes[0];
         const std::string tail = c.tail;
         EXPECT_EQ(g_boxes[0].compare(g_boxes[0].size() - tail.size(), tail.size(), tail), 0) << g_boxes[0];
@@ -145,10 +146,10 @@ TEST_F(CmdSystemGameTest, MovieStartsAndYieldsOrIsSkipped)
     Sound_Load(12, "cmdg_voice.wav", -1, 0, 100, SOUND_GROUP_CHARA);
     ASSERT_NE(Sound_GetState(12), SOUND_STATE_EMPTY);
 
-    g_Movie = new CMOVIE(1);   // opens without a player
+    g_Movie = new CMOVIE(1);  // opens without a player
     uint32_t after = 1;
     EXPECT_EQ(RunOnce("movie_play", "push2 \"cmdg_any.avi\", 0\nmovie\n", &after), 0);
-    EXPECT_EQ(after, 0u);   // yielded
+    EXPECT_EQ(after, 0u);  // yielded
     EXPECT_EQ(g_invalidates, 1);
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(Sound_GetState(12), SOUND_STATE_EMPTY);
@@ -176,11 +177,9 @@ TEST_F(CmdSystemGameTest, ModeCallSwitchesPushesOrRefuses)
         int32_t next;
         std::vector<std::string> calls;
     } cases[] = {
-        {MODE_TITLE, MODE_TITLE, {}},
-        {MODE_CHAPTER, MODE_NONE, {"init 13"}},
-        {MODE_GAME, MODE_NONE, {}},       // not a screen that runs over the game
-        {99, MODE_NONE, {}},
-        {-1, MODE_NONE, {}},
+        {MODE_TITLE, MODE_TITLE, {}}, {MODE_CHAPTER, MODE_NONE, {"init 13"}},
+        {MODE_GAME, MODE_NONE, {}},  // not a screen that runs over the game
+        {99, MODE_NONE, {}},          {-1, MODE_NONE, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -190,7 +189,7 @@ TEST_F(CmdSystemGameTest, ModeCallSwitchesPushesOrRefuses)
         g_modeCalls.clear();
         uint32_t after = 1;
         EXPECT_EQ(RunOnce("modecall", "push1 " + std::to_string(c.mode) + "\nmodeCall\n", &after), 0);
-        EXPECT_EQ(after, 0u);   // always yields
+        EXPECT_EQ(after, 0u);  // always yields
         EXPECT_EQ(g_ModeManager->GetNext(), c.next);
         EXPECT_EQ(g_modeCalls, c.calls);
     }
@@ -251,8 +250,8 @@ TEST_F(CmdSystemGameTest, MenuButtonStateGoesIntoTheGameData)
         GameData_Clear();
         const GAME_MODE_WORDS before = *Game_ModeWords();
         uint32_t after = 0;
-        RunOnce("menubutton", "push2 " + std::to_string(c.button) + ", " + std::to_string(c.state) + "\nsysMenuButton\n",
-                &after);
+        RunOnce("menubutton",
+                "push2 " + std::to_string(c.button) + ", " + std::to_string(c.state) + "\nsysMenuButton\n", &after);
         EXPECT_EQ(after == 0, c.stops) << "the instruction after the command ran: " << after;
         if (c.stops) {
             EXPECT_EQ(std::memcmp(&before, Game_ModeWords(), sizeof before), 0);

@@ -61,8 +61,8 @@ protected:
         savedGame = g_CfgGame;
         savedOption = g_CfgOption;
         savedSave = g_CfgSaveData;
-        PutI32(g_CfgSaveData.bytes, 1);                 // save files allowed
-        PutI32(g_CfgGame.bytes + 5652, -1);             // no voice channel
+        PutI32(g_CfgSaveData.bytes, 1);      // save files allowed
+        PutI32(g_CfgGame.bytes + 5652, -1);  // no voice channel
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
         output = new FAKE_OUTPUT;
         g_Sound = new CSOUND_MANAGER(SOUND_ENGINE_DSOUND);
@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<CSCRIPT> Machine(const std::string& name, const std::string& source)
     {
         auto vm = Start("cmds_" + name + ".bin", source);
-        System_LinkModules();   // the start-up's wiring enters the game-mode commands
+        System_LinkModules();  // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(vm.get());
         return vm;
     }
@@ -113,10 +113,7 @@ protected:
         return t->regs[14] == 0x600D;
     }
 
-    bool SaveFileExists(const char* name) const
-    {
-        return std::filesystem::exists(std::string("cmds_save/") + name);
-    }
+    bool SaveFileExists(const char* name) const { return std::filesystem::exists(std::string("cmds_save/") + name); }
 
     FAKE_OUTPUT* output = nullptr;
     GAME_CONFIG savedGame;
@@ -193,15 +190,15 @@ TEST_F(CmdSystemTest, Rankings)
         int32_t first, last, rank;
         int32_t pushed;
     } cases[] = {
-        {"varRankDesc", 100, 103, 0, 1},   // the earlier of the two 7s
+        {"varRankDesc", 100, 103, 0, 1},  // the earlier of the two 7s
         {"varRankDesc", 100, 103, 1, 2},
         {"varRankDesc", 100, 103, 3, 3},
         {"varRankAsc", 100, 103, 0, 3},
-        {"varRankAsc", 100, 103, 2, 1},    // equal values keep the order of their numbers
+        {"varRankAsc", 100, 103, 2, 1},  // equal values keep the order of their numbers
         {"varRankAsc", 100, 100, 0, 0},
         {"varRankDesc", 100, 103, 4, -1},  // outside the table
         {"varRankDesc", 100, 103, -1, -1},
-        {"varRankDesc", 103, 100, 0, -1},  // last below first: an empty table
+        {"varRankDesc", 103, 100, 0, -1},      // last below first: an empty table
         {"varRankDesc", 0, 0x7FFFFFFF, 0, 0},  // at most 64 variables: all 0, the first stays first
         {"varRankDesc", 0x7FFFFFF0, 0x7FFFFFFF, 0, 0},
     };
@@ -224,7 +221,7 @@ TEST_F(CmdSystemTest, SavesAndCaptions)
                          "push1 0\nsysSave\n"));
     EXPECT_STREQ(g_GameData.captionText1, "0123456789abcdef0123456789abcde");
     EXPECT_STREQ(g_GameData.captionText2, "\x8f\xcd");
-    EXPECT_TRUE(SaveFileExists("game_000.sav"));   // the quick save
+    EXPECT_TRUE(SaveFileExists("game_000.sav"));  // the quick save
     EXPECT_TRUE(SaveFileExists("game_001.sav"));
     EXPECT_FALSE(SaveFileExists("game_002.sav"));
     EXPECT_FALSE(SaveFileExists("game_101.sav"));
@@ -267,7 +264,7 @@ TEST_F(CmdSystemTest, SoundCommands)
     Sound_Load(SOUND_CH_SYSTEM_VOICE, "tone.wav", -1, 0, 100, SOUND_GROUP_VOICE);
     ASSERT_TRUE(RunWhole("stop_all", "push1 -1\nsndStop\n"));
     EXPECT_EQ(Sound_GetState(13), SOUND_STATE_EMPTY);
-    EXPECT_NE(Sound_GetState(SOUND_CH_SYSTEM_VOICE), SOUND_STATE_EMPTY);   // not a script channel
+    EXPECT_NE(Sound_GetState(SOUND_CH_SYSTEM_VOICE), SOUND_STATE_EMPTY);  // not a script channel
 }
 
 // Channels outside 0 to 15 and file names that leave the data folder change no channel.
@@ -281,7 +278,7 @@ TEST_F(CmdSystemTest, HostileSoundArguments)
         "push4 0, \"C:\\\\tone.wav\", -1, 80\npush2 1, 0\nsndPlayStatic\n",
         "push4 0, \"\\\\tone.wav\", -1, 80\npush2 1, 0\nsndPlayStatic\n",
         "push4 0, \"a/../../tone.wav\", -1, 80\npush4 1, 0, 0, -1\nsndPlayStream\n",
-        "push4 0, \"\", 99, 80\npush4 1, 0, 0, -1\nsndPlayStream\n",   // no such entry
+        "push4 0, \"\", 99, 80\npush4 1, 0, 0, -1\nsndPlayStream\n",  // no such entry
         "push4 0, \"\", -5, 80\npush2 1, 0\nsndPlayStatic\n",
         "push1 -2\nsndStop\npush1 16\nsndStop\npush2 16, 5\nsndVolume\npush3 -1, 5, 5\nsndFade\n"
         "push1 99\nsndReloadLoop\n",
@@ -302,8 +299,8 @@ TEST_F(CmdSystemTest, VoiceAndMessageEventSound)
     ASSERT_TRUE(RunWhole("no_voice", "push3 1, \"sound.dat\", 0\nvoice\n"));
     for (int ch = SOUND_CH_SCRIPT; ch < SOUND_CHANNEL_COUNT; ch++) EXPECT_EQ(Sound_GetState(ch), SOUND_STATE_EMPTY);
 
-    PutI32(g_CfgGame.bytes + 5652, 4);        // voices on script channel 4
-    PutI32(g_CfgOption.bytes + 3940, 300);    // character i's voice flag is system flag 300 + i
+    PutI32(g_CfgGame.bytes + 5652, 4);      // voices on script channel 4
+    PutI32(g_CfgOption.bytes + 3940, 300);  // character i's voice flag is system flag 300 + i
     g_SystemData.settings.volume[SOUND_GROUP_CHARA + 2] = 55;
     g_Msg = new CMSG;
     ASSERT_TRUE(RunWhole("voice", "push3 2, \"sound.dat\", 1\nvoice\n"));
@@ -348,8 +345,8 @@ TEST_F(CmdSystemTest, QueriesTimingAndWorkMemory)
     g_SystemData.settings.displayMode = 2;
     g_SystemDataIsNew = 1;
     std::vector<uint32_t> stack;
-    ASSERT_TRUE(RunWhole("query", "push1 0\nsysQuery\npush1 1\nsysQuery\npush1 2\nsysQuery\npush1 7\nsysQuery\n",
-                         &stack));
+    ASSERT_TRUE(
+        RunWhole("query", "push1 0\nsysQuery\npush1 1\nsysQuery\npush1 2\nsysQuery\npush1 7\nsysQuery\n", &stack));
     EXPECT_EQ(stack, (std::vector<uint32_t>{2, 1, Config_GetEngineKind(), 0}));
     g_SystemDataIsNew = 0;
 
@@ -357,9 +354,9 @@ TEST_F(CmdSystemTest, QueriesTimingAndWorkMemory)
     g_SpeedStep.Attach(&g_GameData.speedStep);
     ASSERT_TRUE(RunWhole("timing", "push4 50, 200, 0, 0\ntimeScale\npush1 1\ntimeMode\n"));
     EXPECT_FLOAT_EQ(g_FrameTimer->GetSpeed(), Speed_GetFactor() * 2.0f);
-    EXPECT_FLOAT_EQ(g_FrameTimer->GetDelta(), Speed_GetFactor() * 2.0f);   // fixed step of 1 frame
+    EXPECT_FLOAT_EQ(g_FrameTimer->GetDelta(), Speed_GetFactor() * 2.0f);  // fixed step of 1 frame
     ASSERT_TRUE(RunWhole("timing_slow", "push4 100, 50, 30, 0\ntimeScale\npush1 0\ntimeMode\n"));
-    EXPECT_FLOAT_EQ(g_FrameTimer->GetSpeed(), Speed_GetFactor());   // starts at its from value
+    EXPECT_FLOAT_EQ(g_FrameTimer->GetSpeed(), Speed_GetFactor());  // starts at its from value
     g_Msg = new CMSG;
     g_Msg->SetFlags(MSG_SKIP, 1);
     ASSERT_TRUE(RunWhole("timing_skip", "push4 100, 50, 30, 0\ntimeScale\n"));
@@ -396,11 +393,11 @@ TEST_F(CmdSystemTest, TimerSetGetAndWait)
     EXPECT_EQ(t->pc, waitPc);
     EXPECT_EQ(t->regs[2], 0u);
     g_clock += 600;
-    EXPECT_EQ(vm->Run(1.0f, 0), 0);    // the wait is over: the command still yields once
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);  // the wait is over: the command still yields once
     EXPECT_NE(t->pc, waitPc);
     EXPECT_EQ(t->regs[2], 0u);
     g_clock += 5;
-    EXPECT_EQ(vm->Run(1.0f, 0), 1);    // runs to the end
+    EXPECT_EQ(vm->Run(1.0f, 0), 1);  // runs to the end
     EXPECT_EQ(t->regs[1], 1005u);
     EXPECT_EQ(t->regs[2], 1u);
 
@@ -423,10 +420,10 @@ TEST_F(CmdSystemTest, HostileTimerArguments)
         {"push2 16, 5\ntimerSet\npush2 -1, 5\ntimerSet\npush1 16\ntimerGet\npush1 0x80000000\ntimerGet\n", true},
         {"push3 16, 1000, 17\ntimerWait\n", false},
         {"push3 -1, 1000, 17\ntimerWait\n", false},
-        {"push3 0, 0xFFFFFFFF, 0x7FFFFFFF\ntimerWait\n", false},   // back beyond the code's start
-        {"push3 0, 0xFFFFFFFF, -17\ntimerWait\n", false},          // forward
+        {"push3 0, 0xFFFFFFFF, 0x7FFFFFFF\ntimerWait\n", false},  // back beyond the code's start
+        {"push3 0, 0xFFFFFFFF, -17\ntimerWait\n", false},         // forward
         {"push3 0, 0xFFFFFFFF, 0\ntimerWait\n", false},
-        {"push2 0, 1\ntimerWait\n", false},                       // too few arguments
+        {"push2 0, 1\ntimerWait\n", false},  // too few arguments
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -492,10 +489,20 @@ TEST(CmdSystemNames, DataNames)
         const char* name;
         int ok;
     } cases[] = {
-        {"", 1}, {"tone.wav", 1}, {"voice\\a.ogg", 1}, {"a..b.wav", 1}, {"..x", 1},
-        {"..", 0}, {"..\\a", 0}, {"a\\..\\..\\b", 0}, {"a/../b", 0}, {"\\abs", 0}, {"/abs", 0},
-        {"C:\\x", 0}, {"x:y", 0},
-        {"\x95\x5c..\\a", 1},   // "表" whose trail byte is a backslash: not a separator
+        {"", 1},
+        {"tone.wav", 1},
+        {"voice\\a.ogg", 1},
+        {"a..b.wav", 1},
+        {"..x", 1},
+        {"..", 0},
+        {"..\\a", 0},
+        {"a\\..\\..\\b", 0},
+        {"a/../b", 0},
+        {"\\abs", 0},
+        {"/abs", 0},
+        {"C:\\x", 0},
+        {"x:y", 0},
+        {"\x95\x5c..\\a", 1},  // "表" whose trail byte is a backslash: not a separator
         {"\x95\x5c\\..\\a", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Cmd_IsDataName(c.name), c.ok) << c.name;

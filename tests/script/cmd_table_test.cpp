@@ -22,8 +22,8 @@ namespace {
 struct COMMAND_ROW {
     int id;
     const char* name;
-    int args;     // popped
-    int pushed;   // results
+    int args;    // popped
+    int pushed;  // results
 };
 
 // Number, mnemonic, arguments popped and results pushed of each registration.
@@ -58,11 +58,11 @@ protected:
         std::string source = sentinel ? "push1 " + std::to_string(kSentinel) + "\n" : std::string();
         for (int i = 0; i < values; i++) source += "push1 0\n";
         source += "cmd " + std::to_string(id) + "\nwait 1000\n";
-        const std::string name =
-            "cmd_table_" + std::to_string(id) + "_" + std::to_string(values) + (sentinel ? "s" : "") + ".bin";
+        const std::string name = "cmd_table_" + std::to_string(id) + "_" + std::to_string(values) +
+                                 (sentinel ? "s" : "") + ".bin";
         script_test::WriteScript(name, source);
         CSCRIPT vm(".\\");
-        System_LinkModules();   // the start-up's wiring enters the game-mode commands
+        System_LinkModules();  // the start-up's wiring enters the game-mode commands
         Cmd_RegisterAll(&vm);
         EXPECT_EQ(vm.Load(0, name.c_str(), -1, 1), 0);
         *result = vm.Run(1.0f, 0);
@@ -77,7 +77,8 @@ TEST_F(CommandTable, MnemonicsNameTheirNumbers)
 {
     for (const COMMAND_ROW& c : kCommands) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> code = script_test::Assemble(std::string(c.name) + (c.id == 63 ? " \"x\"" : "") + "\n");
+        const std::vector<uint8_t> code = script_test::Assemble(std::string(c.name) + (c.id == 63 ? " \"x\"" : "") +
+                                                                "\n");
         ASSERT_GT(code.size(), 32u);
         EXPECT_EQ(code[32], c.id);
     }
@@ -86,7 +87,7 @@ TEST_F(CommandTable, MnemonicsNameTheirNumbers)
 TEST_F(CommandTable, EveryCommandPopsItsArgumentsAndPushesItsResults)
 {
     for (const COMMAND_ROW& c : kCommands) {
-        if (c.id == 63) continue;   // its text is an inline operand
+        if (c.id == 63) continue;  // its text is an inline operand
         SCOPED_TRACE(c.name);
         int result = 0;
         // One value short: the pop is refused before the command acts, the stack stays.
@@ -100,10 +101,8 @@ TEST_F(CommandTable, EveryCommandPopsItsArgumentsAndPushesItsResults)
         const std::vector<uint32_t> stack = RunWith(c.id, c.args, &result);
         ASSERT_FALSE(stack.empty());
         EXPECT_EQ(stack[0], kSentinel);
-        if (result == 0)
-            EXPECT_EQ(stack.size(), static_cast<size_t>(1 + c.pushed));
-        else
-            EXPECT_TRUE(stack.size() == 1 || stack.size() == static_cast<size_t>(1 + c.pushed)) << stack.size();
+        if (result == 0) EXPECT_EQ(stack.size(), static_cast<size_t>(1 + c.pushed));
+        else EXPECT_TRUE(stack.size() == 1 || stack.size() == static_cast<size_t>(1 + c.pushed)) << stack.size();
     }
 }
 

@@ -59,13 +59,22 @@ void Exercise(CMSG& m)
 TEST(MsgHostile, TextsStayInsideTheEngine)
 {
     std::vector<std::string> texts = {
-        std::string("abc\x81", 4),                // a lead byte before the end
-        std::string("ab\x81@L", 5),               // the trail byte is '@': no terminator
-        "@", "@@", "@@@", "a@", "a@C", "a@Ct", "a@Ct9", "a@R3", "a@X999", "@L@L",
+        std::string("abc\x81", 4),   // a lead byte before the end
+        std::string("ab\x81@L", 5),  // the trail byte is '@': no terminator
+        "@",
+        "@@",
+        "@@@",
+        "a@",
+        "a@C",
+        "a@Ct",
+        "a@Ct9",
+        "a@R3",
+        "a@X999",
+        "@L@L",
         std::string("\xff\xfe\xfd@L\xe0@@P", 8),
-        std::string(600, 'x') + "@I@P",           // one long segment
-        std::string(300, '\x82') + "@L",          // lead bytes pairing with themselves
-        std::string("ab\0cd@L", 7),               // a NUL before the given length
+        std::string(600, 'x') + "@I@P",   // one long segment
+        std::string(300, '\x82') + "@L",  // lead bytes pairing with themselves
+        std::string("ab\0cd@L", 7),       // a NUL before the given length
     };
     std::string many;
     for (int i = 0; i < 40; ++i) many += "x@A31@A00@R31@B3@S@T99@X9999@Y9999@K@F@N@Ct9@Cs9@W";
@@ -150,16 +159,21 @@ TEST(MsgHostile, SaveBlocksAreRefusedOrClamped)
         {"item count above segments", [](MSG_SAVE_BLOCK& b) { b.itemCount = 3; }, 1},
         {"current past the last", [](MSG_SAVE_BLOCK& b) { b.current = 2; }, 1},
         {"current negative", [](MSG_SAVE_BLOCK& b) { b.current = -1; }, 1},
-        {"long segment", [](MSG_SAVE_BLOCK& b) {
+        {"long segment",
+         [](MSG_SAVE_BLOCK& b) {
              b.segments[0].length = 5000;
              b.segments[0].glyphCount = 5000;
              memset(b.segments[0].text, 'x', sizeof(b.segments[0].text));
-         }, 0},
-        {"negative lengths", [](MSG_SAVE_BLOCK& b) {
+         },
+         0},
+        {"negative lengths",
+         [](MSG_SAVE_BLOCK& b) {
              b.segments[1].length = -9;
              b.segments[1].glyphCount = -9;
-         }, 0},
-        {"indices out of range", [](MSG_SAVE_BLOCK& b) {
+         },
+         0},
+        {"indices out of range",
+         [](MSG_SAVE_BLOCK& b) {
              for (MSG_SEGMENT& g : b.segments) {
                  g.ruby = 77;
                  g.window = -5;
@@ -167,29 +181,38 @@ TEST(MsgHostile, SaveBlocksAreRefusedOrClamped)
                  g.shadowColour = -1;
                  g.flags |= SEG_RUBY | SEG_WINDOW;
              }
-         }, 0},
-        {"reveal position", [](MSG_SAVE_BLOCK& b) {
+         },
+         0},
+        {"reveal position",
+         [](MSG_SAVE_BLOCK& b) {
              b.glyph = 999;
              b.bytePos = -40;
              b.glyphsPerStep = 0x7fffffff;
-         }, 0},
+         },
+         0},
         {"no glyphs per step", [](MSG_SAVE_BLOCK& b) { b.glyphsPerStep = -3; }, 0},
-        {"unterminated strings", [](MSG_SAVE_BLOCK& b) {
+        {"unterminated strings",
+         [](MSG_SAVE_BLOCK& b) {
              memset(b.rubyStrings, '\x81', sizeof(b.rubyStrings));
              memset(b.pauseChars, '\x81', sizeof(b.pauseChars));
              for (int32_t& k : b.pauseMultipliers) k = 1;
-         }, 0},
-        {"wait icon", [](MSG_SAVE_BLOCK& b) {
+         },
+         0},
+        {"wait icon",
+         [](MSG_SAVE_BLOCK& b) {
              b.waitIconFrameCount = -4;
              b.waitIconFrame = 1000;
              b.waitIconHeight = 0;
              b.waitIconFrameTime = -1.0f;
-         }, 0},
+         },
+         0},
         {"forced speed", [](MSG_SAVE_BLOCK& b) { b.forcedSpeed = 99; }, 0},
-        {"fades", [](MSG_SAVE_BLOCK& b) {
+        {"fades",
+         [](MSG_SAVE_BLOCK& b) {
              for (MSG_SEGMENT& g : b.segments)
                  for (int16_t& f : g.glyphFade) f = 32000;
-         }, 0},
+         },
+         0},
     };
     const std::vector<uint8_t> good = GoodBlock();
     for (const auto& c : cases) {

@@ -65,21 +65,32 @@ struct PARSE_CASE {
 TEST(MsgParse, AttributesGiveSegments)
 {
     const std::vector<PARSE_CASE> cases = {
-        {"two lines", "今日は@Ct2@I@L晴れです。@I@P",
+        {"two lines",
+         "今日は@Ct2@I@L晴れです。@I@P",
          {{"今日は", 0, SEG_STOP, 2, 1, -1, -1, -1, 0}, {"晴れです。", 1, SEG_STOP | SEG_TIMED, 0, 1, -1, -1, -1, 0}},
-         MSG_HAS_STOP, 0},
+         MSG_HAS_STOP,
+         0},
         {"one segment", "あいう@I@P", {{"あいう", 0, SEG_STOP | SEG_TIMED, 0, 1, -1, -1, -1, 0}}, MSG_HAS_STOP, 0},
         {"at before a small letter is text", "a@b@L", {{"a@b", 0, 0, 0, 1, -1, -1, -1, 0}}, 0, 0},
         {"events", "A@A03@A05@L", {{"A", 0, SEG_EVENT, 0, 1, -1, -1, -1, 0x28}}, 0, 0},
         {"same line", "ab@Wcd@L", {{"ab", 0, 0, 0, 1, -1, -1, -1, 0}, {"cd", 0, 0, 0, 1, -1, -1, -1, 0}}, 0, 0},
-        {"items take slots 2 and 3", "はい@S@Lいいえ@S@Cs7@L",
+        {"items take slots 2 and 3",
+         "はい@S@Lいいえ@S@Cs7@L",
          {{"はい", 0, SEG_ITEM, 2, 3, -1, -1, -1, 0}, {"いいえ", 1, SEG_ITEM, 2, 7, -1, -1, -1, 0}},
-         MSG_HAS_ITEMS, 2},
-        {"the rest", "x@K@N@F@B2@R31@T05@L",
-         {{"x", 0, SEG_KEEP | SEG_NOWAIT | SEG_NOSKIP | SEG_WINDOW | SEG_RUBY, 0, 1, 5, 31, 2, 0}}, MSG_NO_SKIP, 0},
+         MSG_HAS_ITEMS,
+         2},
+        {"the rest",
+         "x@K@N@F@B2@R31@T05@L",
+         {{"x", 0, SEG_KEEP | SEG_NOWAIT | SEG_NOSKIP | SEG_WINDOW | SEG_RUBY, 0, 1, 5, 31, 2, 0}},
+         MSG_NO_SKIP,
+         0},
         {"collapsed at", "a@@Lb@L", {{"a", 0, 0, 0, 1, -1, -1, -1, 0}, {"b", 1, 0, 0, 1, -1, -1, -1, 0}}, 0, 0},
         // A trail byte 0x40 ('@') and a trail byte 'L' are part of their characters.
-        {"trail bytes", "\x81\x40@L\x83L@L", {{"\x81\x40", 0, 0, 0, 1, -1, -1, -1, 0}, {"\x83L", 1, 0, 0, 1, -1, -1, -1, 0}}, 0, 0},
+        {"trail bytes",
+         "\x81\x40@L\x83L@L",
+         {{"\x81\x40", 0, 0, 0, 1, -1, -1, -1, 0}, {"\x83L", 1, 0, 0, 1, -1, -1, -1, 0}},
+         0,
+         0},
         {"text after the last terminator is dropped", "a@Lbcd", {{"a", 0, 0, 0, 1, -1, -1, -1, 0}}, 0, 0},
         {"empty text", "", {}, 0, 0},
         {"attributes cut from the end", "ab@Ic@L", {{"ab@", 0, SEG_STOP, 0, 1, -1, -1, -1, 0}}, MSG_HAS_STOP, 0},
@@ -115,15 +126,14 @@ TEST(MsgParse, SyntaxErrorsKeepEarlierSegmentsAndLeaveTheTextInvalid)
         const char* text;
         int32_t segmentsBefore;
     } cases[] = {
-        {"@I@P", 0},              // a segment of length 0
-        {"ok@Lab@Cx1@L", 1},      // a colour that is neither t nor s
-        {"abc@Ct@L", 0},          // no digit
-        {"abc@A3@L", 0},          // one digit where two stand
-        {"abc@A32@L", 0},         // no event 32
-        {"abc@B4@L", 0},          // no window 4
-        {"abc@R32@L", 0},         // no ruby 32
-        {"abc@X12a4@L", 0},
-        {"abc@T", 0},             // the text ends inside the attribute
+        {"@I@P", 0},                        // a segment of length 0
+        {"ok@Lab@Cx1@L", 1},                // a colour that is neither t nor s
+        {"abc@Ct@L", 0},                    // no digit
+        {"abc@A3@L", 0},                    // one digit where two stand
+        {"abc@A32@L", 0},                   // no event 32
+        {"abc@B4@L", 0},                    // no window 4
+        {"abc@R32@L", 0},                   // no ruby 32
+        {"abc@X12a4@L", 0},  {"abc@T", 0},  // the text ends inside the attribute
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -216,9 +226,9 @@ TEST(MsgExpand, Variables)
         {"@Vc04", "-123,456"},  // digits are grouped, not the sign
         {"@Vi02/@Vi05", "1234567/0"},
         {"@Vs00さん", "太郎さん"},
-        {"@Vs0x", "太郎"},      // reading stops at the first non-digit
-        {"@Vs15", "@L"},        // not expanded again
-        {"@Vs16!", "!"},        // no such variable: nothing
+        {"@Vs0x", "太郎"},  // reading stops at the first non-digit
+        {"@Vs15", "@L"},    // not expanded again
+        {"@Vs16!", "!"},    // no such variable: nothing
         {"@Vx01@V", "@Vx01@V"},
         {"\x81@Vs00", "\x81@Vs00"},  // 0x81 0x40 is one character, no attribute
         {"", ""},
@@ -289,8 +299,8 @@ TEST(MsgLayout, LinesAndPositionsWithAtlasCells)
         std::vector<int16_t> right;
     } want[] = {
         {100, 50, 16 + 2 + 8 + 2, 20, 2, {18, 28}},
-        {128, 50, 36, 20, 2, {18, 36}},     // after "@W": first's x + width
-        {300, 10, 18, 20, 1, {18}},         // fixed x and y
+        {128, 50, 36, 20, 2, {18, 36}},           // after "@W": first's x + width
+        {300, 10, 18, 20, 1, {18}},               // fixed x and y
         {100, 50 + 6 + 20, 18 + 4, 20, 1, {22}},  // a fixed y moves no pen; the last grows by 4
     };
     for (int32_t i = 0; i < 4; ++i) {
@@ -350,7 +360,7 @@ TEST(MsgLayout, GdiMeasureAndRuby)
     m.LayoutRuby(&dc, -1);
     int32_t x, y, w, h;
     m.GetRubyRect(0, &x, &y, &w, &h);
-    EXPECT_EQ(w, 3 * 15 + 2 * 3);   // wider than the segment (37): not centred
+    EXPECT_EQ(w, 3 * 15 + 2 * 3);  // wider than the segment (37): not centred
     EXPECT_EQ(h, 18);
     EXPECT_EQ(x, 0 + 1);
     EXPECT_EQ(y, 0 - 18 - 2);

@@ -47,7 +47,7 @@ TEST_F(TimerSetTest, ClockWrapKeepsTheCount)
     CTIMER_SET set(records, SCRIPT_TIMER_COUNT, FakeClock);
     g_now = 0xFFFFFF00u;
     set.Set(0, 0);
-    g_now = 0x100;   // 0x200 ms later, past the wrap
+    g_now = 0x100;  // 0x200 ms later, past the wrap
     EXPECT_EQ(set.Get(0), 0x200u);
 }
 
@@ -58,8 +58,8 @@ TEST_F(TimerSetTest, PauseAndResumeExcludeThePausedTimeForEveryTimer)
     g_now += 100;
     set.Control(TIMER_PAUSE);
     EXPECT_TRUE(set.IsPaused());
-    g_now += 5000;   // paused time
-    set.Control(TIMER_PAUSE);   // a second pause changes nothing
+    g_now += 5000;             // paused time
+    set.Control(TIMER_PAUSE);  // a second pause changes nothing
     set.Control(TIMER_RESUME);
     EXPECT_FALSE(set.IsPaused());
     g_now += 50;
@@ -72,26 +72,26 @@ TEST_F(TimerSetTest, StopAndPauseOverlap)
 {
     struct Step {
         int control;
-        uint32_t advance;   // ms that pass after the step
+        uint32_t advance;  // ms that pass after the step
         uint32_t running, paused;
     };
     const Step steps[] = {
-        {TIMER_STOP, 1000, 0, 0},     // stopped: not counting
-        {TIMER_STOP, 1000, 0, 0},     // again: nothing
-        {TIMER_PAUSE, 1000, 0, 1},    // paused while stopped
-        {TIMER_START, 1000, 1, 1},    // running but still paused: not counting
-        {TIMER_RESUME, 30, 1, 0},     // counts again
+        {TIMER_STOP, 1000, 0, 0},   // stopped: not counting
+        {TIMER_STOP, 1000, 0, 0},   // again: nothing
+        {TIMER_PAUSE, 1000, 0, 1},  // paused while stopped
+        {TIMER_START, 1000, 1, 1},  // running but still paused: not counting
+        {TIMER_RESUME, 30, 1, 0},   // counts again
         {TIMER_PAUSE, 1000, 1, 1},
         {TIMER_STOP, 1000, 0, 1},
-        {TIMER_RESUME, 1000, 0, 0},   // still stopped
-        {TIMER_START, 20, 1, 0},      // counts again
-        {7, 5, 1, 0},                 // no such control: nothing
+        {TIMER_RESUME, 1000, 0, 0},  // still stopped
+        {TIMER_START, 20, 1, 0},     // counts again
+        {7, 5, 1, 0},                // no such control: nothing
     };
     CTIMER_SET set(records, SCRIPT_TIMER_COUNT, FakeClock);
     EXPECT_EQ(set.IsRunning(), 1u);
     EXPECT_EQ(set.IsPaused(), 0u);
     set.Set(0, 0);
-    g_now += 10;   // counted before the first stop
+    g_now += 10;  // counted before the first stop
     for (const Step& s : steps) {
         set.Control(s.control);
         EXPECT_EQ(set.IsRunning(), s.running) << s.control;
@@ -125,7 +125,7 @@ TEST_F(TimerSetTest, RecordsInTheGameDataComeBackAsStored)
     memcpy(saved, g_GameData.scriptTimers, sizeof saved);
     EXPECT_EQ(saved[1].base, 140u);
 
-    g_now = 90000;   // the clock of a later run
+    g_now = 90000;  // the clock of a later run
     memset(g_GameData.scriptTimers, 0, sizeof g_GameData.scriptTimers);
     memcpy(g_GameData.scriptTimers, saved, sizeof saved);
     EXPECT_EQ(g_ScriptTimers->IsPaused(), 1u);
@@ -135,7 +135,7 @@ TEST_F(TimerSetTest, RecordsInTheGameDataComeBackAsStored)
     EXPECT_EQ(g_ScriptTimers->Get(1), 150u);
     ScriptTimer_Destroy();
     EXPECT_EQ(g_ScriptTimers, nullptr);
-    ScriptTimer_SetStateAll(TIMER_STOP);   // no set: nothing
+    ScriptTimer_SetStateAll(TIMER_STOP);  // no set: nothing
     memset(g_GameData.scriptTimers, 0, sizeof g_GameData.scriptTimers);
 }
 

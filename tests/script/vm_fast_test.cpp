@@ -17,8 +17,7 @@ namespace {
 int CmdDup(CSCRIPT* s, CSCRIPT_TASK* t)
 {
     uint32_t v;
-    if (s->PopArgs(t, &v, 1))
-        return SCRIPT_OK;
+    if (s->PopArgs(t, &v, 1)) return SCRIPT_OK;
     const uint32_t out[2] = {v, v + 1};
     s->PushValues(t, out, 2);
     return SCRIPT_OK;
@@ -30,8 +29,7 @@ int CmdYield(CSCRIPT*, CSCRIPT_TASK*) { return SCRIPT_YIELD; }
 int CmdSkip(CSCRIPT* s, CSCRIPT_TASK* t)
 {
     uint32_t v;
-    if (s->PopArgs(t, &v, 1))
-        return SCRIPT_OK;
+    if (s->PopArgs(t, &v, 1)) return SCRIPT_OK;
     s->AddPc(t, static_cast<int32_t>(v & 15));
     return SCRIPT_OK;
 }
@@ -49,10 +47,8 @@ int CmdReload(CSCRIPT* s, CSCRIPT_TASK* t)
 int CmdAddTwice(CSCRIPT* s, CSCRIPT_TASK* t)
 {
     uint32_t type, r, v;
-    if (s->FetchOperand(t, nullptr, &r) || s->FetchOperand(t, &type, &v))
-        return SCRIPT_STOP;
-    if (r >= SCRIPT_REG_COUNT || (type == OPND_REG && v >= SCRIPT_REG_COUNT))
-        return s->Fault(t, "bad register");
+    if (s->FetchOperand(t, nullptr, &r) || s->FetchOperand(t, &type, &v)) return SCRIPT_STOP;
+    if (r >= SCRIPT_REG_COUNT || (type == OPND_REG && v >= SCRIPT_REG_COUNT)) return s->Fault(t, "bad register");
     t->regs[r] += 2 * (type == OPND_REG ? t->regs[v] : v);
     return SCRIPT_OK;
 }
@@ -67,8 +63,7 @@ struct GEN {
 void Operand(std::vector<uint8_t>* out, uint8_t type, uint32_t value)
 {
     out->push_back(type);
-    for (int i = 0; i < 4; ++i)
-        out->push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // A compiled script of about `size` code bytes. Register numbers are mostly valid, targets
@@ -77,39 +72,34 @@ void Operand(std::vector<uint8_t>* out, uint8_t type, uint32_t value)
 std::vector<uint8_t> RandomScript(GEN& g, uint32_t size, bool clean)
 {
     static const uint8_t kClean[] = {
-        32, 32, 33, 33, 34, 35, 36, 37, 37, 48, 49, 49, 50, 51, 52, 53, 38, 39, 40, 41, 42,
-        16, 16, 16, 17, 18, 19, 19, 20, 21, 22, 23, 24, 11, 3, 4, 7, 150, 151, 13,
+        32, 32, 33, 33, 34, 35, 36, 37, 37, 48, 49, 49, 50, 51, 52, 53, 38, 39,  40,  41,
+        42, 16, 16, 16, 17, 18, 19, 19, 20, 21, 22, 23, 24, 11, 3,  4,  7,  150, 151, 13,
     };
     static const uint8_t kOps[] = {
-        32, 32, 33, 33, 34, 35, 36, 37, 37, 48, 49, 49, 50, 51, 52, 53,  // arithmetic
-        38, 39, 40, 41, 42,                                              // three operands
-        16, 16, 17, 18, 19, 19, 20, 21, 22, 23, 24, 25, 13,              // jumps, calls, ret
-        2, 3, 4, 5, 6, 7, 7, 9, 10, 11, 12, 14, 15, 59, 60,              // stack, trace, wait
-        28, 29, 1, 150, 151, 152, 153, 0, 8, 26, 200,                    // tasks, commands
+        32, 32, 33, 33,  34,  35,  36,  37, 37, 48, 49,  49, 50, 51, 52, 53,  // arithmetic
+        38, 39, 40, 41,  42,                                                  // three operands
+        16, 16, 17, 18,  19,  19,  20,  21, 22, 23, 24,  25, 13,              // jumps, calls, ret
+        2,  3,  4,  5,   6,   7,   7,   9,  10, 11, 12,  14, 15, 59, 60,      // stack, trace, wait
+        28, 29, 1,  150, 151, 152, 153, 0,  8,  26, 200,                      // tasks, commands
     };
     std::vector<uint8_t> code;
     std::vector<uint32_t> starts;
-    auto reg = [&]() -> uint32_t {
-        return (!clean && g.Chance(3)) ? 16 + g.Below(4) : g.Below(SCRIPT_REG_COUNT);
-    };
+    auto reg = [&]() -> uint32_t { return (!clean && g.Chance(3)) ? 16 + g.Below(4) : g.Below(SCRIPT_REG_COUNT); };
     auto value = [&](bool asTarget) -> std::pair<uint8_t, uint32_t> {
         if (asTarget) {
-            if (g.Chance(8))   // the jump itself, or its first operand byte
+            if (g.Chance(8))  // the jump itself, or its first operand byte
                 return {OPND_IMM, starts.back() + g.Below(2)};
             if (g.Chance(85) && !starts.empty())
                 return {OPND_IMM, starts[g.Below(static_cast<uint32_t>(starts.size()))]};
-            return {OPND_IMM, g.Below(size + 24)};   // forward, mid-instruction or past the end
+            return {OPND_IMM, g.Below(size + 24)};  // forward, mid-instruction or past the end
         }
         const uint32_t k = g.Below(10);
-        if (k < 4)
-            return {OPND_REG, reg()};
-        if (k < 8)
-            return {g.Chance(80) ? OPND_IMM : OPND_IMM4, g.Below(20) - 5};
-        if (k < 9 || clean)
-            return {clean ? OPND_IMM : OPND_IMM16, g.Below(7)};
+        if (k < 4) return {OPND_REG, reg()};
+        if (k < 8) return {g.Chance(80) ? OPND_IMM : OPND_IMM4, g.Below(20) - 5};
+        if (k < 9 || clean) return {clean ? OPND_IMM : OPND_IMM16, g.Below(7)};
         return {static_cast<uint8_t>(g.Below(256)), static_cast<uint32_t>(g.rng())};
     };
-    std::vector<std::pair<uint32_t, uint32_t>> open;   // counted loops: register, body start
+    std::vector<std::pair<uint32_t, uint32_t>> open;  // counted loops: register, body start
     while (code.size() < size) {
         if (clean && g.Chance(6)) {
             // A counted loop: mov rX, k here, loop rX back to the next instruction later.
@@ -121,7 +111,7 @@ std::vector<uint8_t> RandomScript(GEN& g, uint32_t size, bool clean)
             continue;
         }
         if (!open.empty() && g.Chance(15)) {
-            starts.push_back(static_cast<uint32_t>(code.size()));   // later jumps may skip here
+            starts.push_back(static_cast<uint32_t>(code.size()));  // later jumps may skip here
             code.push_back(16);
             Operand(&code, OPND_IMM, open.back().first);
             Operand(&code, OPND_IMM, open.back().second);
@@ -133,38 +123,60 @@ std::vector<uint8_t> RandomScript(GEN& g, uint32_t size, bool clean)
         code.push_back(op);
         int n;
         switch (op) {
-        case 13: case 0: case 8: case 26: case 152: case 153: case 200: n = 0; break;
+        case 13:
+        case 0:
+        case 8:
+        case 26:
+        case 152:
+        case 153:
+        case 200: n = 0; break;
         case 1: n = 1; break;
-        case 150: case 151: n = 0; break;
-        case 2: case 3: case 7: case 9: case 10: case 11: case 12: case 14: case 15: case 17:
-        case 25: case 29: n = 1; break;
-        case 4: case 16: case 28: case 59: case 60: n = 2; break;
-        case 5: case 18: case 19: case 20: case 21: case 22: case 23: n = 3; break;
+        case 150:
+        case 151: n = 0; break;
+        case 2:
+        case 3:
+        case 7:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 17:
+        case 25:
+        case 29: n = 1; break;
+        case 4:
+        case 16:
+        case 28:
+        case 59:
+        case 60: n = 2; break;
+        case 5:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23: n = 3; break;
         case 6: n = 4; break;
         case 24: n = 5; break;
         default: n = (op >= 38 && op <= 42) ? 3 : 2; break;
         }
         for (int i = 0; i < n; ++i) {
-            const bool target = (op >= 16 && op <= 25 && i == n - 1) || (op == 24 && i > 0) ||
-                                (op == 28 && i == 1);
+            const bool target = (op >= 16 && op <= 25 && i == n - 1) || (op == 24 && i > 0) || (op == 28 && i == 1);
             const bool isReg = (i == 0 && ((op >= 16 && op <= 24) || op >= 32 || op == 7)) ||
                                ((op == 59 || op == 60) && i == 1);
             std::pair<uint8_t, uint32_t> o = value(target);
-            if (isReg)
-                o = {static_cast<uint8_t>(g.Below(3)), reg()};
-            if (op == 1)
-                o.second = g.Chance(50) ? 33 + g.Below(3) : kOps[g.Below(sizeof(kOps))];
-            if (op == 9)
-                o.second = g.Below(12);
+            if (isReg) o = {static_cast<uint8_t>(g.Below(3)), reg()};
+            if (op == 1) o.second = g.Chance(50) ? 33 + g.Below(3) : kOps[g.Below(sizeof(kOps))];
+            if (op == 9) o.second = g.Below(12);
             if (op == 28 || op == 29)
-                if (i == 0)
-                    o = {OPND_IMM, g.Below(3)};
+                if (i == 0) o = {OPND_IMM, g.Below(3)};
             Operand(&code, o.first, o.second);
         }
     }
     // Sometimes the last instruction's operands run past the code.
-    const uint32_t codeLength =
-        g.Chance(20) ? static_cast<uint32_t>(code.size()) - g.Below(4) : static_cast<uint32_t>(code.size());
+    const uint32_t codeLength = g.Chance(20) ? static_cast<uint32_t>(code.size()) - g.Below(4)
+                                             : static_cast<uint32_t>(code.size());
     code.resize(codeLength);
     std::vector<uint8_t> file(SCRIPT_HEADER_SIZE, 0);
     std::memcpy(&file[8], &codeLength, 4);
@@ -235,16 +247,13 @@ TEST(ScriptFastPath, MatchesThePlainLoopOverRandomPrograms)
                 ASSERT_EQ(0, std::memcmp(&x.wait, &y.wait, sizeof(x.wait))) << "slot " << i;
             }
             ASSERT_EQ(0, std::memcmp(&a->block, &b->block, sizeof(a->block)));
-            if (fast.IsTaskUsed(0) && fast.GetTask(0)->decoded)
-                ++decodedRuns;
+            if (fast.IsTaskUsed(0) && fast.GetTask(0)->decoded) ++decodedRuns;
             EXPECT_EQ(plain.GetTask(0)->decoded, nullptr);
-            if (ra)
-                break;
+            if (ra) break;
         }
     }
     // The comparison must have been between the two loops, not the plain loop twice.
     EXPECT_GT(decodedRuns, 300);
-
 }
 
 // A loop that takes 19999 backward jumps, its last rounds and its first ones through a test
@@ -270,11 +279,10 @@ TEST(ScriptFastPath, LongLoopsAndTheStepBudget)
         const CSCRIPT_TASK* y = plain.GetTask(0);
         EXPECT_EQ(x->pc, y->pc);
         EXPECT_EQ(0, std::memcmp(x->regs, y->regs, sizeof(x->regs)));
-        if (budget == 0 || budget == 19999) {   // 19999 backward jumps are enough
-            EXPECT_EQ(static_cast<uint32_t>(x->pc), x->codeLength);   // ran to the end
+        if (budget == 0 || budget == 19999) {                        // 19999 backward jumps are enough
+            EXPECT_EQ(static_cast<uint32_t>(x->pc), x->codeLength);  // ran to the end
             uint32_t sum = 0;
-            for (uint32_t i = 3; i <= 20000; i += 3)
-                sum += i;
+            for (uint32_t i = 3; i <= 20000; i += 3) sum += i;
             EXPECT_EQ(x->regs[1], sum);
         } else {
             EXPECT_LT(static_cast<uint32_t>(x->pc), x->codeLength);  // stopped at the loop
@@ -288,13 +296,13 @@ TEST(ScriptFastPath, LongLoopsAndTheStepBudget)
 TEST(ScriptFastPath, JumpsIntoTheirOwnOperands)
 {
     const std::vector<uint8_t> code = {
-        32, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0,     // 0:  mov r0, 2
-        16, 1, 0, 0, 0, 0, 1, 11, 0, 0, 0,    // 11: loop r0, 11 (one backward jump)
+        32, 1,  0,  0, 0, 0, 1, 2,  0, 0, 0,  // 0:  mov r0, 2
+        16, 1,  0,  0, 0, 0, 1, 11, 0, 0, 0,  // 11: loop r0, 11 (one backward jump)
         17, 11, 23, 0, 0, 0,                  // 22: jmp 23; its type byte 11 runs as nop
         0,                                    // 28: the nop's last operand byte
-        32, 1, 5, 0, 0, 0, 1, 77, 0, 0, 0,    // 29: mov r5, 77
-        33, 1, 6, 0, 0, 0, 1, 1, 0, 0, 0,     // 40: add r6, 1
-        17, 1, 40, 0, 0, 0,                   // 51: jmp 40
+        32, 1,  5,  0, 0, 0, 1, 77, 0, 0, 0,  // 29: mov r5, 77
+        33, 1,  6,  0, 0, 0, 1, 1,  0, 0, 0,  // 40: add r6, 1
+        17, 1,  40, 0, 0, 0,                  // 51: jmp 40
     };
     std::vector<uint8_t> file(SCRIPT_HEADER_SIZE, 0);
     const uint32_t length = static_cast<uint32_t>(code.size());
@@ -310,6 +318,6 @@ TEST(ScriptFastPath, JumpsIntoTheirOwnOperands)
         EXPECT_EQ(vm.Run(1.0f, 0), 1);
         EXPECT_EQ(vm.GetTaskReg(0, 5), 77u);
         EXPECT_EQ(vm.GetTaskReg(0, 6), 2u);
-        EXPECT_EQ(vm.GetTask(0)->pc, 52);   // stopped at the backward jump, after its opcode
+        EXPECT_EQ(vm.GetTask(0)->pc, 52);  // stopped at the backward jump, after its opcode
     }
 }

@@ -13,8 +13,7 @@ namespace {
 std::vector<uint8_t> RawScript(uint32_t codeLength, size_t totalSize)
 {
     std::vector<uint8_t> b(totalSize, 0);
-    if (totalSize >= 12)
-        std::memcpy(&b[8], &codeLength, 4);
+    if (totalSize >= 12) std::memcpy(&b[8], &codeLength, 4);
     return b;
 }
 
@@ -61,7 +60,7 @@ TEST(ScriptSafety, MalformedScriptsDoNotLoad)
 
     const std::string longName(70, 'a');
     const char* names[] = {"missing_script.bin", "..\\escape.bin", "sub\\..\\..\\x.bin", "C:\\x.bin",
-                           "\\root.bin", "/root.bin", longName.c_str()};
+                           "\\root.bin",         "/root.bin",      longName.c_str()};
     for (const char* n : names) {
         SCOPED_TRACE(n);
         EXPECT_EQ(vm.Load(4, n, -1, 0), 1);
@@ -91,8 +90,8 @@ TEST(ScriptSafety, ArchiveEntriesAreChecked)
 {
     CDAT_WRITER w;
     w.Add(Assemble("mov r0, 1\n"), DAT_STORE_RAW);
-    w.Add(std::vector<uint8_t>(20, 0), DAT_STORE_RAW);   // shorter than a head
-    w.Add(RawScript(500, 64), DAT_STORE_RAW);            // code length past the entry
+    w.Add(std::vector<uint8_t>(20, 0), DAT_STORE_RAW);  // shorter than a head
+    w.Add(RawScript(500, 64), DAT_STORE_RAW);           // code length past the entry
     ASSERT_TRUE(w.WriteTo("safety_script.dat"));
     CDAT dat;
     ASSERT_EQ(dat.Open(".\\safety_script.dat"), 0);
@@ -164,7 +163,7 @@ TEST(ScriptSafety, StepBudgetBoundsEndlessRuns)
     const char* endless[] = {
         "top:\njmp top\n",
         "mov r0, 1\ntop:\njeq r0, 1, top\n",
-        "top:\ndispatch 17, top\n",   // a jump reached through the handler table
+        "top:\ndispatch 17, top\n",  // a jump reached through the handler table
         "f:\ncall g\ng:\npop r1\njmp f\n",
     };
     int n = 0;
@@ -215,7 +214,8 @@ TEST(ScriptSafety, DamagedSavedStatesAreRefused)
         void (*damage)(SCRIPT_SAVE_BLOCK&);
     };
     const Case cases[] = {
-        {"pc_past_code", [](SCRIPT_SAVE_BLOCK& b) { b.images[1].pc = static_cast<int32_t>(b.images[1].codeLength) + 1; }},
+        {"pc_past_code",
+         [](SCRIPT_SAVE_BLOCK& b) { b.images[1].pc = static_cast<int32_t>(b.images[1].codeLength) + 1; }},
         {"pc_negative", [](SCRIPT_SAVE_BLOCK& b) { b.images[0].pc = -1; }},
         {"sp_too_deep", [](SCRIPT_SAVE_BLOCK& b) { b.images[0].sp = 33; }},
         {"sp_negative", [](SCRIPT_SAVE_BLOCK& b) { b.images[1].sp = -1; }},
@@ -244,6 +244,6 @@ TEST(ScriptSafety, DamagedSavedStatesAreRefused)
             EXPECT_EQ(after.names[i].name[0], 0) << i;
             EXPECT_EQ(after.names[i].index, SCRIPT_INDEX_NONE) << i;
         }
-        fresh.Run(1.0f, 0);   // and runs safely
+        fresh.Run(1.0f, 0);  // and runs safely
     }
 }

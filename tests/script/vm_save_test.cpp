@@ -60,19 +60,16 @@ std::string Snapshot(CSCRIPT* vm, int result)
     std::ostringstream o;
     o << "result " << result << " main " << vm->GetMainTask() << "\n";
     for (int i = 0; i < SCRIPT_TASK_MAX; ++i) {
-        if (!vm->IsTaskUsed(i))
-            continue;
+        if (!vm->IsTaskUsed(i)) continue;
         const CSCRIPT_TASK* t = vm->GetTask(i);
         char name[64];
         int index = 0;
         vm->GetTaskName(i, name, &index);
-        o << i << ": " << name << "/" << index << " f" << t->flags << " tid" << t->tid << " p" << t->parentSlot
-          << "/" << t->parentTid << " w" << t->wait << " pc" << t->pc << " [";
-        for (int k = 0; k < t->sp; ++k)
-            o << t->stack[k] << " ";
+        o << i << ": " << name << "/" << index << " f" << t->flags << " tid" << t->tid << " p" << t->parentSlot << "/"
+          << t->parentTid << " w" << t->wait << " pc" << t->pc << " [";
+        for (int k = 0; k < t->sp; ++k) o << t->stack[k] << " ";
         o << "] r";
-        for (uint32_t r : t->regs)
-            o << " " << r;
+        for (uint32_t r : t->regs) o << " " << r;
         o << "\n";
     }
     return o.str();
@@ -115,8 +112,7 @@ TEST_F(ScriptSave, RestoredRunContinuesIdentically)
         for (int f = 0; f < 200; ++f) {
             const int r = vm->Run(Step(f), f % 5 == 0);
             reference.push_back(Snapshot(vm.get(), r));
-            if (r)
-                break;
+            if (r) break;
         }
     }
     ASSERT_LT(reference.size(), 200u) << "the script did not end";
@@ -128,8 +124,7 @@ TEST_F(ScriptSave, RestoredRunContinuesIdentically)
         {
             auto vm = NewMachine();
             ASSERT_EQ(vm->Load(0, "", 0, 1), 0);
-            for (size_t f = 0; f < cut; ++f)
-                vm->Run(Step(static_cast<int>(f)), f % 5 == 0);
+            for (size_t f = 0; f < cut; ++f) vm->Run(Step(static_cast<int>(f)), f % 5 == 0);
             ASSERT_EQ(vm->SaveState(&gameData[308]), 0);
         }
         EXPECT_EQ(gameData[307], 0xCC);
@@ -158,16 +153,15 @@ TEST_F(ScriptSave, BlockLayout)
         return v;
     };
     auto u16 = [&](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
-    EXPECT_EQ(u32(0), 2u);                                      // main slot
+    EXPECT_EQ(u32(0), 2u);  // main slot
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4 + 2 * 66])), "script.dat");
-    EXPECT_EQ(u16(4 + 2 * 66 + 64), 1u);                        // archive index
-    EXPECT_EQ(u16(4 + 0 * 66 + 64), 0xFFFFu);                   // a free slot
+    EXPECT_EQ(u16(4 + 2 * 66 + 64), 1u);       // archive index
+    EXPECT_EQ(u16(4 + 0 * 66 + 64), 0xFFFFu);  // a free slot
     const size_t image = 4228 + 2 * 220;
-    EXPECT_EQ(u16(image + 2), 0xFFFFu);                         // TID
+    EXPECT_EQ(u16(image + 2), 0xFFFFu);  // TID
     EXPECT_EQ(u32(image + 16), static_cast<uint32_t>(vm->GetTask(2)->pc));
-    EXPECT_EQ(u32(image + 152 + 3 * 4), 7u);                    // r3 after one add
+    EXPECT_EQ(u32(image + 152 + 3 * 4), 7u);  // r3 after one add
     EXPECT_EQ(u32(image + 216), vm->GetTask(2)->codeLength);
     EXPECT_EQ(u32(image + 12), vm->GetTask(2)->size);
-    for (size_t i = 4228; i < 4228 + 2 * 220; ++i)
-        ASSERT_EQ(b[i], 0) << "free slots save zero images";
+    for (size_t i = 4228; i < 4228 + 2 * 220; ++i) ASSERT_EQ(b[i], 0) << "free slots save zero images";
 }

@@ -12,13 +12,13 @@ TEST(ScriptSchedule, WaitCountsDownByTheFrameStep)
         const char* source;
         float frames;
         int skip;
-        int endFrame;   // the frame in which the program reaches its end
+        int endFrame;  // the frame in which the program reaches its end
     };
     const Case cases[] = {
         {"wait 2\nmov r0, 1\n", 1.0f, 0, 4},
         {"wait 2\nmov r0, 1\n", 1.5f, 0, 4},
         {"wait 1\nmov r0, 1\n", 1.5f, 0, 3},
-        {"wait -5\nmov r0, 1\n", 1.0f, 0, 2},   // a negative wait yields once
+        {"wait -5\nmov r0, 1\n", 1.0f, 0, 2},  // a negative wait yields once
         {"mov r1, 3\nwait r1\nmov r0, 1\n", 1.0f, 0, 5},
         {"waitskip 100\nmov r0, 1\n", 1.0f, 1, 2},
         {"waitskip 2\nmov r0, 1\n", 1.0f, 0, 4},
@@ -70,14 +70,14 @@ TEST(ScriptSchedule, CalledScriptHandsBackTheMainTaskAndRescans)
     WriteScript("sched_waiter.bin", "wait 5\nwait 1000\n");
     ASSERT_EQ(vm->Load(2, "sched_waiter.bin", -1, 0), 0);
 
-    EXPECT_EQ(vm->Run(1.0f, 0), 0);   // the call: the child in slot 1 becomes the main task
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);  // the call: the child in slot 1 becomes the main task
     EXPECT_EQ(vm->GetMainTask(), 1);
     EXPECT_TRUE(vm->GetTask(0)->flags & TASK_WAIT_CHILD);
-    EXPECT_EQ(vm->GetTaskReg(1, 0), 3u);   // the child starts with zero registers
+    EXPECT_EQ(vm->GetTaskReg(1, 0), 3u);  // the child starts with zero registers
     EXPECT_EQ(vm->GetTask(1)->parentSlot, 0);
     EXPECT_EQ(vm->Run(1.0f, 0), 0);
     EXPECT_FLOAT_EQ(vm->GetTask(2)->wait, 4.0f);
-    EXPECT_EQ(vm->Run(1.0f, 0), 0);   // the child ends: the caller goes on in the same Run
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);  // the child ends: the caller goes on in the same Run
     EXPECT_FALSE(vm->IsTaskUsed(1));
     EXPECT_EQ(vm->GetMainTask(), 0);
     EXPECT_EQ(vm->GetTaskReg(0, 1), 9u);
@@ -94,15 +94,14 @@ TEST(ScriptSchedule, SideTasksAndTaskKill)
                     "mov r4, 44\ntaskload 9, \"sched_side.bin\", -1\nmov r1, 1\nwait 2\n"
                     "taskkill 9\nmov r3, 1\nwait 1000\n");
     EXPECT_EQ(vm->Run(1.0f, 0), 0);
-    EXPECT_EQ(vm->GetTaskReg(0, 1), 1u);   // the caller went on at once
+    EXPECT_EQ(vm->GetTaskReg(0, 1), 1u);  // the caller went on at once
     ASSERT_EQ(vm->FindTaskByTid(9), 1);
     EXPECT_EQ(vm->GetTaskReg(1, 2), 44u);  // registers copied from the caller
     EXPECT_EQ(vm->GetTask(1)->parentSlot, 0);
     EXPECT_EQ(vm->GetTask(1)->parentTid, TID_NONE);
     ASSERT_EQ(vm->FindTaskByTid(12), 2);
     EXPECT_EQ(vm->GetTask(2)->parentTid, 9);
-    for (int i = 0; i < 3; ++i)
-        vm->Run(1.0f, 0);
+    for (int i = 0; i < 3; ++i) vm->Run(1.0f, 0);
     // taskkill 9 ended the side task and, through its parent TID, the one it started.
     EXPECT_EQ(vm->GetTaskReg(0, 3), 1u);
     EXPECT_FALSE(vm->IsTaskUsed(1));
@@ -127,16 +126,15 @@ TEST(ScriptSchedule, SixtyFourTasksAndOverflow)
                     "mov r0, 63\ntop:\ntaskcreate r0, child\nloop r0, top\nwait 1\n"
                     "taskcreate 100, child\nchild:\nadd r7, 1\nwait 1000\n");
     EXPECT_EQ(vm->Run(1.0f, 0), 0);
-    for (int i = 0; i < SCRIPT_TASK_MAX; ++i)
-        ASSERT_TRUE(vm->IsTaskUsed(i)) << i;
+    for (int i = 0; i < SCRIPT_TASK_MAX; ++i) ASSERT_TRUE(vm->IsTaskUsed(i)) << i;
     for (int tid = 1; tid <= 63; ++tid) {
         const int slot = vm->FindTaskByTid(tid);
         ASSERT_EQ(slot, 64 - tid);
         EXPECT_EQ(vm->GetTaskReg(slot, 7), 1u);
-        EXPECT_EQ(vm->GetTaskReg(slot, 0), static_cast<uint32_t>(tid));   // copied registers
+        EXPECT_EQ(vm->GetTaskReg(slot, 0), static_cast<uint32_t>(tid));  // copied registers
     }
     EXPECT_EQ(vm->Run(1.0f, 0), 0);
-    EXPECT_EQ(vm->Run(1.0f, 0), 1);   // a 65th task has no slot: the run stops
+    EXPECT_EQ(vm->Run(1.0f, 0), 1);  // a 65th task has no slot: the run stops
 }
 
 TEST(ScriptSchedule, EndOfTasks)
@@ -146,7 +144,7 @@ TEST(ScriptSchedule, EndOfTasks)
     EXPECT_EQ(vm->Run(1.0f, 0), 1);
     EXPECT_EQ(vm->GetMainTask(), -1);
     EXPECT_FALSE(vm->IsTaskUsed(0));
-    EXPECT_EQ(vm->Run(1.0f, 0), 1);   // no task at all
+    EXPECT_EQ(vm->Run(1.0f, 0), 1);  // no task at all
 
     // A created task ends by itself; one with TID 65535 ends like a loaded task without parent.
     auto vm2 = Start("sched_end2.bin", "taskcreate 5, c\nwait 1000\nc:\nret\n");
@@ -194,11 +192,11 @@ TEST(ScriptSchedule, EngineCommandHook)
     EXPECT_EQ(vm->SetCommand(256, CmdYield), 1);
     EXPECT_EQ(vm->SetCommand(-1, CmdYield), 1);
     EXPECT_EQ(vm->Run(1.0f, 0), 0);
-    EXPECT_EQ(vm->GetTaskReg(0, 0), 304u);   // the first pushed is the first argument
+    EXPECT_EQ(vm->GetTaskReg(0, 0), 304u);  // the first pushed is the first argument
     EXPECT_EQ(vm->GetTaskReg(0, 1), 5u);
-    EXPECT_EQ(vm->GetTaskReg(0, 2), 0u);     // the pause stopped the task at once
+    EXPECT_EQ(vm->GetTaskReg(0, 2), 0u);  // the pause stopped the task at once
     vm->SetTaskPaused(0, 0);
-    EXPECT_EQ(vm->Run(1.0f, 0), 0);          // runs up to the yielding command
+    EXPECT_EQ(vm->Run(1.0f, 0), 0);  // runs up to the yielding command
     EXPECT_EQ(vm->GetTaskReg(0, 2), 1u);
     EXPECT_EQ(vm->GetTaskReg(0, 3), 0u);
     EXPECT_EQ(vm->Run(1.0f, 0), 1);
@@ -258,7 +256,7 @@ TEST(ScriptSchedule, FailedCallLeavesTheCallerRunnable)
 {
     auto vm = Start("sched_nosub.bin", "wait 1000\n");
     EXPECT_EQ(vm->Run(1.0f, 0), 0);
-    ASSERT_EQ(vm->SetTaskName(0, "sched_missing.bin", -1), 0);   // the copy cannot be loaded
+    ASSERT_EQ(vm->SetTaskName(0, "sched_missing.bin", -1), 0);  // the copy cannot be loaded
     EXPECT_EQ(vm->CallMainSub(0), 1);
     EXPECT_EQ(vm->GetMainTask(), 0);
     EXPECT_FALSE(vm->GetTask(0)->flags & TASK_WAIT_CHILD);

@@ -6,13 +6,15 @@
 #include "sound/dsound.h"
 #include "sound_test_util.h"
 
-TEST(SoundDevice, VolumeInHundredthsOfDecibel) {
-    const int32_t table[][2] = {{0, -10000}, {100, 0}, {99, -14}, {75, -415}, {50, -1000},
+TEST(SoundDevice, VolumeInHundredthsOfDecibel)
+{
+    const int32_t table[][2] = {{0, -10000}, {100, 0},    {99, -14},  {75, -415},   {50, -1000},
                                 {25, -2000}, {10, -3321}, {1, -6643}, {-5, -10000}, {150, 0}};
     for (const auto& row : table) EXPECT_EQ(Sound_VolumeToHundredthsDb(row[0]), row[1]) << row[0];
 }
 
-TEST(SoundDevice, WholeSoundsHoldTheirDecodedData) {
+TEST(SoundDevice, WholeSoundsHoldTheirDecodedData)
+{
     REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     CDSOUND dev(out);
@@ -53,7 +55,8 @@ TEST(SoundDevice, WholeSoundsHoldTheirDecodedData) {
     dev.ReloadLoopPoints(0);  // nothing for a whole sound
 }
 
-TEST(SoundDevice, LoadsReplaceAndFailuresRelease) {
+TEST(SoundDevice, LoadsReplaceAndFailuresRelease)
+{
     REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     CDSOUND dev(out);
@@ -88,7 +91,8 @@ TEST(SoundDevice, LoadsReplaceAndFailuresRelease) {
     EXPECT_EQ(dev.GetSlotCount(), 0);
 }
 
-TEST(SoundDevice, CreateFailure) {
+TEST(SoundDevice, CreateFailure)
+{
     REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     out->createResult = 1;
@@ -101,7 +105,8 @@ TEST(SoundDevice, CreateFailure) {
 #endif
 }
 
-TEST(SoundDevice, StreamedAdpcmPlaysDecodedSound) {
+TEST(SoundDevice, StreamedAdpcmPlaysDecodedSound)
+{
     REQUIRE_SOUND_FIXTURES();
     FAKE_OUTPUT* out = new FAKE_OUTPUT;
     out->signalNotifications = false;
@@ -119,5 +124,6 @@ TEST(SoundDevice, StreamedAdpcmPlaysDecodedSound) {
     EXPECT_TRUE(std::equal(ref.begin(), ref.end(), b->memory.begin()));
     EXPECT_NEAR(dev.GetLengthMs(0), 13635 / 22.05f, 1.0f);
     const size_t sound = 27 * 505 * 2;
-    EXPECT_TRUE(std::all_of(b->memory.begin() + sound, b->memory.begin() + 15 * 13782, [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(b->memory.begin() + sound, b->memory.begin() + 15 * 13782, [](uint8_t v) { return v == 0; }));
 }

@@ -5,14 +5,18 @@
 #include "sound/sync.h"
 
 FAKE_BUFFER::FAKE_BUFFER(FAKE_OUTPUT* o, const PCM_FORMAT& f, uint32_t bytes, SOUND_BUFFER_KIND k)
-    : owner(o), format(f), kind(k), memory(bytes, 0xCD) {}
+    : owner(o), format(f), kind(k), memory(bytes, 0xCD)
+{
+}
 
-FAKE_BUFFER::~FAKE_BUFFER() {
+FAKE_BUFFER::~FAKE_BUFFER()
+{
     std::lock_guard<std::mutex> g(owner->m);
     owner->live.erase(std::remove(owner->live.begin(), owner->live.end(), this), owner->live.end());
 }
 
-int FAKE_BUFFER::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2) {
+int FAKE_BUFFER::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2)
+{
     std::lock_guard<std::mutex> g(m);
     locks++;
     if (lockFailures > 0) {
@@ -30,7 +34,8 @@ int FAKE_BUFFER::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, 
 
 int FAKE_BUFFER::Unlock(void*, uint32_t, void*, uint32_t) { return 0; }
 
-int FAKE_BUFFER::Play(int loop) {
+int FAKE_BUFFER::Play(int loop)
+{
     std::lock_guard<std::mutex> g(m);
     playing = true;
     looping = loop != 0;
@@ -38,52 +43,60 @@ int FAKE_BUFFER::Play(int loop) {
     return 0;
 }
 
-int FAKE_BUFFER::Stop() {
+int FAKE_BUFFER::Stop()
+{
     std::lock_guard<std::mutex> g(m);
     playing = false;
     stops++;
     return 0;
 }
 
-int FAKE_BUFFER::SetCurrentPosition(uint32_t offset) {
+int FAKE_BUFFER::SetCurrentPosition(uint32_t offset)
+{
     std::lock_guard<std::mutex> g(m);
     playCursor = offset < memory.size() ? offset : 0;
     return 0;
 }
 
-int FAKE_BUFFER::GetCurrentPosition(uint32_t* play, uint32_t* write) {
+int FAKE_BUFFER::GetCurrentPosition(uint32_t* play, uint32_t* write)
+{
     std::lock_guard<std::mutex> g(m);
     *play = playCursor;
     *write = (uint32_t)((playCursor + writeLead) % memory.size());
     return 0;
 }
 
-int FAKE_BUFFER::GetPlaying(int* p) {
+int FAKE_BUFFER::GetPlaying(int* p)
+{
     std::lock_guard<std::mutex> g(m);
     *p = playing ? 1 : 0;
     return 0;
 }
 
-int FAKE_BUFFER::SetVolume(int32_t v) {
+int FAKE_BUFFER::SetVolume(int32_t v)
+{
     std::lock_guard<std::mutex> g(m);
     volume = v;
     return 0;
 }
 
-int FAKE_BUFFER::GetVolume(int32_t* v) {
+int FAKE_BUFFER::GetVolume(int32_t* v)
+{
     std::lock_guard<std::mutex> g(m);
     *v = volume;
     return 0;
 }
 
-int FAKE_BUFFER::SetNotificationPositions(const uint32_t* offsets, int count, SOUND_EVENT* ev) {
+int FAKE_BUFFER::SetNotificationPositions(const uint32_t* offsets, int count, SOUND_EVENT* ev)
+{
     std::lock_guard<std::mutex> g(m);
     notify.assign(offsets, offsets + count);
     event = ev;
     return 0;
 }
 
-std::vector<uint32_t> FAKE_BUFFER::Advance(uint32_t bytes) {
+std::vector<uint32_t> FAKE_BUFFER::Advance(uint32_t bytes)
+{
     std::vector<uint32_t> passed;
     SOUND_EVENT* ev = nullptr;
     {
@@ -111,7 +124,8 @@ std::vector<uint32_t> FAKE_BUFFER::Advance(uint32_t bytes) {
     return passed;
 }
 
-uint32_t FAKE_BUFFER::AdvanceToNextNotify() {
+uint32_t FAKE_BUFFER::AdvanceToNextNotify()
+{
     uint32_t step;
     {
         std::lock_guard<std::mutex> g(m);
@@ -127,16 +141,19 @@ uint32_t FAKE_BUFFER::AdvanceToNextNotify() {
     return step;
 }
 
-FAKE_OUTPUT::~FAKE_OUTPUT() {
+FAKE_OUTPUT::~FAKE_OUTPUT()
+{
     if (destroyedFlag) *destroyedFlag = true;
 }
 
-int FAKE_OUTPUT::Create(void*) {
+int FAKE_OUTPUT::Create(void*)
+{
     created++;
     return createResult;
 }
 
-ISOUND_BUFFER* FAKE_OUTPUT::CreateBuffer(const PCM_FORMAT& format, uint32_t bytes, SOUND_BUFFER_KIND kind) {
+ISOUND_BUFFER* FAKE_OUTPUT::CreateBuffer(const PCM_FORMAT& format, uint32_t bytes, SOUND_BUFFER_KIND kind)
+{
     if (failBuffers || bytes == 0) return nullptr;
     FAKE_BUFFER* b = new FAKE_BUFFER(this, format, bytes, kind);
     std::lock_guard<std::mutex> g(m);
@@ -144,7 +161,8 @@ ISOUND_BUFFER* FAKE_OUTPUT::CreateBuffer(const PCM_FORMAT& format, uint32_t byte
     return b;
 }
 
-FAKE_BUFFER* FAKE_OUTPUT::Last() {
+FAKE_BUFFER* FAKE_OUTPUT::Last()
+{
     std::lock_guard<std::mutex> g(m);
     return live.empty() ? nullptr : live.back();
 }

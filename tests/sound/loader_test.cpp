@@ -12,7 +12,8 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(CSOUND_LOADER& l, uint32_t chunk) {
+std::vector<uint8_t> ReadAll(CSOUND_LOADER& l, uint32_t chunk)
+{
     std::vector<uint8_t> out;
     std::vector<uint8_t> buf(chunk);
     for (int guard = 0; guard < 1000000; ++guard) {
@@ -25,7 +26,8 @@ std::vector<uint8_t> ReadAll(CSOUND_LOADER& l, uint32_t chunk) {
 }
 
 // Places a file's bytes inside a bigger one, as an archive entry, and returns its offset.
-std::string AsEntry(const std::string& name, const std::vector<uint8_t>& file, uint32_t* offset) {
+std::string AsEntry(const std::string& name, const std::vector<uint8_t>& file, uint32_t* offset)
+{
     std::vector<uint8_t> archive(1000, 0x5A);
     *offset = (uint32_t)archive.size();
     archive.insert(archive.end(), file.begin(), file.end());
@@ -42,7 +44,8 @@ struct PcmCase {
 
 }  // namespace
 
-TEST(PcmLoader, MatchesSoxSampleForSample) {
+TEST(PcmLoader, MatchesSoxSampleForSample)
+{
     REQUIRE_SOUND_FIXTURES();
     const PcmCase cases[] = {
         {"pcm16s", 2, 22050, 16}, {"pcm16m", 1, 11025, 16}, {"pcm8m", 1, 8000, 8}, {"pcm8s", 2, 11025, 8}};
@@ -81,7 +84,8 @@ TEST(PcmLoader, MatchesSoxSampleForSample) {
     }
 }
 
-TEST(PcmLoader, EntryInsideAnArchiveAndMemoryImage) {
+TEST(PcmLoader, EntryInsideAnArchiveAndMemoryImage)
+{
     REQUIRE_SOUND_FIXTURES();
     std::vector<uint8_t> file = Snd_ReadFile(Snd_Fixture("pcm16s.wav"));
     std::vector<uint8_t> raw = Snd_ReadFile(Snd_Fixture("pcm16s.raw"));
@@ -101,7 +105,8 @@ TEST(PcmLoader, EntryInsideAnArchiveAndMemoryImage) {
     EXPECT_EQ(ReadAll(m, 333), raw);
 }
 
-TEST(PcmLoader, ChunkLayouts) {
+TEST(PcmLoader, ChunkLayouts)
+{
     const std::vector<uint8_t> samples = {1, 0, 2, 0, 3, 0, 4, 0};
     struct Row {
         const char* what;
@@ -118,13 +123,22 @@ TEST(PcmLoader, ChunkLayouts) {
     }
     std::vector<Row> rows;
     rows.push_back({"odd chunks between fmt and data",
-                    WAVE_WRITER().Fmt(1, 1, 8000, 2, 16).Chunk("LIST", {1, 2, 3}).Chunk("junk", {9}).Chunk("data", samples).Build(),
+                    WAVE_WRITER()
+                        .Fmt(1, 1, 8000, 2, 16)
+                        .Chunk("LIST", {1, 2, 3})
+                        .Chunk("junk", {9})
+                        .Chunk("data", samples)
+                        .Build(),
                     true});
-    rows.push_back({"bext first, fmt right behind it",
-                    WAVE_WRITER().Chunk("bext", std::vector<uint8_t>(602, 0)).Chunk("fmt ", fmt16).Chunk("data", samples).Build(),
-                    true});
-    rows.push_back({"another chunk first", WAVE_WRITER().Chunk("LIST", {0, 0, 0, 0}).Fmt(1, 1, 8000, 2, 16).Chunk("data", samples).Build(), false});
-    rows.push_back({"18-byte fmt chunk", WAVE_WRITER().Fmt(1, 1, 8000, 2, 16, {0, 0}).Chunk("data", samples).Build(), false});
+    rows.push_back(
+        {"bext first, fmt right behind it",
+         WAVE_WRITER().Chunk("bext", std::vector<uint8_t>(602, 0)).Chunk("fmt ", fmt16).Chunk("data", samples).Build(),
+         true});
+    rows.push_back({"another chunk first",
+                    WAVE_WRITER().Chunk("LIST", {0, 0, 0, 0}).Fmt(1, 1, 8000, 2, 16).Chunk("data", samples).Build(),
+                    false});
+    rows.push_back(
+        {"18-byte fmt chunk", WAVE_WRITER().Fmt(1, 1, 8000, 2, 16, {0, 0}).Chunk("data", samples).Build(), false});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         CSOUND_LOADER_PCM l;
@@ -144,7 +158,8 @@ TEST(PcmLoader, ChunkLayouts) {
     EXPECT_EQ(e.GetDataSize(), 0u);
 }
 
-TEST(RiffLoaders, HostileInputsAreRefused) {
+TEST(RiffLoaders, HostileInputsAreRefused)
+{
     const std::vector<uint8_t> pcm = {0, 0, 0, 0};
     std::vector<uint8_t> ima(256, 0);  // one mono block of 256 bytes, step index 0
     struct Row {
@@ -172,12 +187,15 @@ TEST(RiffLoaders, HostileInputsAreRefused) {
         {"data runs past the file", WAVE_WRITER().Fmt(1, 1, 8000, 2, 16).Chunk("data", pcm, 0xFFFFFFF0).Build(), false},
         {"data cut short", dataCut, false},
         {"chunk size that wraps the cursor",
-         WAVE_WRITER().Fmt(1, 1, 8000, 2, 16).Chunk("junk", {}, 0xFFFFFFF8).Chunk("data", pcm).Build(0xFFFFFFF0), false},
+         WAVE_WRITER().Fmt(1, 1, 8000, 2, 16).Chunk("junk", {}, 0xFFFFFFF8).Chunk("data", pcm).Build(0xFFFFFFF0),
+         false},
         {"bext size past the file", WAVE_WRITER().Chunk("bext", {0, 0, 0, 0}, 0xFFFFFFF0).Build(), false},
         {"RIFF size ends before any chunk", WAVE_WRITER().Fmt(1, 1, 8000, 2, 16).Chunk("data", pcm).Build(28), false},
         {"no data chunk", WAVE_WRITER().Fmt(1, 1, 8000, 2, 16).Chunk("junk", pcm).Build(), false},
-        {"three ADPCM channels", WAVE_WRITER().Fmt(17, 3, 8000, 768, 4, ext).Chunk("data", std::vector<uint8_t>(768)).Build(), true},
-        {"ADPCM block smaller than its headers", WAVE_WRITER().Fmt(17, 2, 8000, 4, 4, ext).Chunk("data", std::vector<uint8_t>(8)).Build(), true},
+        {"three ADPCM channels",
+         WAVE_WRITER().Fmt(17, 3, 8000, 768, 4, ext).Chunk("data", std::vector<uint8_t>(768)).Build(), true},
+        {"ADPCM block smaller than its headers",
+         WAVE_WRITER().Fmt(17, 2, 8000, 4, 4, ext).Chunk("data", std::vector<uint8_t>(8)).Build(), true},
         {"ADPCM zero block align", WAVE_WRITER().Fmt(17, 1, 8000, 0, 4, ext).Chunk("data", ima).Build(), true},
     };
     for (const Row& r : rows) {
@@ -209,7 +227,8 @@ TEST(RiffLoaders, HostileInputsAreRefused) {
     EXPECT_TRUE(m.Open(nullptr, ok.data(), 0, (uint32_t)ok.size()));
 }
 
-TEST(AdpcmLoader, MatchesSoxAndStreamsTheSameSamples) {
+TEST(AdpcmLoader, MatchesSoxAndStreamsTheSameSamples)
+{
     REQUIRE_SOUND_FIXTURES();
     for (const char* name : {"imam", "imas"}) {
         SCOPED_TRACE(name);
@@ -250,13 +269,16 @@ TEST(AdpcmLoader, MatchesSoxAndStreamsTheSameSamples) {
     }
 }
 
-TEST(AdpcmLoader, BlockDecoding) {
+TEST(AdpcmLoader, BlockDecoding)
+{
     // A stereo block of 2048 bytes decodes to 8164 bytes (2041 frames).
     const std::vector<uint8_t> ext = {2, 0, 0xF9, 0x07};
     std::vector<uint8_t> blocks(2 * 2048, 0x37);
     for (int b = 0; b < 2; ++b)
         for (int c = 0; c < 2; ++c) blocks[b * 2048 + 4 * c + 2] = 10;  // step indices
-    std::string p = Snd_TempFile("ima2048.wav", WAVE_WRITER().Fmt(17, 2, 44100, 2048, 4, ext).Chunk("fact", {0, 0, 0, 0}).Chunk("data", blocks).Build());
+    std::string p = Snd_TempFile(
+        "ima2048.wav",
+        WAVE_WRITER().Fmt(17, 2, 44100, 2048, 4, ext).Chunk("fact", {0, 0, 0, 0}).Chunk("data", blocks).Build());
     CSOUND_LOADER_ADPCM l;
     ASSERT_TRUE(l.Open(p.c_str(), nullptr, 0, 0));
     EXPECT_EQ(l.GetLength(), 2u * 2041);
@@ -277,7 +299,8 @@ TEST(AdpcmLoader, BlockDecoding) {
     // A block header with a step index above 88 is refused: no whole buffer, and a stream ends.
     std::vector<uint8_t> bad(2 * 256, 0);
     bad[256 + 2] = 89;
-    std::string q = Snd_TempFile("imabad.wav", WAVE_WRITER().Fmt(17, 1, 8000, 256, 4, {2, 0, 0xF9, 0x01}).Chunk("data", bad).Build());
+    std::string q = Snd_TempFile("imabad.wav",
+                                 WAVE_WRITER().Fmt(17, 1, 8000, 256, 4, {2, 0, 0xF9, 0x01}).Chunk("data", bad).Build());
     CSOUND_LOADER_ADPCM b;
     ASSERT_TRUE(b.Open(q.c_str(), nullptr, 0, 0));
     std::vector<uint8_t> dst(b.GetDataSize());
@@ -288,7 +311,8 @@ TEST(AdpcmLoader, BlockDecoding) {
     EXPECT_TRUE(s.IsEnd());
 }
 
-TEST(OggLoader, MatchesSoxWithinTolerance) {
+TEST(OggLoader, MatchesSoxWithinTolerance)
+{
     REQUIRE_SOUND_FIXTURES();
     for (const char* name : {"oggs", "oggm"}) {
         SCOPED_TRACE(name);
@@ -300,10 +324,8 @@ TEST(OggLoader, MatchesSoxWithinTolerance) {
         // A loose file, and the same stream as an entry inside a bigger file.
         for (int asEntry = 0; asEntry < 2; ++asEntry) {
             CSOUND_LOADER_OGG l;
-            if (asEntry)
-                ASSERT_TRUE(l.Open(entry.c_str(), nullptr, offset, (uint32_t)file.size()));
-            else
-                ASSERT_TRUE(l.Open(Snd_Fixture(std::string(name) + ".ogg").c_str(), nullptr, 0, 0));
+            if (asEntry) ASSERT_TRUE(l.Open(entry.c_str(), nullptr, offset, (uint32_t)file.size()));
+            else ASSERT_TRUE(l.Open(Snd_Fixture(std::string(name) + ".ogg").c_str(), nullptr, 0, 0));
             PCM_FORMAT f = l.GetPcmFormat();
             EXPECT_EQ(f.bitsPerSample, 16);
             EXPECT_EQ(f.blockAlign, 2 * f.channels);
@@ -331,7 +353,8 @@ TEST(OggLoader, MatchesSoxWithinTolerance) {
     }
 }
 
-TEST(OggLoader, RefusesWhatIsNotAStream) {
+TEST(OggLoader, RefusesWhatIsNotAStream)
+{
     REQUIRE_SOUND_FIXTURES();
     CSOUND_LOADER_OGG l;
     std::vector<uint8_t> wav = Snd_ReadFile(Snd_Fixture("pcm16m.wav"));

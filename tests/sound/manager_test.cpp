@@ -19,7 +19,8 @@
 namespace {
 
 // sound.dat of the tests: 0 PCM WAVE, 1 Ogg Vorbis, 2 IMA ADPCM WAVE, all stored raw.
-std::string MakeDataFolder() {
+std::string MakeDataFolder()
+{
     CDAT_WRITER w;
     w.Add(Snd_ReadFile(Snd_Fixture("pcm16m.wav")), DAT_STORE_RAW);
     w.Add(Snd_ReadFile(Snd_Fixture("oggm.ogg")), DAT_STORE_RAW);
@@ -31,7 +32,8 @@ std::string MakeDataFolder() {
 
 class SoundChannels : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         REQUIRE_SOUND_FIXTURES();
         folder = MakeDataFolder();
         strcpy(g_Env.rootPath, folder.c_str());
@@ -50,7 +52,8 @@ protected:
         g_ModeManager = new CMODE_MANAGER(MODE_SLOTS);
         SetMode(MODE_GAME);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete g_Sound;
         g_Sound = nullptr;
         delete g_ModeManager;
@@ -58,7 +61,8 @@ protected:
     }
     void SetMode(int32_t mode) { g_ModeManager->ChangeNow(mode); }
     // Loads entry 0 (PCM) whole into a channel and returns its buffer.
-    FAKE_BUFFER* LoadPcm(int ch, int group, int volume = 100) {
+    FAKE_BUFFER* LoadPcm(int ch, int group, int volume = 100)
+    {
         Sound_Load(ch, "", 0, 0, volume, group);
         EXPECT_EQ(Sound_GetState(ch), SOUND_STATE_STOPPED);
         return buffers[ch] = out->Last();
@@ -71,11 +75,13 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundChannels, LoadFillsTheRecord) {
+TEST_F(SoundChannels, LoadFillsTheRecord)
+{
     struct Row {
         int32_t entry, stream, format;
     };
-    const Row rows[] = {{0, 0, SOUND_FORMAT_PCM}, {1, 1, SOUND_FORMAT_OGG}, {2, 0, SOUND_FORMAT_ADPCM}, {2, 1, SOUND_FORMAT_ADPCM}};
+    const Row rows[] = {
+        {0, 0, SOUND_FORMAT_PCM}, {1, 1, SOUND_FORMAT_OGG}, {2, 0, SOUND_FORMAT_ADPCM}, {2, 1, SOUND_FORMAT_ADPCM}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.entry);
         Sound_Load(12, "", r.entry, r.stream, 70, 3);
@@ -111,7 +117,8 @@ TEST_F(SoundChannels, LoadFillsTheRecord) {
     EXPECT_EQ(Sound_GetState(9), SOUND_STATE_EMPTY);
 }
 
-TEST_F(SoundChannels, GroupVolumesScaleTheDevice) {
+TEST_F(SoundChannels, GroupVolumesScaleTheDevice)
+{
     g_SystemData.settings.volume[0] = 60;
     g_SystemData.settings.volume[1] = 50;
     g_SystemData.settings.volume[2] = 25;
@@ -120,8 +127,9 @@ TEST_F(SoundChannels, GroupVolumesScaleTheDevice) {
     struct Row {
         int ch, group, volume, device;
     };
-    const Row rows[] = {{1, SOUND_GROUP_SE, 80, 40}, {0, SOUND_GROUP_MUSIC, 100, 60}, {10, SOUND_GROUP_VOICE, 100, 25},
-                        {11, 5, 80, 20}, {12, 77, 100, 25}, {13, SOUND_GROUP_SE, 99, 49}};
+    const Row rows[] = {
+        {1, SOUND_GROUP_SE, 80, 40}, {0, SOUND_GROUP_MUSIC, 100, 60}, {10, SOUND_GROUP_VOICE, 100, 25}, {11, 5, 80, 20},
+        {12, 77, 100, 25},           {13, SOUND_GROUP_SE, 99, 49}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.ch);
         FAKE_BUFFER* b = LoadPcm(r.ch, r.group, r.volume);
@@ -135,7 +143,8 @@ TEST_F(SoundChannels, GroupVolumesScaleTheDevice) {
     EXPECT_EQ(Sound_GetVolume(1), 80);
 }
 
-TEST_F(SoundChannels, FadesFollowTheFrameSteps) {
+TEST_F(SoundChannels, FadesFollowTheFrameSteps)
+{
     FAKE_BUFFER* b = LoadPcm(10, SOUND_GROUP_VOICE);
     Sound_Fade(10, 100, 40, 0);  // at once, no fade
     EXPECT_EQ(Sound_GetVolume(10), 40);
@@ -168,7 +177,8 @@ TEST_F(SoundChannels, FadesFollowTheFrameSteps) {
     EXPECT_EQ(g_SoundChannels[10].fade.duration, 0u);
 }
 
-TEST_F(SoundChannels, PauseAndResumeRules) {
+TEST_F(SoundChannels, PauseAndResumeRules)
+{
     // Each row: channel, group, mode, what happens, then the state expected.
     LoadPcm(0, SOUND_GROUP_MUSIC);
     LoadPcm(12, SOUND_GROUP_VOICE);
@@ -182,15 +192,32 @@ TEST_F(SoundChannels, PauseAndResumeRules) {
         int16_t state0, state12;
     };
     const Step steps[] = {
-        {"activation lost in the title", MODE_TITLE, [] { Sound_PauseAll(SOUND_PAUSE_SYSTEM); }, SOUND_STATE_SUSPENDED, SOUND_STATE_SUSPENDED},
-        {"regained in the title: music only", MODE_TITLE, [] { Sound_ResumeAll(SOUND_PAUSE_SYSTEM); }, SOUND_STATE_PLAYING, SOUND_STATE_SUSPENDED},
-        {"the game: script channels only", MODE_GAME, [] { Sound_PauseAll(SOUND_PAUSE_SYSTEM); Sound_ResumeAll(SOUND_PAUSE_SYSTEM); }, SOUND_STATE_SUSPENDED, SOUND_STATE_PLAYING},
-        {"home: script channels only", MODE_HOME, [] { Sound_PauseAll(SOUND_PAUSE_SYSTEM); Sound_ResumeAll(SOUND_PAUSE_SYSTEM); }, SOUND_STATE_SUSPENDED, SOUND_STATE_PLAYING},
-        {"script pause", MODE_GAME, [] { Sound_Pause(12, SOUND_PAUSE_SCRIPT); }, SOUND_STATE_SUSPENDED, SOUND_STATE_PAUSED},
-        {"the system's resume leaves it paused", MODE_GAME, [] { Sound_ResumeAll(SOUND_PAUSE_SYSTEM); }, SOUND_STATE_SUSPENDED, SOUND_STATE_PAUSED},
-        {"the script's resume", MODE_GAME, [] { Sound_ResumeGame(SOUND_PAUSE_SCRIPT); }, SOUND_STATE_SUSPENDED, SOUND_STATE_PLAYING},
-        {"a suspended channel resumes in either mode", MODE_OPTION, [] { Sound_Resume(0, SOUND_PAUSE_SCRIPT); }, SOUND_STATE_PLAYING, SOUND_STATE_PLAYING},
-        {"pausing the game leaves the music", MODE_OPTION, [] { Sound_PauseGame(SOUND_PAUSE_SCRIPT); }, SOUND_STATE_PLAYING, SOUND_STATE_PAUSED},
+        {"activation lost in the title", MODE_TITLE, [] { Sound_PauseAll(SOUND_PAUSE_SYSTEM); }, SOUND_STATE_SUSPENDED,
+         SOUND_STATE_SUSPENDED},
+        {"regained in the title: music only", MODE_TITLE, [] { Sound_ResumeAll(SOUND_PAUSE_SYSTEM); },
+         SOUND_STATE_PLAYING, SOUND_STATE_SUSPENDED},
+        {"the game: script channels only", MODE_GAME,
+         [] {
+             Sound_PauseAll(SOUND_PAUSE_SYSTEM);
+             Sound_ResumeAll(SOUND_PAUSE_SYSTEM);
+         },
+         SOUND_STATE_SUSPENDED, SOUND_STATE_PLAYING},
+        {"home: script channels only", MODE_HOME,
+         [] {
+             Sound_PauseAll(SOUND_PAUSE_SYSTEM);
+             Sound_ResumeAll(SOUND_PAUSE_SYSTEM);
+         },
+         SOUND_STATE_SUSPENDED, SOUND_STATE_PLAYING},
+        {"script pause", MODE_GAME, [] { Sound_Pause(12, SOUND_PAUSE_SCRIPT); }, SOUND_STATE_SUSPENDED,
+         SOUND_STATE_PAUSED},
+        {"the system's resume leaves it paused", MODE_GAME, [] { Sound_ResumeAll(SOUND_PAUSE_SYSTEM); },
+         SOUND_STATE_SUSPENDED, SOUND_STATE_PAUSED},
+        {"the script's resume", MODE_GAME, [] { Sound_ResumeGame(SOUND_PAUSE_SCRIPT); }, SOUND_STATE_SUSPENDED,
+         SOUND_STATE_PLAYING},
+        {"a suspended channel resumes in either mode", MODE_OPTION, [] { Sound_Resume(0, SOUND_PAUSE_SCRIPT); },
+         SOUND_STATE_PLAYING, SOUND_STATE_PLAYING},
+        {"pausing the game leaves the music", MODE_OPTION, [] { Sound_PauseGame(SOUND_PAUSE_SCRIPT); },
+         SOUND_STATE_PLAYING, SOUND_STATE_PAUSED},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -203,7 +230,8 @@ TEST_F(SoundChannels, PauseAndResumeRules) {
     }
 }
 
-TEST_F(SoundChannels, SwitchesDecidePlayAndResume) {
+TEST_F(SoundChannels, SwitchesDecidePlayAndResume)
+{
     struct Row {
         const char* what;
         int group;
@@ -245,7 +273,8 @@ TEST_F(SoundChannels, SwitchesDecidePlayAndResume) {
     EXPECT_EQ(Sound_GetState(0), SOUND_STATE_PAUSED);
 }
 
-TEST_F(SoundChannels, EndedSoundsAndUnloading) {
+TEST_F(SoundChannels, EndedSoundsAndUnloading)
+{
     for (int ch : {1, 10, 11, 25}) LoadPcm(ch, SOUND_GROUP_SE);
     Sound_Play(10, 0, -1, -1);
     Sound_Play(1, 0, -1, -1);
@@ -280,7 +309,8 @@ TEST_F(SoundChannels, EndedSoundsAndUnloading) {
     EXPECT_EQ(g_SoundChannels[25].loopEnd, -1);
 }
 
-TEST_F(SoundChannels, SystemSoundsAndVoices) {
+TEST_F(SoundChannels, SystemSoundsAndVoices)
+{
     FAKE_BUFFER* b = LoadPcm(1, SOUND_GROUP_SE);
     Se_Decide();
     EXPECT_TRUE(b->playing);
@@ -308,7 +338,8 @@ TEST_F(SoundChannels, SystemSoundsAndVoices) {
     EXPECT_EQ(Sound_GetDuration(6), 0.0f);
 }
 
-TEST_F(SoundChannels, BadChannelNumbersAndNoDevice) {
+TEST_F(SoundChannels, BadChannelNumbersAndNoDevice)
+{
     for (int ch : {-1, 26, 1000}) {
         Sound_Load(ch, "", 0, 0, 100, 0);
         Sound_Play(ch, 0, -1, -1);

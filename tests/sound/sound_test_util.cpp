@@ -4,7 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-std::string Snd_HostPath(const std::string& unixPath) {
+std::string Snd_HostPath(const std::string& unixPath)
+{
 #ifdef _WIN32
     std::string p = "Z:" + unixPath;
     for (char& c : p)
@@ -15,9 +16,13 @@ std::string Snd_HostPath(const std::string& unixPath) {
 #endif
 }
 
-std::string Snd_Fixture(const std::string& name) { return Snd_HostPath(std::string(ENGINE_FIXTURE_DIR) + "/sound/" + name); }
+std::string Snd_Fixture(const std::string& name)
+{
+    return Snd_HostPath(std::string(ENGINE_FIXTURE_DIR) + "/sound/" + name);
+}
 
-std::vector<uint8_t> Snd_ReadFile(const std::string& path) {
+std::vector<uint8_t> Snd_ReadFile(const std::string& path)
+{
     std::vector<uint8_t> out;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return out;
@@ -28,7 +33,8 @@ std::vector<uint8_t> Snd_ReadFile(const std::string& path) {
     return out;
 }
 
-std::string Snd_TempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string Snd_TempFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
     std::string dir = Snd_HostPath(std::string(ENGINE_TEST_DATA_DIR) + "/sound");
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -45,7 +51,8 @@ std::string Snd_TempFile(const std::string& name, const std::vector<uint8_t>& by
     return path;
 }
 
-std::vector<int16_t> Snd_AsS16(const std::vector<uint8_t>& bytes) {
+std::vector<int16_t> Snd_AsS16(const std::vector<uint8_t>& bytes)
+{
     std::vector<int16_t> s(bytes.size() / 2);
     for (size_t i = 0; i < s.size(); ++i) s[i] = (int16_t)(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     return s;

@@ -22,7 +22,8 @@ public:
     explicit RAMP_LOADER(uint32_t frames) : frames(frames) {}
     void Close() override {}
     bool IsOpen() override { return true; }
-    bool Read(void* dst, uint32_t bytes, uint32_t* got) override {
+    bool Read(void* dst, uint32_t bytes, uint32_t* got) override
+    {
         int16_t* o = static_cast<int16_t*>(dst);
         uint32_t n = 0;
         while (n + 2 <= bytes && pos < frames && pos < starveAt) {
@@ -32,7 +33,8 @@ public:
         if (got) *got = n;
         return true;
     }
-    bool Seek(uint32_t f) override {
+    bool Seek(uint32_t f) override
+    {
         if (f > frames) return false;
         pos = f;
         return true;
@@ -60,7 +62,8 @@ const uint32_t kBlockFrames = 2500;
 class SILENT_LOADER : public RAMP_LOADER {
 public:
     explicit SILENT_LOADER(uint32_t frames) : RAMP_LOADER(frames) {}
-    bool Read(void*, uint32_t bytes, uint32_t* got) override {
+    bool Read(void*, uint32_t bytes, uint32_t* got) override
+    {
         const uint32_t n = std::min(bytes / 4, frames - pos);
         pos += n;
         if (got) *got = n * 4;
@@ -77,20 +80,23 @@ struct Ring {
     CDSOUND_BUFFER_STREAM* stream = new CDSOUND_BUFFER_STREAM;
     FAKE_BUFFER* buf = nullptr;
 
-    explicit Ring(uint32_t frames, bool signal = false) : loader(frames) {
+    explicit Ring(uint32_t frames, bool signal = false) : loader(frames)
+    {
         out.signalNotifications = signal;
         EXPECT_EQ(stream->Create(&out, &loader), 0);
         buf = out.Last();
     }
     ~Ring() { delete stream; }
     // Plays on to the next notification and lets the refill step run, n times.
-    void Run(int notifications) {
+    void Run(int notifications)
+    {
         for (int i = 0; i < notifications; ++i) {
             buf->AdvanceToNextNotify();
             stream->OnNotify();
         }
     }
-    std::vector<int16_t> Played() {
+    std::vector<int16_t> Played()
+    {
         std::lock_guard<std::mutex> g(buf->m);
         std::vector<int16_t> s(buf->played.size() / 2);
         memcpy(s.data(), buf->played.data(), s.size() * 2);
@@ -99,7 +105,8 @@ struct Ring {
 };
 
 // The frames a sound plays: 0 to loopEnd - 1 once, then loopStart to loopEnd - 1 over and over.
-std::vector<int16_t> Expected(size_t count, uint32_t loopStart, uint32_t loopEnd) {
+std::vector<int16_t> Expected(size_t count, uint32_t loopStart, uint32_t loopEnd)
+{
     std::vector<int16_t> e;
     uint32_t f = 0;
     while (e.size() < count) {
@@ -111,7 +118,8 @@ std::vector<int16_t> Expected(size_t count, uint32_t loopStart, uint32_t loopEnd
 
 }  // namespace
 
-TEST(StreamRing, BlockSizes) {
+TEST(StreamRing, BlockSizes)
+{
     EXPECT_EQ(CDSOUND_BUFFER_STREAM::BlockSizeFor(PCM_FORMAT{1, 2, 44100, 176400, 4, 16}), 55128u);
     EXPECT_EQ(CDSOUND_BUFFER_STREAM::BlockSizeFor(PCM_FORMAT{1, 1, 22050, 44100, 2, 16}), 13782u);
     EXPECT_EQ(CDSOUND_BUFFER_STREAM::BlockSizeFor(PCM_FORMAT{1, 1, 22050, 44100, 0, 16}), 0u);
@@ -124,7 +132,8 @@ TEST(StreamRing, BlockSizes) {
     EXPECT_EQ(r.buf->notify[15], 79999u);
 }
 
-TEST(StreamRing, LoopRegionsAcrossTheRingWrap) {
+TEST(StreamRing, LoopRegionsAcrossTheRingWrap)
+{
     struct Case {
         const char* what;
         uint32_t frames;
@@ -146,13 +155,13 @@ TEST(StreamRing, LoopRegionsAcrossTheRingWrap) {
         std::vector<int16_t> got = r.Played();
         ASSERT_EQ(got.size(), 80u * kBlockFrames - 1);
         std::vector<int16_t> want = Expected(got.size(), c.expectStart, c.expectEnd);
-        for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ((uint16_t)got[i], (uint16_t)want[i]) << "frame " << i;
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ((uint16_t)got[i], (uint16_t)want[i]) << "frame " << i;
         EXPECT_EQ(r.stream->IsPlaying(), 1);
     }
 }
 
-TEST(StreamRing, SoundsThatEndStopByThemselves) {
+TEST(StreamRing, SoundsThatEndStopByThemselves)
+{
     struct Case {
         const char* what;
         uint32_t frames;
@@ -182,7 +191,8 @@ TEST(StreamRing, SoundsThatEndStopByThemselves) {
     }
 }
 
-TEST(StreamRing, PauseResumeAndRestart) {
+TEST(StreamRing, PauseResumeAndRestart)
+{
     Ring r(100000);
     r.stream->Play(0, -1, -1, 1);  // paused: filled but not started
     EXPECT_FALSE(r.buf->playing);
@@ -212,7 +222,8 @@ TEST(StreamRing, PauseResumeAndRestart) {
     EXPECT_EQ(got[kBlockFrames - 1], (int16_t)(kBlockFrames - 1));
 }
 
-TEST(StreamRing, StarvedSourceEndsInsteadOfSpinning) {
+TEST(StreamRing, StarvedSourceEndsInsteadOfSpinning)
+{
     {
         // A source that stops delivering before its stated end: a one-shot sound ends there.
         Ring r(50000);
@@ -242,7 +253,8 @@ TEST(StreamRing, StarvedSourceEndsInsteadOfSpinning) {
     EXPECT_EQ(r.stream->IsPlaying(), 0);
 }
 
-TEST(StreamRing, RefillThreadFollowsNotifications) {
+TEST(StreamRing, RefillThreadFollowsNotifications)
+{
     Ring r(60000, true);
     r.stream->Play(1, 2000, 40000, 0);
     // Every notification makes the thread refill one block (one lock of the buffer).
@@ -270,7 +282,8 @@ TEST(StreamRing, RefillThreadFollowsNotifications) {
     EXPECT_EQ(r.out.Last(), nullptr);
 }
 
-TEST(StreamRing, PositionKeepsCountingPastFourGigabytes) {
+TEST(StreamRing, PositionKeepsCountingPastFourGigabytes)
+{
     // A looping one-second sound played for 7 hours: 4.4e9 bytes, past what 32 bits count
     // (6.8 hours at this rate). Each notification inside the ring reads the exact position.
     FAKE_OUTPUT out;
@@ -293,7 +306,8 @@ TEST(StreamRing, PositionKeepsCountingPastFourGigabytes) {
     EXPECT_NEAR(stream.GetPositionMs(), (double)(n * block) / 176400.0 * 1000.0, 4.0);
 }
 
-TEST(StreamRing, SetPositionHoldsAnyMillisecondValueInRange) {
+TEST(StreamRing, SetPositionHoldsAnyMillisecondValueInRange)
+{
     // 16000 bytes a second; the source position is a byte count of 32 bits.
     const struct {
         float ms;
@@ -315,12 +329,14 @@ TEST(StreamRing, SetPositionHoldsAnyMillisecondValueInRange) {
     }
 }
 
-TEST(StreamRing, DestroyWaitsForARefillInProgress) {
+TEST(StreamRing, DestroyWaitsForARefillInProgress)
+{
     // The refill thread is held inside a loader read (under the stream's lock) when the stream
     // is deleted: the deletion waits for that refill, then the thread ends on the end event.
     struct GATED_LOADER : RAMP_LOADER {
         explicit GATED_LOADER(uint32_t frames) : RAMP_LOADER(frames) {}
-        bool Read(void* dst, uint32_t bytes, uint32_t* got) override {
+        bool Read(void* dst, uint32_t bytes, uint32_t* got) override
+        {
             {
                 std::unique_lock<std::mutex> g(m);
                 if (armed) {
@@ -345,7 +361,7 @@ TEST(StreamRing, DestroyWaitsForARefillInProgress) {
         std::lock_guard<std::mutex> g(loader.m);
         loader.armed = true;
     }
-    buf->AdvanceToNextNotify();   // wakes the thread, which blocks in its refill
+    buf->AdvanceToNextNotify();  // wakes the thread, which blocks in its refill
     {
         std::unique_lock<std::mutex> g(loader.m);
         ASSERT_TRUE(loader.cv.wait_for(g, std::chrono::seconds(10), [&] { return loader.inRead; }));
@@ -356,7 +372,7 @@ TEST(StreamRing, DestroyWaitsForARefillInProgress) {
         deleted = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(deleted);   // held by the refill
+    EXPECT_FALSE(deleted);  // held by the refill
     {
         std::lock_guard<std::mutex> g(loader.m);
         loader.released = true;
@@ -365,5 +381,5 @@ TEST(StreamRing, DestroyWaitsForARefillInProgress) {
     loader.cv.notify_all();
     destroyer.join();
     EXPECT_TRUE(deleted);
-    EXPECT_EQ(out.Last(), nullptr);   // the buffer went with the stream
+    EXPECT_EQ(out.Last(), nullptr);  // the buffer went with the stream
 }

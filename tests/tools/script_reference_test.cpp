@@ -20,14 +20,13 @@ TEST(ScriptReference, CommittedPageMatchesTheLists)
 
     // The first differing line, so the failure says where the page went stale.
     size_t at = 0;
-    while (at < page.size() && at < committed.size() && page[at] == committed[at])
-        ++at;
+    while (at < page.size() && at < committed.size() && page[at] == committed[at]) ++at;
     const size_t lineStart = page.rfind('\n', at == 0 ? 0 : at - 1);
     const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-    EXPECT_TRUE(page == committed)
-        << "docs/script-reference.md differs from `sasm ref` at line "
-        << 1 + std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(from), '\n')
-        << ":\n  made:      " << page.substr(from, page.find('\n', from) - from)
-        << "\n  committed: " << committed.substr(from, committed.find('\n', from) - from)
-        << "\nRun: build/native/bin/sasm ref > docs/script-reference.md";
+    EXPECT_TRUE(page == committed) << "docs/script-reference.md differs from `sasm ref` at line "
+                                   << 1 + std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(from),
+                                                     '\n')
+                                   << ":\n  made:      " << page.substr(from, page.find('\n', from) - from)
+                                   << "\n  committed: " << committed.substr(from, committed.find('\n', from) - from)
+                                   << "\nRun: build/native/bin/sasm ref > docs/script-reference.md";
 }

@@ -84,7 +84,8 @@ Bytes Palette(int bits, uint32_t compression, bool topDown)
     p.topDown = topDown;
     const uint32_t colours = 1u << bits;
     for (uint32_t i = 0; i < colours && i < 16; ++i) p.palette.push_back(i * 0x112233u);
-    for (int i = 0; i < p.width * p.height; ++i) p.indexes.push_back(static_cast<uint8_t>((i / 3) % (colours < 16 ? colours : 16)));
+    for (int i = 0; i < p.width * p.height; ++i)
+        p.indexes.push_back(static_cast<uint8_t>((i / 3) % (colours < 16 ? colours : 16)));
     return BmpPalette_Write(p);
 }
 
@@ -112,8 +113,9 @@ void Archives()
     Put("dat_decode", "blob_lzss", Cat({0x41}, DatWriter_MakeBlob(text.data(), text.size(), DAT_STORE_LZSS)));
     Put("dat_decode", "blob_zlib", Cat({0x40}, DatWriter_MakeBlob(text.data(), text.size(), DAT_STORE_ZLIB)));
     Put("dat_decode", "archive.dat",
-        DatWriter_Build({DatWriter_Raw(text), DatWriter_Entry(text, DAT_STORE_BLOB), DatWriter_Entry(text, DAT_STORE_LZSS),
-                         DatWriter_Entry(text, DAT_STORE_ZLIB), DatWriter_Raw({})}));
+        DatWriter_Build({DatWriter_Raw(text), DatWriter_Entry(text, DAT_STORE_BLOB),
+                         DatWriter_Entry(text, DAT_STORE_LZSS), DatWriter_Entry(text, DAT_STORE_ZLIB),
+                         DatWriter_Raw({})}));
 }
 
 void Fonts()
@@ -133,7 +135,7 @@ void Sounds()
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<uint8_t>(i * 13);
     Put("sound_riff", "mono16.wav", Wave_MakePcm(1, 8000, 16, pcm));
     Put("sound_riff", "stereo8.wav", Wave_MakePcm(2, 11025, 8, pcm));
-    const Bytes ext = {2, 0, 0xF9, 0x01};   // 505 samples per 256-byte block
+    const Bytes ext = {2, 0, 0xF9, 0x01};  // 505 samples per 256-byte block
     Bytes ima(512, 0x17);
     Put("sound_riff", "ima_mono.wav", WAVE_WRITER().Fmt(17, 1, 8000, 256, 4, ext).Chunk("data", ima).Build());
     const Bytes ext2 = {2, 0, 0xF9, 0x01};
@@ -189,8 +191,12 @@ void Messages()
 {
     // The first byte is the mode: bit 7 a save block, else the text style and layout bits.
     const char* const kTexts[] = {
-        "今日は@Ct2@I@L晴れです。@I@P", "はい@S@Lいいえ@S@Cs7@L", "x@K@N@F@B2@R31@T05@L",
-        "A@A03@A05@L", "ab@Wcd@L", "\x81\x40@L\x83L@L",
+        "今日は@Ct2@I@L晴れです。@I@P",
+        "はい@S@Lいいえ@S@Cs7@L",
+        "x@K@N@F@B2@R31@T05@L",
+        "A@A03@A05@L",
+        "ab@Wcd@L",
+        "\x81\x40@L\x83L@L",
     };
     int n = 0;
     for (const char* t : kTexts) {
@@ -264,10 +270,10 @@ void Saves()
     // system.sav: the target puts its input behind the head, so the seed is the record's body
     // up to the read history's first pairs.
     SAVE_IMAGE sys = SaveImage_System();
-    sys.SetU32(40, 3);           // save-screen page
-    sys.SetU32(44, 2);           // message speed
+    sys.SetU32(40, 3);  // save-screen page
+    sys.SetU32(44, 2);  // message speed
     for (uint32_t i = 0; i < 19; ++i) sys.SetU32(56 + 4 * i, 1), sys.SetU32(132 + 4 * i, 80);
-    sys.SetU32(1496, 2);         // read history count
+    sys.SetU32(1496, 2);  // read history count
     Put("system_save", "settings", Bytes(sys.bytes.begin() + 32, sys.bytes.begin() + 1520));
 
     // Game saves: 8-byte patches (offset less the head, value) over a cleared record.
@@ -276,10 +282,10 @@ void Saves()
         b.insert(b.end(), p.begin(), p.end());
     };
     Bytes patches;
-    patch(patches, 0xbc - 32, 3600);                        // play time
-    patch(patches, 0x27c1c + 4 - 32, 2);                    // backlog count
-    patch(patches, 0xb5b0 + 64 + 18 - 32, 1);               // layer 0 surface
-    patch(patches, 0x2666c + 64 - 32, 1);                   // channel 0 entry
+    patch(patches, 0xbc - 32, 3600);           // play time
+    patch(patches, 0x27c1c + 4 - 32, 2);       // backlog count
+    patch(patches, 0xb5b0 + 64 + 18 - 32, 1);  // layer 0 surface
+    patch(patches, 0x2666c + 64 - 32, 1);      // channel 0 entry
     Put("game_save", "patches", patches);
 }
 
@@ -307,9 +313,10 @@ void Commands()
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fputs("usage: fuzzseeds OUT_DIR SOURCE_DIR\n"
-                   "Writes the seed corpus of each fuzz target into OUT_DIR/<target>/.\n",
-                   stderr);
+        std::fputs(
+            "usage: fuzzseeds OUT_DIR SOURCE_DIR\n"
+            "Writes the seed corpus of each fuzz target into OUT_DIR/<target>/.\n",
+            stderr);
         return 2;
     }
     g_Out = argv[1];

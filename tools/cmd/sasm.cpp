@@ -23,8 +23,7 @@ static const char kHelp[] =
 static bool ReadAll(const std::string& path, std::vector<uint8_t>* out)
 {
     std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
+    if (!f) return false;
     out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     return !f.bad();
 }
@@ -62,8 +61,7 @@ int main(int argc, char** argv)
     }
     if (verb == "asm" && argc == 4) {
         std::vector<uint8_t> bytes;
-        if (!AssembleFile(argv[2], &bytes))
-            return 1;
+        if (!AssembleFile(argv[2], &bytes)) return 1;
         std::ofstream f(argv[3], std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!f.good()) {
@@ -76,9 +74,8 @@ int main(int argc, char** argv)
         CDAT_WRITER writer;
         for (int i = 3; i < argc; ++i) {
             std::vector<uint8_t> bytes;
-            if (!AssembleFile(argv[i], &bytes))
-                return 1;
-            writer.Add(bytes, DAT_STORE_RAW);   // scripts are used as stored
+            if (!AssembleFile(argv[i], &bytes)) return 1;
+            writer.Add(bytes, DAT_STORE_RAW);  // scripts are used as stored
         }
         if (!writer.WriteTo(argv[2])) {
             std::fprintf(stderr, "sasm: cannot write %s\n", argv[2]);

@@ -16,8 +16,7 @@ namespace {
 bool ToCp932(const std::string& in, std::string* out)
 {
     iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string result(in.size() * 2 + 4, '\0');
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -25,8 +24,7 @@ bool ToCp932(const std::string& in, std::string* out)
     size_t dstLeft = result.size();
     size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     iconv_close(cd);
-    if (r == static_cast<size_t>(-1))
-        return false;
+    if (r == static_cast<size_t>(-1)) return false;
     result.resize(result.size() - dstLeft);
     *out = result;
     return true;
@@ -37,8 +35,9 @@ bool ToCp932(const std::string& in, std::string* out)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: updateini OUT [--caption T] [--title T] [--folder NAME] [--key KEY] [--mb N]\n"
-                        "       [--question LINE]... [--status LINE]... [--dir PATH]... [--file PATH]...\n");
+        fprintf(stderr,
+                "usage: updateini OUT [--caption T] [--title T] [--folder NAME] [--key KEY] [--mb N]\n"
+                "       [--question LINE]... [--status LINE]... [--dir PATH]... [--file PATH]...\n");
         return 2;
     }
     INSTALL_TABLE_SPEC spec;

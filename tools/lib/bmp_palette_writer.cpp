@@ -4,7 +4,8 @@
 
 #include "platform/util/bytes.h"
 
-std::vector<uint8_t> BmpPalette_EncodeRleRow(const uint8_t* row, int width, bool fourBits) {
+std::vector<uint8_t> BmpPalette_EncodeRleRow(const uint8_t* row, int width, bool fourBits)
+{
     std::vector<uint8_t> out;
     int x = 0;
     while (x < width) {
@@ -19,9 +20,7 @@ std::vector<uint8_t> BmpPalette_EncodeRleRow(const uint8_t* row, int width, bool
         }
         // Literals up to the next pair of equal values.
         int lit = 1;
-        while (x + lit < width && lit < 255 &&
-               !(x + lit + 1 < width && row[x + lit] == row[x + lit + 1]))
-            ++lit;
+        while (x + lit < width && lit < 255 && !(x + lit + 1 < width && row[x + lit] == row[x + lit + 1])) ++lit;
         if (lit < 3) {
             for (int i = 0; i < lit; ++i) {
                 uint8_t v = row[x + i];
@@ -50,7 +49,8 @@ std::vector<uint8_t> BmpPalette_EncodeRleRow(const uint8_t* row, int width, bool
     return out;
 }
 
-std::vector<uint8_t> BmpPalette_Write(const BMP_PALETTE_PICTURE& p) {
+std::vector<uint8_t> BmpPalette_Write(const BMP_PALETTE_PICTURE& p)
+{
     const uint32_t bpp = p.bitsPerPixel;
     if (bpp != 1 && bpp != 4 && bpp != 8) return {};
     if (p.compression == 1 && bpp != 8) return {};
@@ -80,12 +80,12 @@ std::vector<uint8_t> BmpPalette_Write(const BMP_PALETTE_PICTURE& p) {
             std::vector<uint8_t> r = BmpPalette_EncodeRleRow(row, p.width, p.compression == 2);
             data.insert(data.end(), r.begin(), r.end());
             data.push_back(0);
-            data.push_back(0);   // end of line
+            data.push_back(0);  // end of line
         }
     }
     if (p.compression != 0) {
         data.push_back(0);
-        data.push_back(1);   // end of bitmap
+        data.push_back(1);  // end of bitmap
     }
 
     const uint32_t palBytes = static_cast<uint32_t>(p.palette.size() * 4);
@@ -93,7 +93,7 @@ std::vector<uint8_t> BmpPalette_Write(const BMP_PALETTE_PICTURE& p) {
     std::vector<uint8_t> o;
     o.push_back('B');
     o.push_back('M');
-    Bytes_AppendU32(o, 0);   // file size, set below
+    Bytes_AppendU32(o, 0);  // file size, set below
     Bytes_AppendU32(o, 0);
     Bytes_AppendU32(o, bitsAt);
     Bytes_AppendU32(o, 40);

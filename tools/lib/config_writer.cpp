@@ -14,7 +14,7 @@ const uint32_t kBlockSize[CONFIG_WRITER_BLOCKS] = {
     1108, 2112, 5660, 1644, 5124, 37092, 3228, 6300, 36688, 1380, 6948, 1404, 18404,
 };
 const char* const kBlockName[CONFIG_WRITER_BLOCKS] = {
-    "system", "title", "game",  "savedata", "option",  "album", "music",
+    "system", "title",   "game", "savedata",  "option",  "album", "music",
     "replay", "theatre", "home", "nameentry", "chapter", "map",
 };
 const uint32_t kHead = 32;
@@ -23,33 +23,23 @@ enum Kind { K_U8, K_U16, K_U32, K_I32, K_F32, K_STR };
 
 struct Field {
     const char* name;
-    uint32_t offset;   // inside the block
+    uint32_t offset;  // inside the block
     Kind kind;
-    uint32_t count;    // values, or the field size for texts
+    uint32_t count;  // values, or the field size for texts
 };
 
 // The system block's fields by name.
 const Field kSystemFields[] = {
-    {"flags", 0x000, K_U32, 1},
-    {"windowTitle", 0x084, K_STR, 128},
-    {"myGamesFolder", 0x104, K_STR, 384},
-    {"iconFromFile", 0x284, K_U32, 1},
-    {"iconFile", 0x288, K_STR, 64},
-    {"dxSetupProgram", 0x2D8, K_STR, 260},
-    {"frameSleepMs", 0x3DC, K_U32, 1},
-    {"workMemoryMB", 0x3E0, K_U32, 1},
-    {"confirmQuit", 0x3E4, K_U32, 1},
-    {"systemFontSource", 0x3E8, K_I32, 3},
-    {"captionFont", 0x3F4, K_I32, 1},
-    {"numberFont", 0x3F8, K_I32, 1},
-    {"textFont", 0x3FC, K_I32, 1},
-    {"engineKind", 0x400, K_U32, 1},
-    {"screenWidth", 0x404, K_U32, 1},
-    {"screenHeight", 0x408, K_U32, 1},
-    {"dialogLayout", 0x40C, K_U32, 4},
-    {"helpBar", 0x41C, K_U8, 28},
-    {"soundEngineKind", 0x438, K_U32, 1},
-    {"systemSound", 0x43C, K_I32, 5},
+    {"flags", 0x000, K_U32, 1},           {"windowTitle", 0x084, K_STR, 128},
+    {"myGamesFolder", 0x104, K_STR, 384}, {"iconFromFile", 0x284, K_U32, 1},
+    {"iconFile", 0x288, K_STR, 64},       {"dxSetupProgram", 0x2D8, K_STR, 260},
+    {"frameSleepMs", 0x3DC, K_U32, 1},    {"workMemoryMB", 0x3E0, K_U32, 1},
+    {"confirmQuit", 0x3E4, K_U32, 1},     {"systemFontSource", 0x3E8, K_I32, 3},
+    {"captionFont", 0x3F4, K_I32, 1},     {"numberFont", 0x3F8, K_I32, 1},
+    {"textFont", 0x3FC, K_I32, 1},        {"engineKind", 0x400, K_U32, 1},
+    {"screenWidth", 0x404, K_U32, 1},     {"screenHeight", 0x408, K_U32, 1},
+    {"dialogLayout", 0x40C, K_U32, 4},    {"helpBar", 0x41C, K_U8, 28},
+    {"soundEngineKind", 0x438, K_U32, 1}, {"systemSound", 0x43C, K_I32, 5},
     {"gamePad", 0x450, K_U32, 1},
 };
 
@@ -83,9 +73,16 @@ bool ParseNumber(const std::string& t, Kind kind, uint32_t* bits)
     long long v = strtoll(t.c_str(), &end, 0);
     if (*end) return false;
     switch (kind) {
-    case K_U8: if (v < -128 || v > 255) return false; break;
-    case K_U16: if (v < -32768 || v > 65535) return false; break;
-    case K_U32: case K_I32: if (v < INT32_MIN || v > 0xFFFFFFFFll) return false; break;
+    case K_U8:
+        if (v < -128 || v > 255) return false;
+        break;
+    case K_U16:
+        if (v < -32768 || v > 65535) return false;
+        break;
+    case K_U32:
+    case K_I32:
+        if (v < INT32_MIN || v > 0xFFFFFFFFll) return false;
+        break;
     default: break;
     }
     *bits = static_cast<uint32_t>(v);
@@ -104,8 +101,8 @@ bool Fail(std::string* error, int line, const std::string& why)
 }
 
 // Stores one value list or text into the entry at block offset `offset`.
-bool Store(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, Kind kind, uint32_t count,
-           bool fixedCount, const std::string& value, std::string* error, int line)
+bool Store(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, Kind kind, uint32_t count, bool fixedCount,
+           const std::string& value, std::string* error, int line)
 {
     if (kind == K_STR) {
         if (count == 0 || offset > blockSize || count > blockSize - offset)
@@ -133,8 +130,8 @@ bool Store(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, Kind ki
 
 // Stores entry `index` of a button table at block offset `offset`: 5 to 18 numbers, the rest
 // of the 18 fields defaulting to 0 and the neighbour links to -1.
-bool StoreButton(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, uint32_t index,
-                 const std::string& value, std::string* error, int line)
+bool StoreButton(std::vector<uint8_t>& e, uint32_t blockSize, uint32_t offset, uint32_t index, const std::string& value,
+                 std::string* error, int line)
 {
     enum { FIELDS = 18, LINKS_FROM = 10 };
     int32_t fields[FIELDS] = {};

@@ -30,8 +30,7 @@ std::vector<uint8_t> DatWriter_LzssEncode(const uint8_t* data, size_t size)
     // The decoder's window starts as 4096 zero bytes, so the search runs over that zero fill
     // followed by the data; matches may reach back into the fill.
     std::vector<uint8_t> buf(kWindow + size, 0);
-    if (size)
-        std::memcpy(buf.data() + kWindow, data, size);
+    if (size) std::memcpy(buf.data() + kWindow, data, size);
     const size_t total = buf.size();
     std::vector<int32_t> head(size_t(1) << kHashBits, -1);
     std::vector<int32_t> prev(total, -1);
@@ -40,14 +39,12 @@ std::vector<uint8_t> DatWriter_LzssEncode(const uint8_t* data, size_t size)
         return (v * 2654435761u) >> (32 - kHashBits);
     };
     auto insert = [&](size_t i) {
-        if (i + kMin > total)
-            return;
+        if (i + kMin > total) return;
         const uint32_t h = hashAt(i);
         prev[i] = head[h];
         head[h] = static_cast<int32_t>(i);
     };
-    for (size_t i = 0; i < kWindow; ++i)
-        insert(i);
+    for (size_t i = 0; i < kWindow; ++i) insert(i);
 
     std::vector<uint8_t> out;
     out.reserve(size + size / 8 + 16);
@@ -66,16 +63,13 @@ std::vector<uint8_t> DatWriter_LzssEncode(const uint8_t* data, size_t size)
             int steps = kChainLimit;
             for (int32_t j = head[hashAt(i)]; j >= 0 && steps-- > 0; j = prev[j]) {
                 const size_t from = static_cast<size_t>(j);
-                if (i - from > size_t(kWindow))
-                    break;
+                if (i - from > size_t(kWindow)) break;
                 size_t n = 0;
-                while (n < limit && buf[from + n] == buf[i + n])
-                    ++n;
+                while (n < limit && buf[from + n] == buf[i + n]) ++n;
                 if (n > bestLen) {
                     bestLen = n;
                     bestFrom = from;
-                    if (n == limit)
-                        break;
+                    if (n == limit) break;
                 }
             }
         }
@@ -83,8 +77,7 @@ std::vector<uint8_t> DatWriter_LzssEncode(const uint8_t* data, size_t size)
             const uint32_t pos = static_cast<uint32_t>((4078u + bestFrom) & 4095u);
             out.push_back(static_cast<uint8_t>(pos & 0xFF));
             out.push_back(static_cast<uint8_t>(((pos >> 4) & 0xF0) | (bestLen - kMin)));
-            for (size_t k = 0; k < bestLen; ++k)
-                insert(i + k);
+            for (size_t k = 0; k < bestLen; ++k) insert(i + k);
             i += bestLen;
         } else {
             out[flagAt] |= static_cast<uint8_t>(1u << item);
@@ -99,8 +92,7 @@ std::vector<uint8_t> DatWriter_LzssEncode(const uint8_t* data, size_t size)
 
 std::vector<uint8_t> DatWriter_MakeBlob(const uint8_t* data, size_t size, DAT_STORE_MODE mode)
 {
-    if (size > 0xFFFFFFFFu)
-        throw std::runtime_error("entry too large");
+    if (size > 0xFFFFFFFFu) throw std::runtime_error("entry too large");
     std::vector<uint8_t> payload;
     uint8_t flags = 0;
     switch (mode) {
@@ -112,9 +104,7 @@ std::vector<uint8_t> DatWriter_MakeBlob(const uint8_t* data, size_t size, DAT_ST
         payload = ZlibCompress(data, size);
         flags = 2;
         break;
-    default:
-        payload.assign(data, data + size);
-        break;
+    default: payload.assign(data, data + size); break;
     }
     std::vector<uint8_t> blob(16, 0);
     blob[4] = flags;
@@ -126,8 +116,7 @@ std::vector<uint8_t> DatWriter_MakeBlob(const uint8_t* data, size_t size, DAT_ST
 
 std::vector<uint8_t> DatWriter_MakeEntry(const uint8_t* data, size_t size, DAT_STORE_MODE mode)
 {
-    if (mode == DAT_STORE_RAW)
-        return std::vector<uint8_t>(data, data + size);
+    if (mode == DAT_STORE_RAW) return std::vector<uint8_t>(data, data + size);
     return DatWriter_MakeBlob(data, size, mode);
 }
 
@@ -142,16 +131,14 @@ std::vector<uint8_t> DatWriter_Build(const std::vector<DAT_WRITER_ENTRY>& entrie
     std::vector<uint8_t> out(32, 0);
     std::vector<uint8_t> index;
     for (const DAT_WRITER_ENTRY& e : entries) {
-        if (out.size() + e.stored.size() > 0xFFFFFFFFull)
-            throw std::runtime_error("archive too large");
+        if (out.size() + e.stored.size() > 0xFFFFFFFFull) throw std::runtime_error("archive too large");
         Bytes_AppendU32(index, static_cast<uint32_t>(out.size()));
         Bytes_AppendU32(index, static_cast<uint32_t>(e.stored.size()));
         Bytes_AppendU32(index, e.decoder);
         Bytes_AppendU32(index, 0);
         out.insert(out.end(), e.stored.begin(), e.stored.end());
     }
-    if (out.size() + index.size() > 0xFFFFFFFFull)
-        throw std::runtime_error("archive too large");
+    if (out.size() + index.size() > 0xFFFFFFFFull) throw std::runtime_error("archive too large");
     Bytes_PutU32(&out[8], static_cast<uint32_t>(out.size()));
     Bytes_PutU32(&out[12], static_cast<uint32_t>(entries.size()));
     out.insert(out.end(), index.begin(), index.end());
@@ -175,8 +162,7 @@ bool CDAT_WRITER::WriteTo(const std::string& hostPath) const
 {
     const std::vector<uint8_t> bytes = Build();
     FILE* f = std::fopen(hostPath.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }

@@ -9,10 +9,10 @@
 #include <vector>
 
 enum DAT_STORE_MODE {
-    DAT_STORE_RAW,    // the bytes as they are, no blob header
-    DAT_STORE_BLOB,   // blob header, payload unpacked (flags 0)
-    DAT_STORE_LZSS,   // blob header, LZSS payload (flag bit 0)
-    DAT_STORE_ZLIB,   // blob header, zlib payload (flag bit 1)
+    DAT_STORE_RAW,   // the bytes as they are, no blob header
+    DAT_STORE_BLOB,  // blob header, payload unpacked (flags 0)
+    DAT_STORE_LZSS,  // blob header, LZSS payload (flag bit 0)
+    DAT_STORE_ZLIB,  // blob header, zlib payload (flag bit 1)
 };
 
 // The decoder id a mode is read with by default: 10 for LZSS blobs, 0 for the rest.
@@ -35,12 +35,8 @@ struct DAT_WRITER_ENTRY {
 };
 
 // An entry of the given mode; decoder < 0 takes the default of the mode.
-DAT_WRITER_ENTRY DatWriter_Entry(const std::vector<uint8_t>& data, DAT_STORE_MODE mode,
-                                 int64_t decoder = -1);
-inline DAT_WRITER_ENTRY DatWriter_Raw(const std::vector<uint8_t>& data)
-{
-    return DatWriter_Entry(data, DAT_STORE_RAW);
-}
+DAT_WRITER_ENTRY DatWriter_Entry(const std::vector<uint8_t>& data, DAT_STORE_MODE mode, int64_t decoder = -1);
+inline DAT_WRITER_ENTRY DatWriter_Raw(const std::vector<uint8_t>& data) { return DatWriter_Entry(data, DAT_STORE_RAW); }
 // The whole archive of the entries, in order.
 std::vector<uint8_t> DatWriter_Build(const std::vector<DAT_WRITER_ENTRY>& entries);
 

@@ -52,11 +52,25 @@ void Ellipse(DEMO_PICTURE& p, float cx, float cy, float rx, float ry, int r, int
 DEMO_PICTURE SystemPicture(int32_t i)
 {
     int w = 48, h = 48;
-    if (i == 1) { w = 800; h = 32; }             // help-bar frame
-    else if (i == 3) { w = 200; h = 360; }       // system-menu panel
-    else if (i >= 31 && i <= 44) { w = 64; h = 32; }
-    else if (i == 45) { w = 400; h = 200; }      // dialog frame
-    else if (i >= 46) { w = 120; h = 40; }       // dialog buttons
+    if (i == 1) {
+        w = 800;
+        h = 32;
+    }  // help-bar frame
+    else if (i == 3) {
+        w = 200;
+        h = 360;
+    }  // system-menu panel
+    else if (i >= 31 && i <= 44) {
+        w = 64;
+        h = 32;
+    } else if (i == 45) {
+        w = 400;
+        h = 200;
+    }  // dialog frame
+    else if (i >= 46) {
+        w = 120;
+        h = 40;
+    }  // dialog buttons
     const int r = 40 + (i * 53) % 200, g = 40 + (i * 97) % 200, b = 40 + (i * 31) % 200;
     if (i == 0) {
         // The loading icon: a ring.
@@ -109,8 +123,8 @@ DEMO_PICTURE Character(int which, int32_t screenH)
     const int h = screenH * 5 / 6, w = h * 3 / 5;
     DEMO_PICTURE p = Blank(w, h, true, 0);
     const int r = which ? 220 : 90, g = which ? 120 : 110, b = which ? 140 : 220;
-    Ellipse(p, w / 2.0f, h * 0.68f, w * 0.42f, h * 0.32f, r, g, b, 255);      // body
-    Ellipse(p, w / 2.0f, h * 0.22f, w * 0.24f, h * 0.17f, 250, 220, 190, 255);  // face
+    Ellipse(p, w / 2.0f, h * 0.68f, w * 0.42f, h * 0.32f, r, g, b, 255);                   // body
+    Ellipse(p, w / 2.0f, h * 0.22f, w * 0.24f, h * 0.17f, 250, 220, 190, 255);             // face
     Ellipse(p, w / 2.0f, h * 0.12f, w * 0.27f, h * 0.10f, which ? 120 : 60, 60, 40, 255);  // hair
     Ellipse(p, w * 0.42f, h * 0.23f, w * 0.03f, h * 0.02f, 30, 30, 30, 255);
     Ellipse(p, w * 0.58f, h * 0.23f, w * 0.03f, h * 0.02f, 30, 30, 30, 255);
@@ -157,22 +171,22 @@ DEMO_PICTURE OptionPicture(int k, int32_t screenW, int32_t screenH)
         for (int y : rows) Rect(p, 40, y, screenW - 40, y + 44, Argb(255, 36, 46, 72));
         return p;
     }
-    if (k <= 4) return OptionButton(90, 36, 3, k % 2 == 0, k <= 2 ? 1 : 2);          // previews
-    if (k <= 6) return OptionButton(100, 36, 5, k == 6, 3);                             // voice page
-    if (k <= 8) return OptionButton(140, 36, 7, k == 8, 4);                             // reset
-    if (k <= 18) return OptionButton(90, 36, 9, (k - 9) % 2 == 1, 1 + (k - 9) / 2);     // speeds
-    if (k <= 22) return OptionButton(90, 36, 11, (k - 19) % 2 == 1, 1 + (k - 19) / 2);  // skip
-    if (k <= 26) return OptionButton(90, 36, 13, (k - 23) % 2 == 1, 1 + (k - 23) / 2);  // advance
+    if (k <= 4) return OptionButton(90, 36, 3, k % 2 == 0, k <= 2 ? 1 : 2);                    // previews
+    if (k <= 6) return OptionButton(100, 36, 5, k == 6, 3);                                    // voice page
+    if (k <= 8) return OptionButton(140, 36, 7, k == 8, 4);                                    // reset
+    if (k <= 18) return OptionButton(90, 36, 9, (k - 9) % 2 == 1, 1 + (k - 9) / 2);            // speeds
+    if (k <= 22) return OptionButton(90, 36, 11, (k - 19) % 2 == 1, 1 + (k - 19) / 2);         // skip
+    if (k <= 26) return OptionButton(90, 36, 13, (k - 23) % 2 == 1, 1 + (k - 23) / 2);         // advance
     if (k <= 30) return OptionButton(80, 36, k <= 28 ? 15 : 16, k % 2 == 0, k <= 28 ? 0 : 1);  // switch
-    if (k <= 36) return OptionButton(90, 36, 17, (k - 31) % 2 == 1, 1 + (k - 31) / 2);  // display
-    if (k <= 40) return OptionButton(90, 36, 19, (k - 37) % 2 == 1, 1 + (k - 37) / 2);  // background
+    if (k <= 36) return OptionButton(90, 36, 17, (k - 31) % 2 == 1, 1 + (k - 31) / 2);         // display
+    if (k <= 40) return OptionButton(90, 36, 19, (k - 37) % 2 == 1, 1 + (k - 37) / 2);         // background
     if (k == 41) {
         DEMO_PICTURE p = Blank(300, 20, true, 0);
         Rect(p, 0, 8, 300, 12, Argb(255, 160, 170, 200));
         return p;
     }
-    if (k <= 43) return OptionButton(24, 32, 21, k == 43, 0);                           // knob
-    return OptionButton(140, 36, 23, k == 45, 2);                                       // back
+    if (k <= 43) return OptionButton(24, 32, 21, k == 43, 0);  // knob
+    return OptionButton(140, 36, 23, k == 45, 2);              // back
 }
 
 // A title button: a panel with a frame and k + 1 marks that tell the buttons apart; the hovered
@@ -185,7 +199,7 @@ DEMO_PICTURE TitleButton(int k, bool hovered)
     Rect(p, 4, 0, w - 4, h, frame);
     Rect(p, 0, 4, w, h - 4, frame);
     Rect(p, 3, 3, w - 3, h - 3, hovered ? Argb(230, 90, 110, 200) : Argb(180, 20, 30, 80));
-    const int step = k < 7 ? 28 : 24;   // eight marks still fit inside the frame
+    const int step = k < 7 ? 28 : 24;  // eight marks still fit inside the frame
     for (int m = 0; m <= k; ++m)
         Rect(p, 24 + m * step, h / 2 - 8, 40 + m * step, h / 2 + 8, hovered ? Argb(255, 255, 240, 160) : frame);
     Rect(p, std::max(150, 32 + (k + 1) * step), h / 2 - 3, w - 24, h / 2 + 3, frame);
@@ -204,8 +218,8 @@ DEMO_PICTURE FramedBox(int32_t w, int32_t h, uint32_t border, uint32_t fill)
 DEMO_PICTURE SaveScreenPicture(int32_t entry, int32_t screenW, int32_t screenH)
 {
     switch (entry) {
-    case 83:   // the save background: blue, with a band for the page buttons
-    case 84: { // the load background: green
+    case 83:    // the save background: blue, with a band for the page buttons
+    case 84: {  // the load background: green
         const bool load = entry == 84;
         DEMO_PICTURE p = Blank(screenW, screenH, false, load ? Argb(255, 20, 60, 40) : Argb(255, 20, 30, 70));
         Rect(p, 0, screenH - 56, screenW, screenH, load ? Argb(255, 30, 90, 60) : Argb(255, 30, 50, 110));
@@ -257,8 +271,8 @@ DEMO_PICTURE Gradient(int32_t w, int32_t h, int r0, int g0, int b0, int r1, int 
 DEMO_PICTURE NameEntryPicture(int32_t i, int32_t w, int32_t h)
 {
     if (i == 0) return Gradient(w, h, 30, 30, 70, 70, 40, 90);
-    if (i == 11) return Blank(24, 28, true, Argb(150, 255, 255, 160));   // the cursor
-    const int k = (i - 1) / 2;   // 0 delete, 1 OK, 2 to 4 the page tabs
+    if (i == 11) return Blank(24, 28, true, Argb(150, 255, 255, 160));  // the cursor
+    const int k = (i - 1) / 2;                                          // 0 delete, 1 OK, 2 to 4 the page tabs
     static const int colour[5][3] = {{150, 40, 40}, {40, 120, 60}, {150, 90, 40}, {40, 90, 150}, {110, 60, 140}};
     return Button(120, 40, colour[k][0], colour[k][1], colour[k][2], (i - 1) % 2 == 1);
 }
@@ -266,7 +280,7 @@ DEMO_PICTURE NameEntryPicture(int32_t i, int32_t w, int32_t h)
 DEMO_PICTURE ChapterPicture(int32_t i, int32_t w, int32_t h)
 {
     if (i == 0) return Gradient(w, h, 20, 50, 40, 10, 20, 30);
-    if (i >= 33) return Button(200, 50, 90, 90, 90, i == 34);   // back
+    if (i >= 33) return Button(200, 50, 90, 90, 90, i == 34);  // back
     const int c = (i - 1) / 2;
     return Button(200, 50, 40 + c * 40, 70, 160 - c * 30, (i - 1) % 2 == 1);
 }
@@ -277,7 +291,7 @@ DEMO_PICTURE MapPicture(int32_t entry, int32_t w, int32_t h)
     case DEMO_FID_MAP_TITLE: return Button(200, 50, 120, 100, 40, false);
     case DEMO_FID_MAP: {
         DEMO_PICTURE p = Gradient(w, h, 120, 170, 90, 200, 190, 120);
-        Ellipse(p, w * 0.75f, h * 0.5f, w * 0.2f, h * 0.3f, 60, 110, 200, 255);   // a lake
+        Ellipse(p, w * 0.75f, h * 0.5f, w * 0.2f, h * 0.3f, 60, 110, 200, 255);  // a lake
         return p;
     }
     case DEMO_FID_MAP_ICON:
@@ -290,17 +304,16 @@ DEMO_PICTURE MapPicture(int32_t entry, int32_t w, int32_t h)
     case DEMO_FID_MAP_LABELS: {
         // Four cells of a marker that grows.
         DEMO_PICTURE p = Blank(32, 128, true, 0);
-        for (int c = 0; c < 4; ++c) Rect(p, 14 - 3 * c, 32 * c + 14 - 3 * c, 18 + 3 * c, 32 * c + 18 + 3 * c,
-                                         Argb(255, 255, 255, 255));
+        for (int c = 0; c < 4; ++c)
+            Rect(p, 14 - 3 * c, 32 * c + 14 - 3 * c, 18 + 3 * c, 32 * c + 18 + 3 * c, Argb(255, 255, 255, 255));
         return p;
     }
     case DEMO_FID_MAP_LABELS + 1: return Button(160, 36, 60, 60, 120, false);
     case DEMO_FID_MAP_LABELS + 2: return Button(160, 36, 120, 60, 60, false);
-    case DEMO_FID_MAP_SCENE: return Gradient(w, h, 40, 170, 60, 20, 90, 30);   // forest
+    case DEMO_FID_MAP_SCENE: return Gradient(w, h, 40, 170, 60, 20, 90, 30);  // forest
     default: return Gradient(w, h, 30, 90, 220, 10, 40, 120);                 // sea
     }
 }
-
 
 // The digits 0 to 9 stacked in cells of 24 x 32, drawn as seven segments.
 DEMO_PICTURE Digits()
@@ -326,7 +339,8 @@ DEMO_PICTURE Percent()
     DEMO_PICTURE p = Blank(24, 32, true, 0);
     Ellipse(p, 6, 8, 4, 4, 250, 250, 250, 255);
     Ellipse(p, 18, 24, 4, 4, 250, 250, 250, 255);
-    for (int y = 4; y < 28; ++y) Rect(p, 20 - (y - 4) * 16 / 24, y, 23 - (y - 4) * 16 / 24, y + 1, Argb(255, 250, 250, 250));
+    for (int y = 4; y < 28; ++y)
+        Rect(p, 20 - (y - 4) * 16 / 24, y, 23 - (y - 4) * 16 / 24, y + 1, Argb(255, 250, 250, 250));
     return p;
 }
 
@@ -339,7 +353,7 @@ DEMO_PICTURE PagedScreenPicture(int32_t k, int32_t w, int32_t h, int r, int g, i
     if (k == 0) return Gradient(w, h, r / 2, g / 2, b / 2, r / 5, g / 5, b / 5);
     if (k == 1) {
         DEMO_PICTURE p = FramedBox(160, 120, Argb(255, 150, 150, 150), Argb(255, 50, 50, 50));
-        Rect(p, 68, 50, 92, 80, Argb(255, 120, 120, 120));   // a padlock
+        Rect(p, 68, 50, 92, 80, Argb(255, 120, 120, 120));  // a padlock
         return p;
     }
     if (k == 2) return Digits();
@@ -393,8 +407,6 @@ DEMO_PICTURE Thumbnail(const DEMO_PICTURE& full)
     return p;
 }
 
-
-
 }  // namespace
 
 DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
@@ -422,7 +434,8 @@ DEMO_PICTURE DemoPic_Make(int32_t entry, int32_t screenW, int32_t screenH)
     if (entry >= DEMO_FID_ALBUM && entry < DEMO_GALLERY_END) return GalleryPicture(entry, screenW, screenH);
     if (entry >= DEMO_FID_MAP_TITLE && entry < DEMO_FID_ALBUM_THUMBS) return MapPicture(entry, screenW, screenH);
     if (entry >= DEMO_FID_ALBUM_THUMBS && entry < DEMO_FID_REPLAY_THUMB) {
-        static const int32_t kShown[DEMO_ALBUM_ROWS] = {DEMO_FID_BACKGROUND, DEMO_FID_MAP_SCENE, DEMO_FID_MAP_SCENE + 1};
+        static const int32_t kShown[DEMO_ALBUM_ROWS] = {DEMO_FID_BACKGROUND, DEMO_FID_MAP_SCENE,
+                                                        DEMO_FID_MAP_SCENE + 1};
         return Thumbnail(DemoPic_Make(kShown[entry - DEMO_FID_ALBUM_THUMBS], screenW, screenH));
     }
     if (entry == DEMO_FID_REPLAY_THUMB) return Thumbnail(MapPicture(DEMO_FID_MAP_SCENE, screenW, screenH));

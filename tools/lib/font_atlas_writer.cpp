@@ -17,8 +17,8 @@ uint32_t FontAtlas_GlyphCount(uint32_t rangeMask)
     return n;
 }
 
-FONT_ATLAS_IMAGE FontAtlas_MakeImage(uint32_t rangeMask, uint32_t cellWidth, uint32_t cellHeight,
-                                     uint32_t glyphs, uint32_t columns)
+FONT_ATLAS_IMAGE FontAtlas_MakeImage(uint32_t rangeMask, uint32_t cellWidth, uint32_t cellHeight, uint32_t glyphs,
+                                     uint32_t columns)
 {
     FONT_ATLAS_IMAGE image;
     image.rangeMask = rangeMask;
@@ -45,15 +45,9 @@ size_t FontAtlas_CellOffset(const FONT_ATLAS_IMAGE& image, uint32_t glyph)
            static_cast<size_t>(glyph % columns) * image.cellWidth;
 }
 
-void FontAtlas_Poke16(std::vector<uint8_t>& file, size_t offset, uint16_t value)
-{
-    Bytes_PutU16(&file[offset], value);
-}
+void FontAtlas_Poke16(std::vector<uint8_t>& file, size_t offset, uint16_t value) { Bytes_PutU16(&file[offset], value); }
 
-void FontAtlas_Poke32(std::vector<uint8_t>& file, size_t offset, uint32_t value)
-{
-    Bytes_PutU32(&file[offset], value);
-}
+void FontAtlas_Poke32(std::vector<uint8_t>& file, size_t offset, uint32_t value) { Bytes_PutU32(&file[offset], value); }
 
 std::vector<uint8_t> FontAtlas_Write(const FONT_ATLAS_IMAGE& image)
 {

@@ -11,7 +11,8 @@ struct Piece {
     uint32_t width, height, bpp;
 };
 
-bool Wrap(const std::vector<uint8_t>& bmp, Piece* out) {
+bool Wrap(const std::vector<uint8_t>& bmp, Piece* out)
+{
     if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M') return false;
     uint32_t bitsAt = Bytes_GetU32(&bmp[10]);
     uint32_t headerSize = Bytes_GetU32(&bmp[14]);
@@ -19,8 +20,8 @@ bool Wrap(const std::vector<uint8_t>& bmp, Piece* out) {
     int32_t height = static_cast<int32_t>(Bytes_GetU32(&bmp[22]));
     uint32_t bpp = Bytes_GetU16(&bmp[28]);
     uint32_t compression = Bytes_GetU32(&bmp[30]);
-    if (headerSize < 40 || 14 + static_cast<uint64_t>(headerSize) > bitsAt || compression != 0 ||
-        width < 1 || height < 1 || width > 256 || height > 256)
+    if (headerSize < 40 || 14 + static_cast<uint64_t>(headerSize) > bitsAt || compression != 0 || width < 1 ||
+        height < 1 || width > 256 || height > 256)
         return false;
     uint64_t stride = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;
     uint64_t bitsEnd = bitsAt + stride * height;
@@ -45,9 +46,9 @@ bool Wrap(const std::vector<uint8_t>& bmp, Piece* out) {
 
 }  // namespace
 
-std::vector<uint8_t> Ico_Write(uint32_t kind, const std::vector<ICO_IMAGE>& images) {
-    if ((kind != ICO_KIND_ICON && kind != ICO_KIND_CURSOR) || images.empty() || images.size() > 0xFFFF)
-        return {};
+std::vector<uint8_t> Ico_Write(uint32_t kind, const std::vector<ICO_IMAGE>& images)
+{
+    if ((kind != ICO_KIND_ICON && kind != ICO_KIND_CURSOR) || images.empty() || images.size() > 0xFFFF) return {};
     std::vector<Piece> pieces(images.size());
     for (size_t i = 0; i < images.size(); ++i)
         if (!Wrap(images[i].bmp, &pieces[i])) return {};
@@ -59,7 +60,7 @@ std::vector<uint8_t> Ico_Write(uint32_t kind, const std::vector<ICO_IMAGE>& imag
     uint32_t at = static_cast<uint32_t>(6 + 16 * images.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         const Piece& p = pieces[i];
-        o.push_back(static_cast<uint8_t>(p.width & 0xFF));   // 256 is stored as 0
+        o.push_back(static_cast<uint8_t>(p.width & 0xFF));  // 256 is stored as 0
         o.push_back(static_cast<uint8_t>(p.height & 0xFF));
         o.push_back(static_cast<uint8_t>(p.bpp < 8 ? 1u << p.bpp : 0));
         o.push_back(0);

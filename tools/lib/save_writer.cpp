@@ -34,10 +34,7 @@ uint32_t SAVE_IMAGE::U32(uint32_t offset) const
     return v;
 }
 
-void SAVE_IMAGE::SetU32(uint32_t offset, uint32_t value)
-{
-    Bytes_PutU32(&bytes[offset], value);
-}
+void SAVE_IMAGE::SetU32(uint32_t offset, uint32_t value) { Bytes_PutU32(&bytes[offset], value); }
 
 uint32_t SAVE_IMAGE::ComputeSum() const
 {
@@ -53,15 +50,9 @@ SAVE_IMAGE& SAVE_IMAGE::Seal()
     return *this;
 }
 
-SAVE_IMAGE SaveImage_System()
-{
-    return Make(SAVEW_SYSTEM_FILE, SAVEW_SYSTEM_RECORD, SAVEW_SYSTEM_SUM_FIRST, 0);
-}
+SAVE_IMAGE SaveImage_System() { return Make(SAVEW_SYSTEM_FILE, SAVEW_SYSTEM_RECORD, SAVEW_SYSTEM_SUM_FIRST, 0); }
 
-SAVE_IMAGE SaveImage_Game()
-{
-    return Make(SAVEW_GAME_FILE, SAVEW_GAME_RECORD, 0, 1);
-}
+SAVE_IMAGE SaveImage_Game() { return Make(SAVEW_GAME_FILE, SAVEW_GAME_RECORD, 0, 1); }
 
 void SaveImage_SetCaption(SAVE_IMAGE& image, int line, const std::string& text)
 {

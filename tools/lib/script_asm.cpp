@@ -29,23 +29,19 @@ const SASM_OPCODE kOpcodes[] = {
     SCRIPT_OPCODE_ALL(SASM_CORE_ROW)
 #undef SASM_CORE_ROW
 #define SASM_COMMAND_ROW(n, name, kinds, args, results, handler) {n, #name, kinds},
-    SCRIPT_COMMANDS(SASM_COMMAND_ROW)
+        SCRIPT_COMMANDS(SASM_COMMAND_ROW)
 #undef SASM_COMMAND_ROW
 };
 
 // Opcodes that have no instruction at all; the disassembler shows them as raw bytes.
-bool IsHole(int op)
-{
-    return op >= 0 && op < SCRIPT_COMMAND_FIRST && !kScriptOpcodeLookup.core[op];
-}
+bool IsHole(int op) { return op >= 0 && op < SCRIPT_COMMAND_FIRST && !kScriptOpcodeLookup.core[op]; }
 
 // Kinds after expanding dispatch: 'd' becomes 'n' followed by the operands of opcode n.
 std::string ExpandDispatch(const std::string& kinds, size_t at, uint32_t n)
 {
     std::string rest;
     const SASM_OPCODE* target = n < 256 ? Sasm_FindOpcode(static_cast<int>(n)) : nullptr;
-    if (target)
-        rest = target->operands;
+    if (target) rest = target->operands;
     return kinds.substr(0, at) + "n" + rest + kinds.substr(at + 1);
 }
 
@@ -56,37 +52,30 @@ enum TokenKind { TK_IDENT, TK_STRING, TK_TYPE, TK_COMMA, TK_COLON };
 
 struct Token {
     TokenKind kind;
-    std::string text;   // identifier or number text; for strings the code page 932 bytes
-    uint32_t type;      // TK_TYPE
+    std::string text;  // identifier or number text; for strings the code page 932 bytes
+    uint32_t type;     // TK_TYPE
 };
 
 bool HexDigit(char c, int* v)
 {
-    if (c >= '0' && c <= '9')
-        *v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        *v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        *v = c - 'A' + 10;
-    else
-        return false;
+    if (c >= '0' && c <= '9') *v = c - '0';
+    else if (c >= 'a' && c <= 'f') *v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') *v = c - 'A' + 10;
+    else return false;
     return true;
 }
 
 // Converts the UTF-8 text of a literal; ASCII passes through unchanged.
 bool FlushText(std::string* text, std::string* out)
 {
-    if (text->empty())
-        return true;
+    if (text->empty()) return true;
     bool ascii = true;
-    for (unsigned char c : *text)
-        ascii = ascii && c < 0x80;
+    for (unsigned char c : *text) ascii = ascii && c < 0x80;
     if (ascii) {
         *out += *text;
     } else {
         std::string converted;
-        if (!Sasm_Utf8ToCp932(*text, &converted))
-            return false;
+        if (!Sasm_Utf8ToCp932(*text, &converted)) return false;
         *out += converted;
     }
     text->clear();
@@ -147,8 +136,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
                 i += 2;
                 if (e == 'x') {
                     int hi, lo;
-                    if (i + 2 > line.size() || !HexDigit(line[i], &hi) ||
-                        !HexDigit(line[i + 1], &lo)) {
+                    if (i + 2 > line.size() || !HexDigit(line[i], &hi) || !HexDigit(line[i + 1], &lo)) {
                         *error = "\\x needs two hex digits";
                         return false;
                     }
@@ -160,12 +148,9 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
                     bytes += static_cast<char>(hi * 16 + lo);
                     continue;
                 }
-                if (e == 'n')
-                    text += '\n';
-                else if (e == 't')
-                    text += '\t';
-                else if (e == '"' || e == '\\')
-                    text += e;
+                if (e == 'n') text += '\n';
+                else if (e == 't') text += '\t';
+                else if (e == '"' || e == '\\') text += e;
                 else {
                     *error = std::string("unknown escape \\") + e;
                     return false;
@@ -202,29 +187,24 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
 
 bool ParseNumber(const std::string& s, uint32_t* out)
 {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     const char* p = s.c_str();
     bool negative = false;
     if (*p == '-' || *p == '+') {
         negative = *p == '-';
         ++p;
     }
-    if (!std::isdigit(static_cast<unsigned char>(*p)))
-        return false;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
     char* end = nullptr;
     errno = 0;
     const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     const unsigned long long v = std::strtoull(p, &end, hex ? 16 : 10);
-    if (*end || errno)
-        return false;
+    if (*end || errno) return false;
     if (negative) {
-        if (v > 0x80000000ull)
-            return false;
+        if (v > 0x80000000ull) return false;
         *out = static_cast<uint32_t>(0u - static_cast<uint32_t>(v));
     } else {
-        if (v > 0xFFFFFFFFull)
-            return false;
+        if (v > 0xFFFFFFFFull) return false;
         *out = static_cast<uint32_t>(v);
     }
     return true;
@@ -232,25 +212,20 @@ bool ParseNumber(const std::string& s, uint32_t* out)
 
 bool IsRegister(const std::string& s, uint32_t* n)
 {
-    if (s.size() < 2 || s.size() > 3 || s[0] != 'r')
-        return false;
+    if (s.size() < 2 || s.size() > 3 || s[0] != 'r') return false;
     for (size_t i = 1; i < s.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(s[i])))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
     }
-    if (s.size() == 3 && s[1] == '0')
-        return false;
+    if (s.size() == 3 && s[1] == '0') return false;
     *n = static_cast<uint32_t>(std::atoi(s.c_str() + 1));
     return *n < 16;
 }
 
 bool IsLabelName(const std::string& s)
 {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     for (char c : s) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-            return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     }
     uint32_t n;
     return !IsRegister(s, &n);
@@ -280,8 +255,7 @@ struct StringArea {
     uint32_t Literal(const std::string& s)
     {
         auto it = first.find(s);
-        if (it != first.end())
-            return it->second;
+        if (it != first.end()) return it->second;
         return Append(s);
     }
     uint32_t Append(const std::string& s)
@@ -323,8 +297,7 @@ bool ParseByteList(const std::vector<Token>& t, size_t from, std::vector<uint8_t
 const SASM_OPCODE* Sasm_FindOpcode(int opcode)
 {
     for (const SASM_OPCODE& o : kOpcodes) {
-        if (o.opcode == opcode)
-            return &o;
+        if (o.opcode == opcode) return &o;
     }
     return nullptr;
 }
@@ -332,8 +305,7 @@ const SASM_OPCODE* Sasm_FindOpcode(int opcode)
 const SASM_OPCODE* Sasm_FindMnemonic(const std::string& name)
 {
     for (const SASM_OPCODE& o : kOpcodes) {
-        if (name == o.name)
-            return &o;
+        if (name == o.name) return &o;
     }
     return nullptr;
 }
@@ -348,35 +320,28 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
     int lineNo = 0;
     std::string err;
     auto fail = [&](const std::string& what) {
-        if (error)
-            *error = "line " + std::to_string(lineNo) + ": " + what;
+        if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
         return false;
     };
 
     size_t pos = 0;
     while (pos <= source.size()) {
         size_t eol = source.find('\n', pos);
-        if (eol == std::string::npos)
-            eol = source.size();
+        if (eol == std::string::npos) eol = source.size();
         const std::string line = source.substr(pos, eol - pos);
         pos = eol + 1;
         ++lineNo;
 
         std::vector<Token> t;
-        if (!Tokenize(line, &t, &err))
-            return fail(err);
+        if (!Tokenize(line, &t, &err)) return fail(err);
         size_t i = 0;
         if (t.size() >= 2 && t[0].kind == TK_IDENT && t[1].kind == TK_COLON) {
-            if (!IsLabelName(t[0].text))
-                return fail("bad label name '" + t[0].text + "'");
-            if (!labels.emplace(t[0].text, offset).second)
-                return fail("label '" + t[0].text + "' defined twice");
+            if (!IsLabelName(t[0].text)) return fail("bad label name '" + t[0].text + "'");
+            if (!labels.emplace(t[0].text, offset).second) return fail("label '" + t[0].text + "' defined twice");
             i = 2;
         }
-        if (i >= t.size())
-            continue;
-        if (t[i].kind != TK_IDENT)
-            return fail("expected an instruction");
+        if (i >= t.size()) continue;
+        if (t[i].kind != TK_IDENT) return fail("expected an instruction");
         const std::string word = t[i].text;
         ++i;
 
@@ -390,8 +355,7 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
         }
         if (word == ".byte" || word == ".sbytes") {
             std::vector<uint8_t> bytes;
-            if (!ParseByteList(t, i, &bytes, &err))
-                return fail(err);
+            if (!ParseByteList(t, i, &bytes, &err)) return fail(err);
             if (word == ".sbytes") {
                 strings.bytes.append(bytes.begin(), bytes.end());
             } else {
@@ -405,8 +369,7 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
             continue;
         }
         if (word == ".string") {
-            if (t.size() != i + 1 || t[i].kind != TK_STRING)
-                return fail(".string takes one string");
+            if (t.size() != i + 1 || t[i].kind != TK_STRING) return fail(".string takes one string");
             strings.Append(t[i].text);
             continue;
         }
@@ -423,28 +386,23 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
             continue;
         }
         const SASM_OPCODE* op = Sasm_FindMnemonic(word);
-        if (!op)
-            return fail("unknown instruction '" + word + "'");
+        if (!op) return fail("unknown instruction '" + word + "'");
         item.opcode = op->opcode;
         item.kinds = op->operands;
         // Operands, separated by commas.
         while (i < t.size()) {
             if (!item.operands.empty()) {
-                if (t[i].kind != TK_COMMA)
-                    return fail("expected ','");
-                if (++i >= t.size())
-                    return fail("operand expected after ','");
+                if (t[i].kind != TK_COMMA) return fail("expected ','");
+                if (++i >= t.size()) return fail("operand expected after ','");
             }
             Operand o;
             if (t[i].kind == TK_TYPE) {
                 o.hasType = true;
                 o.type = static_cast<uint8_t>(t[i].type);
-                if (++i >= t.size())
-                    return fail("operand expected after the type prefix");
+                if (++i >= t.size()) return fail("operand expected after the type prefix");
             }
             const size_t index = item.operands.size();
-            if (index >= item.kinds.size())
-                return fail("too many operands for '" + word + "'");
+            if (index >= item.kinds.size()) return fail("too many operands for '" + word + "'");
             const Token& v = t[i++];
             uint32_t n;
             if (v.kind == TK_STRING) {
@@ -465,8 +423,7 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
                 return fail("bad operand '" + v.text + "'");
             }
             if (item.kinds[index] == 'd') {
-                if (o.form != Operand::NUM && o.form != Operand::REG)
-                    return fail("dispatch takes an opcode number");
+                if (o.form != Operand::NUM && o.form != Operand::REG) return fail("dispatch takes an opcode number");
                 item.kinds = ExpandDispatch(item.kinds, index, o.value);
             }
             item.operands.push_back(o);
@@ -491,21 +448,18 @@ bool Sasm_Assemble(const std::string& source, std::vector<uint8_t>* out, std::st
             uint32_t value = o.value;
             if (o.form == Operand::LABEL) {
                 auto it = labels.find(o.label);
-                if (it == labels.end())
-                    return fail("undefined label '" + o.label + "'");
+                if (it == labels.end()) return fail("undefined label '" + o.label + "'");
                 value = it->second;
             }
             uint8_t type = o.form == Operand::REG ? 2 : (item.kinds[k] == 'q' ? 16 : 1);
-            if (o.hasType)
-                type = o.type;
+            if (o.hasType) type = o.type;
             code.push_back(type);
             Bytes_AppendU32(code, value);
         }
     }
     header[2] = static_cast<uint32_t>(code.size());
     out->clear();
-    for (uint32_t w : header)
-        Bytes_AppendU32(*out, w);
+    for (uint32_t w : header) Bytes_AppendU32(*out, w);
     out->insert(out->end(), code.begin(), code.end());
     out->insert(out->end(), strings.bytes.begin(), strings.bytes.end());
     return true;
@@ -518,7 +472,7 @@ namespace {
 
 struct Decoded {
     uint32_t offset;
-    int opcode;         // -1: a raw byte
+    int opcode;  // -1: a raw byte
     std::string kinds;
     std::vector<std::pair<uint8_t, uint32_t>> operands;
 };
@@ -565,14 +519,12 @@ std::string Literal(const std::string& s)
 bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std::string* error)
 {
     if (script.size() < 32) {
-        if (error)
-            *error = "shorter than the 32-byte head";
+        if (error) *error = "shorter than the 32-byte head";
         return false;
     }
     const uint32_t codeLength = Bytes_GetU32(script.data() + 8);
     if (codeLength > script.size() - 32) {
-        if (error)
-            *error = "code length beyond the end of the script";
+        if (error) *error = "code length beyond the end of the script";
         return false;
     }
     const uint8_t* code = script.data() + 32;
@@ -586,10 +538,8 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
         d.offset = pc;
         d.opcode = code[pc];
         const SASM_OPCODE* op = Sasm_FindOpcode(d.opcode);
-        if (op)
-            d.kinds = op->operands;
-        else if (IsHole(d.opcode))
-            d.opcode = -1;
+        if (op) d.kinds = op->operands;
+        else if (IsHole(d.opcode)) d.opcode = -1;
         uint32_t at = pc + 1;
         bool fits = true;
         for (size_t k = 0; d.opcode >= 0 && k < d.kinds.size(); ++k) {
@@ -600,8 +550,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
             const uint8_t type = code[at];
             const uint32_t value = Bytes_GetU32(code + at + 1);
             at += 5;
-            if (d.kinds[k] == 'd')
-                d.kinds = ExpandDispatch(d.kinds, k, value);
+            if (d.kinds[k] == 'd') d.kinds = ExpandDispatch(d.kinds, k, value);
             d.operands.emplace_back(type, value);
         }
         if (!fits) {
@@ -615,14 +564,12 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
     }
 
     std::set<uint32_t> starts;
-    for (const Decoded& d : items)
-        starts.insert(d.offset);
+    for (const Decoded& d : items) starts.insert(d.offset);
     starts.insert(codeLength);
     std::set<uint32_t> labels;
     for (const Decoded& d : items) {
         for (size_t k = 0; k < d.operands.size(); ++k) {
-            if (d.kinds[k] == 't' && starts.count(d.operands[k].second))
-                labels.insert(d.operands[k].second);
+            if (d.kinds[k] == 't' && starts.count(d.operands[k].second)) labels.insert(d.operands[k].second);
         }
     }
 
@@ -632,8 +579,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
     size_t p = 0;
     while (p < area.size()) {
         const size_t nul = area.find('\0', p);
-        if (nul == std::string::npos)
-            break;
+        if (nul == std::string::npos) break;
         chunks[static_cast<uint32_t>(p)] = area.substr(p, nul - p);
         chunkOrder.push_back(static_cast<uint32_t>(p));
         p = nul + 1;
@@ -646,11 +592,9 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
         StringArea sim;
         for (const Decoded& d : items) {
             for (size_t k = 0; k < d.operands.size() && inlineOnly; ++k) {
-                if (d.kinds[k] != 's')
-                    continue;
+                if (d.kinds[k] != 's') continue;
                 auto it = chunks.find(d.operands[k].second);
-                if (it == chunks.end() || sim.Literal(it->second) != d.operands[k].second)
-                    inlineOnly = false;
+                if (it == chunks.end() || sim.Literal(it->second) != d.operands[k].second) inlineOnly = false;
             }
         }
         inlineOnly = inlineOnly && sim.bytes == area;
@@ -660,8 +604,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
     {
         std::set<std::string> seen;
         for (uint32_t off : chunkOrder) {
-            if (seen.insert(chunks[off]).second)
-                literalAt[off] = chunks[off];
+            if (seen.insert(chunks[off]).second) literalAt[off] = chunks[off];
         }
     }
 
@@ -683,18 +626,15 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
             std::snprintf(num, sizeof(num), "%d", static_cast<int32_t>(value));
             base = num;
         }
-        if (type != defaultType)
-            base = "{" + std::to_string(type) + "}" + base;
+        if (type != defaultType) base = "{" + std::to_string(type) + "}" + base;
         return base;
     };
 
     std::string o;
-    o += "; " + std::to_string(codeLength) + " bytes of code, " + std::to_string(area.size()) +
-         " bytes of strings\n";
+    o += "; " + std::to_string(codeLength) + " bytes of code, " + std::to_string(area.size()) + " bytes of strings\n";
     char buf[64];
     for (int w = 0; w < 8; ++w) {
-        if (w == 2)
-            continue;
+        if (w == 2) continue;
         const uint32_t v = Bytes_GetU32(script.data() + 4 * w);
         if (v) {
             std::snprintf(buf, sizeof(buf), ".header %d 0x%08X\n", w, v);
@@ -702,8 +642,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
         }
     }
     if (!inlineOnly) {
-        for (uint32_t off : chunkOrder)
-            o += ".string " + Literal(chunks[off]) + "\n";
+        for (uint32_t off : chunkOrder) o += ".string " + Literal(chunks[off]) + "\n";
         if (!tail.empty()) {
             o += ".sbytes ";
             for (size_t i = 0; i < tail.size(); ++i) {
@@ -714,8 +653,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
         }
     }
     for (const Decoded& d : items) {
-        if (labels.count(d.offset))
-            o += "L" + std::to_string(d.offset) + ":\n";
+        if (labels.count(d.offset)) o += "L" + std::to_string(d.offset) + ":\n";
         if (d.opcode < 0) {
             std::snprintf(buf, sizeof(buf), "    .byte 0x%02X\n", code[d.offset]);
             o += buf;
@@ -734,8 +672,7 @@ bool Sasm_Disassemble(const std::vector<uint8_t>& script, std::string* text, std
         }
         o += "\n";
     }
-    if (labels.count(codeLength))
-        o += "L" + std::to_string(codeLength) + ":\n";
+    if (labels.count(codeLength)) o += "L" + std::to_string(codeLength) + ":\n";
     *text = o;
     return true;
 }
@@ -750,19 +687,16 @@ namespace {
 bool Convert(std::string in, UINT from, DWORD fromFlags, UINT to, std::string* out)
 {
     out->clear();
-    if (in.empty())
-        return true;
+    if (in.empty()) return true;
     const int wn = MultiByteToWideChar(from, fromFlags, in.data(), static_cast<int>(in.size()), nullptr, 0);
-    if (wn <= 0)
-        return false;
+    if (wn <= 0) return false;
     std::wstring w(static_cast<size_t>(wn), L'\0');
     MultiByteToWideChar(from, fromFlags, in.data(), static_cast<int>(in.size()), &w[0], wn);
     BOOL usedDefault = FALSE;
     BOOL* used = to == CP_UTF8 ? nullptr : &usedDefault;
     const DWORD toFlags = to == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const int n = WideCharToMultiByte(to, toFlags, w.data(), wn, nullptr, 0, nullptr, used);
-    if (n <= 0 || usedDefault)
-        return false;
+    if (n <= 0 || usedDefault) return false;
     out->resize(static_cast<size_t>(n));
     WideCharToMultiByte(to, toFlags, w.data(), wn, &(*out)[0], n, nullptr, used);
     return !usedDefault;
@@ -787,11 +721,9 @@ namespace {
 bool Convert(std::string in, const char* to, const char* from, std::string* out)
 {
     out->clear();
-    if (in.empty())
-        return true;
+    if (in.empty()) return true;
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string src = in;
     char* inp = &src[0];
     size_t inLeft = src.size();
@@ -800,8 +732,7 @@ bool Convert(std::string in, const char* to, const char* from, std::string* out)
     size_t outLeft = buffer.size();
     const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
     iconv_close(cd);
-    if (r != 0 || inLeft != 0)
-        return false;
+    if (r != 0 || inLeft != 0) return false;
     buffer.resize(buffer.size() - outLeft);
     *out = buffer;
     return true;

@@ -13,7 +13,7 @@ namespace {
 // What each core instruction does, by mnemonic.
 struct CoreText {
     const char* mnemonic;
-    const char* form;     // the operands as written, one per operand kind
+    const char* form;  // the operands as written, one per operand kind
     const char* effect;
 };
 
@@ -42,10 +42,13 @@ const CoreText kCoreText[] = {
     {"jge", "rN, v, label", "jumps when rN >= v"},
     {"switch", "rN, label0, label1, label2, label3", "jumps to label0 to label3 when rN is 0 to 3, else goes on"},
     {"call", "label", "calls the label; ret comes back"},
-    {"taskload", "tid, \"file\", entry", "starts entry `entry` of `file` (\"\" is script.dat; entry -1 loads `file` as a loose file) beside this task, with TID `tid`"},
+    {"taskload", "tid, \"file\", entry",
+     "starts entry `entry` of `file` (\"\" is script.dat; entry -1 loads `file` as a loose file) beside this task, "
+     "with TID `tid`"},
     {"taskcreate", "tid, label", "starts a copy of this script at the label beside this task, with TID `tid`"},
     {"taskkill", "tid", "ends every task whose TID or parent TID is `tid`, this one included"},
-    {"taskcall", "\"file\", entry", "runs entry `entry` of `file` (\"\" is script.dat) as a subroutine; this task waits for its end"},
+    {"taskcall", "\"file\", entry",
+     "runs entry `entry` of `file` (\"\" is script.dat) as a subroutine; this task waits for its end"},
     {"mov", "rN, v", "rN := v"},
     {"add", "rN, v", "rN := rN + v"},
     {"sub", "rN, v", "rN := rN - v"},
@@ -135,7 +138,8 @@ const CommandText kCommandText[] = {
     {"gTrail", "on, level", "", ""},
     {"gDim", "from, to, frames, curve", "", ""},
     {"gDimColor", "r, g, b", "", ""},
-    {"gVfxT", "slot, kind, attachLayer, imageLayer, bandHeight, cells, frameTime", "", "stops the script on a bad kind"},
+    {"gVfxT", "slot, kind, attachLayer, imageLayer, bandHeight, cells, frameTime", "",
+     "stops the script on a bad kind"},
     {"gVfxStep", "slot, step, from, to, frames, curve", "", ""},
     {"gFilterMode", "op", "", ""},
     {"gFilter", "index, from, to, frames, curve", "", ""},
@@ -155,7 +159,8 @@ const CommandText kCommandText[] = {
     {"gScreenCenter", "slot, cx, cy, duration, curve, clock", "", ""},
     {"gScreenGetCenter", "slot", "cx, cy", ""},
     {"timerSet", "timer, ms", "", ""},
-    {"timerWait", "timer, ms, back", "", "waits a frame; until the timer reaches ms it moves back by back bytes to run its pushes again"},
+    {"timerWait", "timer, ms, back", "",
+     "waits a frame; until the timer reaches ms it moves back by back bytes to run its pushes again"},
     {"timerGet", "timer", "elapsedMs", ""},
     {"sysFlagGet", "n", "flag", ""},
     {"sysFlagSet", "first, last, value, save", "", ""},
@@ -184,7 +189,8 @@ const CommandText kCommandText[] = {
     {"sysQuery", "what", "value", ""},
     {"exec", "program$, arguments$", "exitCode", "stops the script when the program cannot be run"},
     {"workMemory", "MiB", "", ""},
-    {"movie", "file$, unused", "", "plays the movie to its end; skipped while the player skips; stops the script when it cannot play"},
+    {"movie", "file$, unused", "",
+     "plays the movie to its end; skipped while the player skips; stops the script when it cannot play"},
     {"modeCall", "mode", "", "waits while the screen runs"},
     {"sysMenuButton", "button, state", "", ""},
     {"dialog", "kind, line1$, line2$, line3$", "", "waits for the answer (r15: 0 the first button, 1 the second)"},
@@ -209,11 +215,11 @@ void AddRow(Group* g, int number, const char* name, const char* kinds, int args,
 #define REF_COMMAND_ROW(n, name, kinds, args, results, handler) AddRow(&g, n, #name, kinds, args, results);
 
 // One section per part of the command list, in the list's order.
-#define REF_GROUP(title, LIST)                 \
-    {                                          \
-        Group g{title, {}, {}, {}, {}, {}};    \
-        LIST(REF_COMMAND_ROW)                  \
-        groups.push_back(g);                   \
+#define REF_GROUP(title, LIST) \
+    { \
+        Group g{title, {}, {}, {}, {}, {}}; \
+        LIST(REF_COMMAND_ROW) \
+        groups.push_back(g); \
     }
 
 std::vector<Group> CommandGroups()
@@ -247,8 +253,7 @@ std::vector<std::string> SplitList(const char* list)
             item += *p;
         }
     }
-    if (!item.empty())
-        out.push_back(item);
+    if (!item.empty()) out.push_back(item);
     return out;
 }
 
@@ -256,28 +261,22 @@ std::string Code(const std::string& s) { return "`" + s + "`"; }
 
 std::string ArgumentCell(const std::vector<std::string>& names)
 {
-    if (names.empty())
-        return "none";
+    if (names.empty()) return "none";
     std::string out;
     for (const std::string& n : names) {
-        if (!out.empty())
-            out += ", ";
-        if (!n.empty() && n.back() == '$')
-            out += Code(n.substr(0, n.size() - 1)) + " (string)";
-        else
-            out += Code(n);
+        if (!out.empty()) out += ", ";
+        if (!n.empty() && n.back() == '$') out += Code(n.substr(0, n.size() - 1)) + " (string)";
+        else out += Code(n);
     }
     return out;
 }
 
 std::string OperandCell(const char* kinds)
 {
-    if (!*kinds)
-        return "none";
+    if (!*kinds) return "none";
     std::string out;
     for (const char* k = kinds; *k; ++k) {
-        if (k != kinds)
-            out += " ";
+        if (k != kinds) out += " ";
         out += *k;
     }
     return out;
@@ -349,8 +348,7 @@ const char kCommandsIntro[] =
 bool ScriptReference_Markdown(std::string* out, std::string* error)
 {
     auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return false;
     };
     std::string o = kIntro;
@@ -361,19 +359,16 @@ bool ScriptReference_Markdown(std::string* out, std::string* error)
     for (const SCRIPT_OPCODE_INFO& op : kScriptOpcodes) {
         const CoreText* text = nullptr;
         for (const CoreText& t : kCoreText) {
-            if (std::strcmp(t.mnemonic, op.name) == 0)
-                text = &t;
+            if (std::strcmp(t.mnemonic, op.name) == 0) text = &t;
         }
-        if (!text)
-            return fail(std::string("no description of the instruction ") + op.name);
+        if (!text) return fail(std::string("no description of the instruction ") + op.name);
         used.insert(op.name);
         // One written operand per kind; dispatch's trailing "..." stands for the target's own.
         std::vector<std::string> form = SplitList(text->form);
-        if (!form.empty() && form.back() == "...")
-            form.pop_back();
+        if (!form.empty() && form.back() == "...") form.pop_back();
         if (form.size() != std::strlen(op.operands))
-            return fail(std::string("the instruction ") + op.name + " takes " + std::to_string(std::strlen(op.operands)) +
-                        " operand(s), unlike its description");
+            return fail(std::string("the instruction ") + op.name + " takes " +
+                        std::to_string(std::strlen(op.operands)) + " operand(s), unlike its description");
         const std::string written = *text->form ? std::string(op.name) + " " + text->form : std::string(op.name);
         o += "| " + std::to_string(op.opcode) + " | " + Code(written) + " | " + OperandCell(op.operands) + " | " +
              text->effect + " |\n";
@@ -393,11 +388,9 @@ bool ScriptReference_Markdown(std::string* out, std::string* error)
         for (size_t i = 0; i < g.names.size(); ++i) {
             const CommandText* text = nullptr;
             for (const CommandText& t : kCommandText) {
-                if (std::strcmp(t.name, g.names[i]) == 0)
-                    text = &t;
+                if (std::strcmp(t.name, g.names[i]) == 0) text = &t;
             }
-            if (!text)
-                return fail(std::string("no description of the command ") + g.names[i]);
+            if (!text) return fail(std::string("no description of the command ") + g.names[i]);
             used.insert(g.names[i]);
             const std::vector<std::string> args = SplitList(text->arguments);
             const std::vector<std::string> results = SplitList(text->results);
@@ -406,42 +399,32 @@ bool ScriptReference_Markdown(std::string* out, std::string* error)
                             " argument(s) and gives " + std::to_string(g.results[i]) +
                             " result(s), unlike its description");
             std::string argCell = ArgumentCell(args);
-            if (!g.kinds[i].empty())
-                argCell = "operand: " + OperandCell(g.kinds[i].c_str());
+            if (!g.kinds[i].empty()) argCell = "operand: " + OperandCell(g.kinds[i].c_str());
             o += "| " + std::to_string(g.numbers[i]) + " | " + Code(g.names[i]) + " | " + argCell + " | " +
                  (results.empty() ? std::string("none") : ArgumentCell(results)) + " | " + text->notes + " |\n";
             ++listed;
         }
         o += "\n";
     }
-    if (listed != kCommandCount)
-        return fail("the command list has a part that the reference does not show");
+    if (listed != kCommandCount) return fail("the command list has a part that the reference does not show");
     for (const CommandText& t : kCommandText) {
-        if (!used.count(t.name))
-            return fail(std::string("a description of ") + t.name + ", which is not a command");
+        if (!used.count(t.name)) return fail(std::string("a description of ") + t.name + ", which is not a command");
     }
 
     // The numbers that run nothing, as ranges.
     bool known[256] = {};
-    for (const SCRIPT_OPCODE_INFO& op : kScriptOpcodes)
-        known[op.opcode] = true;
+    for (const SCRIPT_OPCODE_INFO& op : kScriptOpcodes) known[op.opcode] = true;
     for (const Group& g : CommandGroups()) {
-        for (int k : g.numbers)
-            known[k & 255] = true;
+        for (int k : g.numbers) known[k & 255] = true;
     }
     std::string none;
     for (int n = 0; n <= 255; ++n) {
-        if (known[n])
-            continue;
+        if (known[n]) continue;
         int last = n;
-        while (last < 255 && !known[last + 1])
-            ++last;
-        if (!none.empty())
-            none += ", ";
-        if (last == n)
-            none += std::to_string(n);
-        else
-            none += std::to_string(n) + (last == n + 1 ? ", " : " to ") + std::to_string(last);
+        while (last < 255 && !known[last + 1]) ++last;
+        if (!none.empty()) none += ", ";
+        if (last == n) none += std::to_string(n);
+        else none += std::to_string(n) + (last == n + 1 ? ", " : " to ") + std::to_string(last);
         n = last;
     }
     o += "## Numbers without an instruction\n\n";

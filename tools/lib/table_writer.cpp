@@ -7,8 +7,7 @@ std::string TextTable_Build(const std::vector<std::vector<std::string>>& lines, 
     std::string out;
     for (const auto& line : lines) {
         for (size_t i = 0; i < line.size(); i++) {
-            if (i)
-                out += '\t';
+            if (i) out += '\t';
             out += line[i];
         }
         out += eol;
@@ -35,19 +34,16 @@ std::string InstallTable_Build(const INSTALL_TABLE_SPEC& spec)
     lines.push_back({std::to_string(spec.folders.size())});
     lines.push_back({std::to_string(spec.files.size())});
     comment("folders");
-    for (const auto& f : spec.folders)
-        lines.push_back({f});
+    for (const auto& f : spec.folders) lines.push_back({f});
     comment("files");
-    for (const auto& f : spec.files)
-        lines.push_back({f});
+    for (const auto& f : spec.files) lines.push_back({f});
     return TextTable_Build(lines);
 }
 
 int TextTable_WriteFile(const char* path, const std::string& text)
 {
     FILE* f = fopen(path, "wb");
-    if (!f)
-        return 1;
+    if (!f) return 1;
     size_t n = fwrite(text.data(), 1, text.size(), f);
     int closed = fclose(f);
     return (n == text.size() && closed == 0) ? 0 : 1;

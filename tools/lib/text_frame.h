@@ -50,13 +50,13 @@ inline int32_t TextFrame_Compose(void* dc)
     G2D_CreateSurface(line, TEXT_FRAME_LINE_W, TEXT_FRAME_LINE_H, 0);
     if (dc) {
         G2D_DrawText(0, line, 4, 4, 0, dc, TextFrame_Line(), 0, 255, 255, 255, 0, 0, 0, FONT_SLOT_GDI, 0, 0);
-        G2D_Blit(SURF_BACKBUFFER, line, TEXT_FRAME_GDI_X, TEXT_FRAME_GDI_Y, 0, 0, TEXT_FRAME_LINE_W,
-                 TEXT_FRAME_LINE_H, G2D_OP_ALPHA, 0, 1, 0, 0);
+        G2D_Blit(SURF_BACKBUFFER, line, TEXT_FRAME_GDI_X, TEXT_FRAME_GDI_Y, 0, 0, TEXT_FRAME_LINE_W, TEXT_FRAME_LINE_H,
+                 G2D_OP_ALPHA, 0, 1, 0, 0);
     }
-    const int32_t end = G2D_DrawText(0, line, 4, 4, 0, nullptr, TextFrame_Line(), G2D_TEXT_SHADOW, 255, 255, 0,
-                                     0, 0, 64, TEXT_FRAME_ATLAS_SLOT, 1, 0);
-    G2D_Blit(SURF_BACKBUFFER, line, TEXT_FRAME_ATLAS_X, TEXT_FRAME_ATLAS_Y, 0, 0, TEXT_FRAME_LINE_W,
-             TEXT_FRAME_LINE_H, G2D_OP_ALPHA, 0, 1, 0, 0);
+    const int32_t end = G2D_DrawText(0, line, 4, 4, 0, nullptr, TextFrame_Line(), G2D_TEXT_SHADOW, 255, 255, 0, 0, 0,
+                                     64, TEXT_FRAME_ATLAS_SLOT, 1, 0);
+    G2D_Blit(SURF_BACKBUFFER, line, TEXT_FRAME_ATLAS_X, TEXT_FRAME_ATLAS_Y, 0, 0, TEXT_FRAME_LINE_W, TEXT_FRAME_LINE_H,
+             G2D_OP_ALPHA, 0, 1, 0, 0);
     G2D_ReleaseSurface(line);
     return end;
 }

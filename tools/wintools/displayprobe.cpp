@@ -77,9 +77,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 1;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -100,9 +98,9 @@ void WriteStatus(int seq, int lastResult)
                   "seq %d result %d mode %u client %ld %ld %ld %ld offset %d %d scale %.4f %.4f display %d %d "
                   "buffer %d %d %d %d screen %d %d places %u\n",
                   seq, lastResult, g_Display.GetMode(), origin.x, origin.y, client.right, client.bottom, ox, oy,
-                  static_cast<double>(sx), static_cast<double>(sy), dw, dh, g_screen->GetWidth(),
-                  g_screen->GetHeight(), g_screen->GetMarginX(), g_screen->GetMarginY(),
-                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                  static_cast<double>(sx), static_cast<double>(sy), dw, dh, g_screen->GetWidth(), g_screen->GetHeight(),
+                  g_screen->GetMarginX(), g_screen->GetMarginY(), GetSystemMetrics(SM_CXSCREEN),
+                  GetSystemMetrics(SM_CYSCREEN),
                   g_Display.GetSwitchState().places ? g_Display.GetSwitchState().places->GetCount() : 0u);
     WriteFileAtomically("status.txt", text);
 }
@@ -152,8 +150,8 @@ int RunProbe(int w, int h, int mode)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool right = x >= w / 2, bottom = y >= h / 2;
-            frame[static_cast<size_t>(y) * w + x] =
-                !bottom ? (right ? 0x0000FF00u : 0x00FF0000u) : (right ? 0x00FFFFFFu : 0x000000FFu);
+            frame[static_cast<size_t>(y) * w + x] = !bottom ? (right ? 0x0000FF00u : 0x00FF0000u)
+                                                            : (right ? 0x00FFFFFFu : 0x000000FFu);
         }
 
     int seq = 0;
@@ -188,8 +186,8 @@ int RunBystander(int x, int y, int w, int h)
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     wc.lpszClassName = "DISPLAY_BYSTANDER";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowA("DISPLAY_BYSTANDER", "bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hwnd = CreateWindowA("DISPLAY_BYSTANDER", "bystander", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr,
+                              nullptr, wc.hInstance, nullptr);
     if (!hwnd) return 2;
     const DWORD deadline = GetTickCount() + 120000;
     while (static_cast<int32_t>(deadline - GetTickCount()) > 0) {
@@ -221,7 +219,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (__argc < 3) return 1;
     g_dir = __argv[2];
     const std::string what = __argv[1];
-    if (what == "probe" && __argc >= 6) return RunProbe(std::atoi(__argv[3]), std::atoi(__argv[4]), std::atoi(__argv[5]));
+    if (what == "probe" && __argc >= 6)
+        return RunProbe(std::atoi(__argv[3]), std::atoi(__argv[4]), std::atoi(__argv[5]));
     if (what == "bystander" && __argc >= 7)
         return RunBystander(std::atoi(__argv[3]), std::atoi(__argv[4]), std::atoi(__argv[5]), std::atoi(__argv[6]));
     return 1;

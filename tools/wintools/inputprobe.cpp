@@ -67,12 +67,8 @@ bool QuitRequested()
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_ACTIVATE:
-        g_Env.windowActive = (wp == WA_ACTIVE || wp == WA_CLICKACTIVE) ? 1 : 0;
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_ACTIVATE: g_Env.windowActive = (wp == WA_ACTIVE || wp == WA_CLICKACTIVE) ? 1 : 0; return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -107,8 +103,8 @@ int Run(int w, int h, int mode)
     const DWORD style = 0x00CA0000u;  // the game window's style in the window mode
     RECT r = {0, 0, w, h};
     AdjustWindowRect(&r, style, FALSE);
-    g_window = CreateWindowA("INPUT_PROBE", "input probe", style, 40, 30, r.right - r.left, r.bottom - r.top,
-                             nullptr, nullptr, wc.hInstance, nullptr);
+    g_window = CreateWindowA("INPUT_PROBE", "input probe", style, 40, 30, r.right - r.left, r.bottom - r.top, nullptr,
+                             nullptr, wc.hInstance, nullptr);
     if (!g_window) return 2;
     ShowWindow(g_window, SW_SHOW);
     SetForegroundWindow(g_window);

@@ -36,13 +36,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+    case WM_ERASEBKGND: return 1;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -87,8 +83,8 @@ int main(int argc, char** argv)
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r = {0, 0, w, h};
     AdjustWindowRect(&r, style, FALSE);
-    HWND hwnd = CreateWindowA("SceneProbe", "scene probe", style, 40, 40, r.right - r.left,
-                              r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hwnd = CreateWindowA("SceneProbe", "scene probe", style, 40, 40, r.right - r.left, r.bottom - r.top, nullptr,
+                              nullptr, wc.hInstance, nullptr);
     if (!hwnd) return 1;
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);

@@ -34,10 +34,8 @@ LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        break;
+    case WM_ERASEBKGND: return 1;
+    default: break;
     }
     return DefWindowProcA(wnd, msg, wp, lp);
 }
@@ -50,8 +48,8 @@ HWND MakeWindow(int w, int h)
     wc.lpszClassName = "TEXTSHOW";
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     RegisterClassA(&wc);
-    HWND wnd = CreateWindowExA(WS_EX_TOPMOST, "TEXTSHOW", "textshow", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+    HWND wnd = CreateWindowExA(WS_EX_TOPMOST, "TEXTSHOW", "textshow", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
+                               nullptr, wc.hInstance, nullptr);
     return wnd;
 }
 
@@ -98,7 +96,8 @@ int Show(const char* atlas, const std::string& dir)
         UpdateWindow(wnd);
         Pump();
         if (!ready && i >= 5) {
-            WriteText(dir + "\\ready.txt", "gdi " + std::to_string(gdiEnd) + " atlas " + std::to_string(atlasEnd) + "\n");
+            WriteText(dir + "\\ready.txt",
+                      "gdi " + std::to_string(gdiEnd) + " atlas " + std::to_string(atlasEnd) + "\n");
             ready = true;
         }
         Sleep(50);
@@ -144,8 +143,8 @@ int Bench(const std::string& dir)
     }
     const double mem = std::chrono::duration<double, std::micro>(clock::now() - t0).count() / n;
     char line[200];
-    std::snprintf(line, sizeof line, "present_us %.1f memcpy_us %.1f ratio %.2f (frame in %.1f, paint %.1f)\n",
-                  present, mem, mem > 0 ? present / mem : 0.0, drawUs, paintUs);
+    std::snprintf(line, sizeof line, "present_us %.1f memcpy_us %.1f ratio %.2f (frame in %.1f, paint %.1f)\n", present,
+                  mem, mem > 0 ? present / mem : 0.0, drawUs, paintUs);
     WriteText(dir + "\\bench.txt", line);
     G2D_Destroy();
     DestroyWindow(wnd);

@@ -18,16 +18,12 @@ void CMUTEX::Release()
     }
 }
 
-CMUTEX::~CMUTEX()
-{
-    Release();
-}
+CMUTEX::~CMUTEX() { Release(); }
 
 int CMUTEX::Acquire(const char* name)
 {
     Release();
-    if (!name)
-        return 0;
+    if (!name) return 0;
     const char* tmp = getenv("TMPDIR");
     std::string path = (tmp && *tmp) ? tmp : "/tmp";
     path += "/engine-mutex-";
@@ -37,8 +33,7 @@ int CMUTEX::Acquire(const char* name)
         path += hex;
     }
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     handle = reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1);
     return flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
 }

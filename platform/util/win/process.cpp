@@ -10,16 +10,14 @@
 
 int Process_Run(const char* program, const char* arguments, int wait, uint32_t* exitCode)
 {
-    if (!program || !program[0] || strchr(program, '"'))
-        return 1;
+    if (!program || !program[0] || strchr(program, '"')) return 1;
     char folder[PATH_MAX_BYTES];
     if (strlen(program) < PATH_MAX_BYTES && Path_GetDirectory(folder, program) == 0 && folder[0])
         SetCurrentDirectoryA(folder);
 
     size_t length = strlen(program) + 3 + (arguments ? strlen(arguments) + 1 : 0);
     char* line = static_cast<char*>(malloc(length));
-    if (!line)
-        return 1;
+    if (!line) return 1;
     strcpy(line, "\"");
     strcat(line, program);
     strcat(line, "\"");
@@ -35,16 +33,15 @@ int Process_Run(const char* program, const char* arguments, int wait, uint32_t* 
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION info;
     memset(&info, 0, sizeof info);
-    BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                                  nullptr, &startup, &info);
+    BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                  &startup, &info);
     free(line);
     if (!started) {
         Debug_Printf("[error] process: [%s] - failed.\n", program);
         return 1;
     }
     CloseHandle(info.hThread);
-    if (wait)
-        WaitForSingleObject(info.hProcess, INFINITE);
+    if (wait) WaitForSingleObject(info.hProcess, INFINITE);
     if (exitCode) {
         DWORD code = 0;
         GetExitCodeProcess(info.hProcess, &code);

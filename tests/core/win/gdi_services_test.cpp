@@ -40,8 +40,8 @@ std::vector<uint8_t> Bmp16(uint32_t argb)
 std::string WriteTemp(const char* name, const std::vector<uint8_t>& bytes)
 {
     std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -66,7 +66,7 @@ TEST(GdiServices, FontHeightFromPointsAndDpi)
     CFONT font;
     ASSERT_EQ(font.Create(dc, FONT_FACE_GOTHIC, 16, 400, 0, FONT_PITCH_FIXED_MODERN, 0), 0);
     EXPECT_EQ(font.GetPixelHeight(), MulDiv(16, GetDeviceCaps(dc, LOGPIXELSY), 72));
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), before);   // selected once and put back
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), before);  // selected once and put back
     LOGFONTA lf;
     ASSERT_EQ(GetObjectA(font.GetHandle(), sizeof lf, &lf), static_cast<int>(sizeof lf));
     EXPECT_EQ(lf.lfHeight, -font.GetPixelHeight());
@@ -111,14 +111,14 @@ TEST(GdiServices, CursorLoadApplyUnload)
     image.hotY = 4;
     std::string path = WriteTemp("core_test_cursor.cur", Ico_Write(ICO_KIND_CURSOR, {image}));
     CCURSOR cursor;
-    EXPECT_EQ(cursor.Apply(), 0);   // nothing loaded: the class cursor serves
+    EXPECT_EQ(cursor.Apply(), 0);  // nothing loaded: the class cursor serves
     EXPECT_EQ(cursor.LoadFromFile(nullptr, (path + ".missing").c_str()), 1);
-    EXPECT_EQ(cursor.LoadFromResource(GetModuleHandleA(nullptr), CURSOR_RESOURCE_ID), 1);   // the test has none
+    EXPECT_EQ(cursor.LoadFromResource(GetModuleHandleA(nullptr), CURSOR_RESOURCE_ID), 1);  // the test has none
     ASSERT_EQ(cursor.LoadFromFile(nullptr, path.c_str()), 0);
     EXPECT_EQ(cursor.Apply(), 1);
     cursor.Unload();
     EXPECT_EQ(cursor.Apply(), 0);
-    cursor.Unload();   // twice is harmless
+    cursor.Unload();  // twice is harmless
 }
 
 TEST(GdiServices, DirectXVersionIsNineOrMore)

@@ -18,7 +18,8 @@
 
 namespace {
 
-HWND MakeWindow() {
+HWND MakeWindow()
+{
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -28,7 +29,8 @@ HWND MakeWindow() {
                            wc.hInstance, nullptr);
 }
 
-void Pump(DWORD ms) {
+void Pump(DWORD ms)
+{
     const DWORD end = GetTickCount() + ms;
     while ((LONG)(end - GetTickCount()) > 0) {
         MSG m;
@@ -43,7 +45,8 @@ void Pump(DWORD ms) {
 // recording tell exactly which frames of the sound they are: the sample of frame i is
 // (int16_t)(x >> 16) >> 2, with x = x * 1103515245 + 12345 (mod 2^32) stepped once per frame
 // from x = 1.
-std::vector<uint8_t> Tone(double seconds, bool sweep = false, bool coded = false) {
+std::vector<uint8_t> Tone(double seconds, bool sweep = false, bool coded = false)
+{
     const uint32_t frames = (uint32_t)(seconds * 44100);
     std::vector<uint8_t> d(frames * 4);
     uint32_t x = 1;
@@ -61,7 +64,8 @@ std::vector<uint8_t> Tone(double seconds, bool sweep = false, bool coded = false
     return Wave_MakePcm(2, 44100, 16, d);
 }
 
-std::string TempFolder() {
+std::string TempFolder()
+{
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
     return dir;
@@ -71,12 +75,14 @@ struct Device {
     HWND wnd = MakeWindow();
     CSOUND_MANAGER manager{SOUND_ENGINE_DSOUND};
     int init;
-    explicit Device(const std::string& folder) {
+    explicit Device(const std::string& folder)
+    {
         init = manager.Init(wnd, SOUND_CHANNEL_COUNT, folder.c_str());
         for (int ch = 0; ch < SOUND_CHANNEL_COUNT; ++ch)
             manager.BindChannel(ch, &g_SoundChannels[ch], ch < 10 ? SOUND_KIND_SYSTEM : SOUND_KIND_GAME);
     }
-    ~Device() {
+    ~Device()
+    {
         manager.Shutdown();
         DestroyWindow(wnd);
     }
@@ -86,12 +92,13 @@ struct Device {
 
 // Streams a tone longer than the ring (several refills) and lets it end by itself. The
 // end-to-end test records this one; SND_TONE_SECONDS sets the tone's length.
-TEST(DirectSound, StreamsAToneUntilItEnds) {
+TEST(DirectSound, StreamsAToneUntilItEnds)
+{
     const char* env = getenv("SND_TONE_SECONDS");
     const double seconds = env ? atof(env) : 6.5;
     const std::string folder = TempFolder();
-    ASSERT_TRUE(Wave_WriteFile(folder + "snd_tone.wav",
-                               Tone(seconds, getenv("SND_TONE_SWEEP") != nullptr, getenv("SND_TONE_CODED") != nullptr)));
+    ASSERT_TRUE(Wave_WriteFile(folder + "snd_tone.wav", Tone(seconds, getenv("SND_TONE_SWEEP") != nullptr,
+                                                             getenv("SND_TONE_CODED") != nullptr)));
     std::vector<uint8_t> silence(44100 * 4, 0);
     ASSERT_TRUE(Wave_WriteFile(folder + "snd_silence.wav", Wave_MakePcm(2, 44100, 16, silence)));
     Device d(folder);
@@ -120,7 +127,8 @@ TEST(DirectSound, StreamsAToneUntilItEnds) {
     d.manager.Unload(10);
 }
 
-TEST(DirectSound, WholeSoundsPauseAndResume) {
+TEST(DirectSound, WholeSoundsPauseAndResume)
+{
     const std::string folder = TempFolder();
     ASSERT_TRUE(Wave_WriteFile(folder + "snd_short.wav", Tone(1.0)));
     Device d(folder);
@@ -151,7 +159,8 @@ TEST(DirectSound, WholeSoundsPauseAndResume) {
 // music: channel 0, group music, looping. The music end-to-end test runs this one with
 // SND_DAT_FOLDER (the folder holding "sound.dat", ending in a backslash), SND_DAT_ENTRY and
 // SND_PLAY_SECONDS; without the folder there is nothing to play.
-TEST(DirectSound, StreamsAnArchiveEntry) {
+TEST(DirectSound, StreamsAnArchiveEntry)
+{
     const char* folder = getenv("SND_DAT_FOLDER");
     if (!folder) GTEST_SKIP() << "SND_DAT_FOLDER is not set";
     const char* entryText = getenv("SND_DAT_ENTRY");
