@@ -8,9 +8,13 @@
 
 #include "screens/config_data.h"
 #include "core/device_display.h"
+#include "graphics/effects.h"
 #include "graphics/front.h"
+#include "graphics/layer_frame.h"
 #include "platform/button.h"
+#include "savedata/gamedata.h"
 #include "savedata/links.h"
+#include "savedata/systemdata.h"
 #include "screens/album.h"
 #include "screens/commands.h"
 #include "screens/game.h"
@@ -23,6 +27,8 @@
 #include "script/cmd_message.h"
 #include "script/command.h"
 #include "script/msg.h"
+#include "script/script.h"
+#include "sound/sound.h"
 #include "core/util/debug.h"
 
 namespace {
@@ -50,6 +56,9 @@ void System_LinkModules()
     save.msgClearText = Msg_ClearGameText;
     save.loadMessageFonts = LoadMessageFonts;
     save.renderMessageLines = Game_RenderMessageLines;
+    save.scriptSaveState = Script_SaveGameBlock;
+    save.scriptRestoreState = Script_RestoreGameBlock;
+    save.scriptFreeTasks = Script_FreeGameTasks;
     save.textOverlayRender = TextOverlay_RenderSaved;
     save.textOverlayReset = TextOverlay_Reset;
     save.autoFreeLayersReset = AutoFreeLayers_Reset;
@@ -59,6 +68,10 @@ void System_LinkModules()
     save.setGameStartTime = Game_SetStartTime;
     save.milliseconds = SaveOs_Milliseconds;
     save.localTime = SaveOs_LocalTime;
+
+    g_EffectRecords = GameData_EffectRecords();
+    g_GraphicsLinks.taskRegister = Script_GetTaskRegister;
+    g_SoundSettings = &g_SystemData.settings;
 
     CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
     message.layoutChoices = LayoutChoices;

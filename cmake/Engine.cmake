@@ -15,9 +15,6 @@ foreach(_l IN ITEMS platform core sound graphics savedata script screens app)
 endforeach()
 # Headers a layer still reaches above itself, one by one (and every layer above it with it).
 # Each is a back-edge to cut; add none.
-set(ENGINE_LAYER_EXCEPTIONS_sound savedata/systemdata.h script/backlog.h)
-set(ENGINE_LAYER_EXCEPTIONS_graphics savedata/gamedata.h script/cmd_message_types.h script/msg.h
-  script/opcodes.h script/script.h script/timer.h)
 set(ENGINE_LAYER_EXCEPTIONS_savedata screens/config_data.h
   screens/title_config.h screens/game_config.h screens/savescreen_config.h screens/option_config.h
   screens/album_config.h screens/music_config.h screens/replay_config.h screens/theatre_config.h

@@ -7,7 +7,32 @@
 #include "graphics/g2d.h"
 #include "graphics/picture_load.h"
 #include "graphics/surf.h"
-#include "savedata/gamedata.h"
+
+namespace {
+
+// The records the effects use until the start-up binds the game data's.
+struct OWN_RECORDS {
+    int32_t backColor[4];
+    uint32_t screenTransformSlot;
+    STEP_DATA screenTransform[SCREEN_SRT_SLOTS * SCREEN_SRT_VALUES];
+    uint32_t trailOn, trailLevel;
+    uint16_t fadeReset[2];
+    STEP_DATA fadeStep;
+    uint32_t filterOp;
+    STEP_DATA filterSteps[4];
+    uint32_t particleKinds[PARTICLE_EMITTER_COUNT];
+    uint32_t particleLayers[PARTICLE_EMITTER_COUNT];
+};
+OWN_RECORDS s_Own;
+
+}  // namespace
+
+EFFECT_RECORDS g_EffectRecords = {s_Own.backColor,       &s_Own.screenTransformSlot,
+                                  s_Own.screenTransform, &s_Own.trailOn,
+                                  &s_Own.trailLevel,     s_Own.fadeReset,
+                                  &s_Own.fadeStep,       &s_Own.filterOp,
+                                  s_Own.filterSteps,     s_Own.particleKinds,
+                                  s_Own.particleLayers};
 
 CSTEP g_FadeStep;
 CSTEP g_FilterSteps[4];
@@ -45,8 +70,8 @@ void Effects_SetClock(uint32_t (*now)()) { s_Clock = now ? now : G2D_GetMillisec
 
 void Effects_Bind()
 {
-    g_FadeStep.Attach(&g_GameData.fadeStep);
-    for (int i = 0; i < 4; ++i) g_FilterSteps[i].Attach(&g_GameData.filterSteps[i]);
+    g_FadeStep.Attach(g_EffectRecords.fadeStep);
+    for (int i = 0; i < 4; ++i) g_FilterSteps[i].Attach(&g_EffectRecords.filterSteps[i]);
     g_Loading.blink.Attach(&g_Loading.record);
     ScreenSRT_Init();
 }
@@ -62,7 +87,7 @@ void Effects_Init()
 void Gx_ClearToBackColor(uint32_t surface)
 {
     CG2D* g = Layer_GetRenderer();
-    const int32_t* c = g_GameData.backColor;
+    const int32_t* c = g_EffectRecords.backColor;
     if (!g || static_cast<uint32_t>(c[0]) == 0xFFFFFFFFu) return;
     g->FillSurface(surface, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]),
                    static_cast<uint8_t>(c[3]));
@@ -84,8 +109,9 @@ void Gx_ResetAll()
 
 void Trail_Set(int32_t on, int32_t level)
 {
-    g_GameData.trailOn = on ? 1u : 0u;
-    g_GameData.trailLevel = static_cast<uint32_t>(std::min<int32_t>(TRAIL_LEVEL_MAX, std::max<int32_t>(0, level)));
+    *g_EffectRecords.trailOn = on ? 1u : 0u;
+    *g_EffectRecords.trailLevel = static_cast<uint32_t>(
+        std::min<int32_t>(TRAIL_LEVEL_MAX, std::max<int32_t>(0, level)));
     CG2D* g = Layer_GetRenderer();
     int32_t sw = 0, sh = 0;
     if (on && ScreenSize(g, &sw, &sh)) g->Blt(SURF_TRAIL, SURF_BACKBUFFER, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
@@ -95,10 +121,10 @@ void Trail_Draw()
 {
     CG2D* g = Layer_GetRenderer();
     int32_t sw = 0, sh = 0;
-    if (!g_GameData.trailOn || !ScreenSize(g, &sw, &sh)) return;
+    if (!*g_EffectRecords.trailOn || !ScreenSize(g, &sw, &sh)) return;
     // The level comes from the game data, which a save file may have damaged.
     const int32_t level = static_cast<int32_t>(
-        std::min<uint32_t>(g_GameData.trailLevel, static_cast<uint32_t>(TRAIL_LEVEL_MAX)));
+        std::min<uint32_t>(*g_EffectRecords.trailLevel, static_cast<uint32_t>(TRAIL_LEVEL_MAX)));
     g->Blt(SURF_BACKBUFFER, SURF_TRAIL, 0, 0, 0, 0, sw, sh, G2D_OP_BLEND_RGB, level, level, level, 0);
     g->Blt(SURF_TRAIL, SURF_BACKBUFFER, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
 }
@@ -107,8 +133,8 @@ void Trail_Draw()
 
 void Fade_Reset()
 {
-    g_GameData.fadeReset[0] = 0;
-    g_GameData.fadeReset[1] = 0;
+    g_EffectRecords.fadeReset[0] = 0;
+    g_EffectRecords.fadeReset[1] = 0;
     if (g_FadeStep.GetRecord()) Now(g_FadeStep, 0);
 }
 
@@ -144,12 +170,12 @@ void Fade_Draw(uint32_t target)
 // --- screen filter ---------------------------------------------------------------------------
 
 namespace {
-bool FilterOn() { return (g_GameData.filterOp & ~static_cast<uint32_t>(G2D_OP_CLIP)) != 0; }
+bool FilterOn() { return (*g_EffectRecords.filterOp & ~static_cast<uint32_t>(G2D_OP_CLIP)) != 0; }
 }  // namespace
 
 void Filter_Reset()
 {
-    g_GameData.filterOp = 0;
+    *g_EffectRecords.filterOp = 0;
     for (CSTEP& s : g_FilterSteps)
         if (s.GetRecord()) Now(s, 0);
 }
@@ -173,8 +199,8 @@ void Filter_Apply(uint32_t target)
     CG2D* g = Layer_GetRenderer();
     int32_t sw = 0, sh = 0;
     if (!FilterOn() || !ScreenSize(g, &sw, &sh)) return;
-    g->Blt(SURF_FILTER_WORK, target, 0, 0, 0, 0, sw, sh, static_cast<int32_t>(g_GameData.filterOp), Filter_GetParam(0),
-           Filter_GetParam(1), Filter_GetParam(2), Filter_GetParam(3));
+    g->Blt(SURF_FILTER_WORK, target, 0, 0, 0, 0, sw, sh, static_cast<int32_t>(*g_EffectRecords.filterOp),
+           Filter_GetParam(0), Filter_GetParam(1), Filter_GetParam(2), Filter_GetParam(3));
     g->Blt(target, SURF_FILTER_WORK, 0, 0, 0, 0, sw, sh, G2D_OP_COPY, 0, 0, 0, 0);
 }
 
@@ -184,7 +210,7 @@ void ScreenSRT_Init()
 {
     for (int s = 0; s < SCREEN_SRT_SLOTS; ++s)
         for (int k = 0; k < SCREEN_SRT_VALUES; ++k)
-            g_ScreenSrt[s][k].Attach(&g_GameData.screenTransform[s * SCREEN_SRT_VALUES + k]);
+            g_ScreenSrt[s][k].Attach(&g_EffectRecords.screenTransform[s * SCREEN_SRT_VALUES + k]);
 }
 
 void ScreenSRT_Reset()
@@ -199,7 +225,7 @@ void ScreenSRT_Reset()
         Now(slot[3], sw / 2);
         Now(slot[4], sh / 2);
     }
-    g_GameData.screenTransformSlot = 0;
+    *g_EffectRecords.screenTransformSlot = 0;
 }
 
 void ScreenSRT_FrameMove(float frames)
@@ -218,7 +244,7 @@ void ScreenSRT_GetCurrent(float out[5])
         return;
     }
     // The slot number comes from the game data; one outside the four slots reads slot 0.
-    uint32_t slot = g_GameData.screenTransformSlot;
+    uint32_t slot = *g_EffectRecords.screenTransformSlot;
     if (slot >= SCREEN_SRT_SLOTS) slot = 0;
     for (int k = 0; k < SCREEN_SRT_VALUES; ++k) out[k] = g_ScreenSrt[slot][k].GetDataF();
 }

@@ -7,6 +7,7 @@
 
 #include "core/step.h"
 #include "graphics/layer.h"
+#include "graphics/particle_record.h"
 
 enum : int32_t {
     SCREEN_SRT_SLOTS = 4,
@@ -15,13 +16,32 @@ enum : int32_t {
     TRAIL_LEVEL_MAX = 256,
 };
 
-// Handles onto the records in the game data, so that a game load restores running animations.
+// Where the effects and the particle slots keep their saved state: fields of the game data, so
+// that a save carries them and a load restores running animations. The start-up points every
+// field into the game data (System_LinkModules); until then they point at records of the
+// effects' own.
+struct EFFECT_RECORDS {
+    int32_t* backColor;             // [4] r, g, b, a; -1 none
+    uint32_t* screenTransformSlot;  // the current slot
+    STEP_DATA* screenTransform;     // [SCREEN_SRT_SLOTS * SCREEN_SRT_VALUES]
+    uint32_t* trailOn;
+    uint32_t* trailLevel;
+    uint16_t* fadeReset;  // [2], cleared by the fade reset
+    STEP_DATA* fadeStep;
+    uint32_t* filterOp;        // 0 off
+    STEP_DATA* filterSteps;    // [4]
+    uint32_t* particleKinds;   // [PARTICLE_EMITTER_COUNT]: 1 to 3 runs
+    uint32_t* particleLayers;  // [PARTICLE_EMITTER_COUNT]: the layer each slot is drawn after
+};
+extern EFFECT_RECORDS g_EffectRecords;
+
+// Handles onto the records of g_EffectRecords (bound by Effects_Bind).
 extern CSTEP g_FadeStep;
 extern CSTEP g_FilterSteps[4];
 extern CSTEP g_ScreenSrt[SCREEN_SRT_SLOTS][SCREEN_SRT_VALUES];
 
 // Binds the fade, filter and loading handles and the screen-transform slots to their records
-// (boot).
+// (boot, after the start-up's links).
 void Effects_Bind();
 // Effects_Bind, then resets the screen transform, the fade and the filter.
 void Effects_Init();

@@ -5,8 +5,8 @@
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
 #include "graphics/particle.h"
-#include "savedata/gamedata.h"
-#include "script/script.h"
+
+GRAPHICS_LINKS g_GraphicsLinks;
 
 namespace {
 
@@ -14,7 +14,7 @@ bool InMask(const CG2DL* layer, uint32_t mask) { return (static_cast<uint32_t>(l
 
 bool ParticleSlotRuns(int slot)
 {
-    const uint32_t kind = g_GameData.particleKinds[slot];
+    const uint32_t kind = g_EffectRecords.particleKinds[slot];
     return kind >= 1 && kind <= 3;
 }
 
@@ -54,11 +54,11 @@ void Layer_FrameMove(uint32_t typeMask)
         if (!L || !InMask(L, typeMask)) continue;
         LAYER_ANIM anim;
         L->GetAnim(&anim);
-        if (anim.taskId != -1 && anim.active == 1 && g_Script) {
-            // A task that no longer runs leaves the cell shown as it was.
-            const int slot = g_Script->FindTaskByTid(static_cast<uint32_t>(anim.taskId));
-            if (slot >= 0) Layer_ApplyCell(i, static_cast<int32_t>(g_Script->GetTaskReg(slot, 0)));
-        }
+        uint32_t cell = 0;
+        // A task that no longer runs leaves the cell shown as it was.
+        if (anim.taskId != -1 && anim.active == 1 && g_GraphicsLinks.taskRegister &&
+            g_GraphicsLinks.taskRegister(static_cast<uint32_t>(anim.taskId), 0, &cell) == 0)
+            Layer_ApplyCell(i, static_cast<int32_t>(cell));
         L->FrameMove(dt);
     }
 }
@@ -76,7 +76,7 @@ void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride)
         if (!L || !InMask(L, typeMask)) continue;
         L->Draw(targetOverride, (L->GetFlags() & LAYER_FLAG_FOLLOW_SCREEN) ? &current : &identity, 0, 0);
         for (int slot = 0; slot < 4; ++slot)
-            if (ParticleSlotRuns(slot) && g_GameData.particleLayers[slot] == static_cast<uint32_t>(i))
+            if (ParticleSlotRuns(slot) && g_EffectRecords.particleLayers[slot] == static_cast<uint32_t>(i))
                 ParticleDraw(slot, targetOverride);
     }
 }

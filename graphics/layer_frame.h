@@ -4,6 +4,16 @@
 #pragma once
 #include <cstdint>
 
+// What the frame loop reaches above graphics: the register of a script task that drives a cell
+// animation. Filled by the start-up (System_LinkModules); a null entry leaves every cell as it
+// is.
+struct GRAPHICS_LINKS {
+    // Register reg of the running script task with id tid into *value: 0, or 1 when no task has
+    // that id (nothing stored).
+    int (*taskRegister)(uint32_t tid, int32_t reg, uint32_t* value);
+};
+extern GRAPHICS_LINKS g_GraphicsLinks;
+
 // Type masks: LAYER_TYPE_SCENE (1), LAYER_TYPE_WINDOW (2) or both (3).
 void Layer_FrameMove(uint32_t typeMask);
 void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride);

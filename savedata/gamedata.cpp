@@ -22,12 +22,39 @@
 #include "savedata/flags.h"
 #include "savedata/links.h"
 #include "savedata/savefile.h"
-#include "script/script.h"
 #include "sound/sound.h"
 
-GAME_DATA g_GameData;
+// 8-aligned, so that the effects' bound fields (each at an offset that is a multiple of its
+// type's alignment, below) are aligned too.
+alignas(8) GAME_DATA g_GameData;
 SOUND_CHANNEL* const g_SoundChannels = g_GameData.soundChannels;
 LAYER_STATE* const g_LayerRecords = g_GameData.layerStates;
+
+static_assert(offsetof(GAME_DATA, backColor) % alignof(int32_t) == 0 &&
+                  offsetof(GAME_DATA, screenTransformSlot) % alignof(uint32_t) == 0 &&
+                  offsetof(GAME_DATA, trailOn) % alignof(uint32_t) == 0 &&
+                  offsetof(GAME_DATA, trailLevel) % alignof(uint32_t) == 0 &&
+                  offsetof(GAME_DATA, fadeReset) % alignof(uint16_t) == 0 &&
+                  offsetof(GAME_DATA, filterOp) % alignof(uint32_t) == 0 &&
+                  offsetof(GAME_DATA, particleKinds) % alignof(uint32_t) == 0 &&
+                  offsetof(GAME_DATA, particleLayers) % alignof(uint32_t) == 0,
+              "the effects' fields are aligned");
+static_assert(sizeof(g_GameData.screenTransform) == sizeof(STEP_DATA) * SCREEN_SRT_SLOTS * SCREEN_SRT_VALUES &&
+                  sizeof(g_GameData.filterSteps) == sizeof(STEP_DATA) * 4 &&
+                  sizeof(g_GameData.particleKinds) == sizeof(uint32_t) * PARTICLE_EMITTER_COUNT &&
+                  sizeof(g_GameData.particleLayers) == sizeof(uint32_t) * PARTICLE_EMITTER_COUNT,
+              "the effects' fields hold what the effects index");
+
+EFFECT_RECORDS GameData_EffectRecords()
+{
+    GAME_DATA& d = g_GameData;
+    return EFFECT_RECORDS{d.backColor,       &d.screenTransformSlot,
+                          d.screenTransform, &d.trailOn,
+                          &d.trailLevel,     d.fadeReset,
+                          &d.fadeStep,       &d.filterOp,
+                          d.filterSteps,     d.particleKinds,
+                          d.particleLayers};
+}
 
 namespace {
 
@@ -165,7 +192,7 @@ void GameData_CaptureState()
     if (g_SaveLinks.msgSaveState) g_SaveLinks.msgSaveState(&g_GameData.messageBlock);
     for (int32_t i = 0; i < LAYER_SCRIPT_COUNT; ++i)
         if (g_Layers[i]) g_Layers[i]->SaveState(&g_LayerRecords[i]);
-    if (g_Script) g_Script->SaveState(g_GameData.scriptBlock);
+    if (g_SaveLinks.scriptSaveState) g_SaveLinks.scriptSaveState(&g_GameData.scriptBlock);
 }
 
 int GameData_Save(int32_t slot)
@@ -209,13 +236,13 @@ int GameData_Restore(const uint8_t* image, uint32_t fileSize)
 
     Sound_ReleaseKind(SOUND_KIND_GAME);
     Sys_StopVoice();
-    if (g_Script) g_Script->FreeAllTasks();
+    if (g_SaveLinks.scriptFreeTasks) g_SaveLinks.scriptFreeTasks();
 
     std::memcpy(&g_GameData, image, GAME_DATA_SIZE);
 
     RestoreLayers();
     if (g_SaveLinks.textOverlayRender) g_SaveLinks.textOverlayRender();
-    if (g_Script) g_Script->RestoreState(g_GameData.scriptBlock);
+    if (g_SaveLinks.scriptRestoreState) g_SaveLinks.scriptRestoreState(&g_GameData.scriptBlock);
     RestoreSounds();
 
     Sound_ResumeGame(0);

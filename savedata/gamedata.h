@@ -1,18 +1,19 @@
 // The game data record: everything one game in progress keeps, at fixed offsets. Subsystems
 // keep their saved state in their blocks all the time (or copy it in just before a save); a
-// save writes the record as it is. Blocks whose types belong to other modules are byte arrays
-// of their exact sizes until those types take their place.
+// save writes the record as it is. Every block's type comes from a header of plain records (its
+// module's, or savedata/records/ for the script's blocks), so the layout is fixed here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "core/step.h"
-#include "graphics/layer.h"
-#include "graphics/particle.h"
+#include "core/step_record.h"
+#include "graphics/layer_record.h"
+#include "graphics/particle_record.h"
+#include "savedata/records/backlog_record.h"
+#include "savedata/records/button_record.h"
+#include "savedata/records/message_record.h"
+#include "savedata/records/script_record.h"
+#include "savedata/records/timer_record.h"
 #include "savedata/systemdata.h"
-#include "script/backlog.h"
-#include "script/cmd_message_types.h"
-#include "script/msg.h"
-#include "script/timer.h"
 #include "sound/channel.h"
 
 enum : uint32_t {
@@ -31,7 +32,7 @@ struct GAME_DATA {
     uint8_t modeWords[52];                             // 0xc0: GAME_MODE_WORDS
     char captionText1[GAME_CAPTION_BYTES];             // 0xf4
     char captionText2[GAME_CAPTION_BYTES];             // 0x114
-    uint8_t scriptBlock[18308];                        // 0x134: SCRIPT_SAVE_BLOCK
+    SCRIPT_SAVE_BLOCK scriptBlock;                     // 0x134: the script machine's state
     SCRIPT_BUTTON scriptButtons[SCRIPT_BUTTON_COUNT];  // 0x48b8
     uint32_t choiceTimeLimit;                          // 0x51b8
     uint32_t choiceStartTime;                          // 0x51bc
@@ -105,6 +106,11 @@ extern GAME_DATA g_GameData;
 extern LAYER_STATE* const g_LayerRecords;
 // The 26 sound channel records inside the game data.
 extern SOUND_CHANNEL* const g_SoundChannels;
+
+struct EFFECT_RECORDS;
+// The fields of the record that the screen effects and the particle slots keep their state in
+// (for the start-up's links).
+EFFECT_RECORDS GameData_EffectRecords();
 
 // Slot numbers: 0 to 99 the save slots (game_001.sav to game_100.sav), -1 the quick slot
 // (game_000.sav).

@@ -1,9 +1,11 @@
 // What the save data reaches in other subsystems that hold working state of their own: the
-// message engine, the text overlay, the backlog, the option settings and the game mode's
+// message engine, the script machine, the text overlay, the backlog, the option settings and the game mode's
 // play-time clock. The start-up's wiring (app/system_links.cpp) fills every entry; an entry
 // left null is skipped (the clock entries fall back to the OS clock and a start time kept here).
 #pragma once
 #include <cstdint>
+
+struct SCRIPT_SAVE_BLOCK;
 
 // Local calendar time for the save captions.
 struct SAVE_LOCAL_TIME {
@@ -18,6 +20,10 @@ struct SAVEDATA_LINKS {
     // Message fonts made again from the loaded state, and the message lines redrawn.
     void (*loadMessageFonts)();
     void (*renderMessageLines)();
+    // Script machine: its save block at 0x134 of the game data, and its tasks freed.
+    void (*scriptSaveState)(SCRIPT_SAVE_BLOCK* block);
+    void (*scriptRestoreState)(const SCRIPT_SAVE_BLOCK* block);
+    void (*scriptFreeTasks)();
     // Text overlay and auto-free layers.
     void (*textOverlayRender)();
     void (*textOverlayReset)();

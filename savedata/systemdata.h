@@ -5,7 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "script/backlog.h"
+#include "core/settings_record.h"
+#include "savedata/records/backlog_record.h"
 
 enum : uint32_t {
     SAVE_MAGIC = 0x00564551u,  // 'Q', 'E', 'V', 0
@@ -17,11 +18,6 @@ enum : uint32_t {
 enum SAVE_KIND : uint32_t {
     SAVE_KIND_SYSTEM = 0,
     SAVE_KIND_GAME = 1,
-};
-
-// The volume groups index the 19 switches and volumes of ENV_SETTINGS.
-enum : uint32_t {
-    ENV_GROUP_COUNT = 19,
 };
 
 // Ranges of the values a system data file holds.
@@ -42,17 +38,6 @@ struct SAVE_HEADER {
     uint8_t reserved[16];
 };
 
-// The player's settings; defaults come from the option screen's configuration block.
-struct ENV_SETTINGS {
-    uint32_t messageSpeed;              // 0 fastest to 4 slowest
-    uint32_t skipMode;                  // 0 skip all text, 1 read text only
-    uint32_t voiceOnAdvance;            // 0 stop the voice when the text advances, 1 let it play
-    uint32_t enabled[ENV_GROUP_COUNT];  // [0] music, [1] SE, [2] voice, [3 + i] character i's voice
-    uint32_t volume[ENV_GROUP_COUNT];   // 0 to 100, same order
-    uint32_t runInBackground;           // 1: keep running while the window is inactive
-    uint32_t displayMode;               // DISPLAY_MODE at the last exit
-};
-
 struct SYSTEM_DATA {
     SAVE_HEADER header;  // kind SAVE_KIND_SYSTEM
     int32_t windowX;     // 0x80000000: let the system choose
@@ -68,12 +53,6 @@ struct SYSTEM_DATA {
 #pragma pack(pop)
 
 static_assert(sizeof(SAVE_HEADER) == 32, "SAVE_HEADER layout");
-static_assert(sizeof(ENV_SETTINGS) == 172, "ENV_SETTINGS layout");
-static_assert(offsetof(ENV_SETTINGS, enabled) == 12, "ENV_SETTINGS layout");
-static_assert(offsetof(ENV_SETTINGS, volume) == 88, "ENV_SETTINGS layout");
-static_assert(offsetof(ENV_SETTINGS, runInBackground) == 164, "ENV_SETTINGS layout");
-static_assert(offsetof(ENV_SETTINGS, displayMode) == 168, "ENV_SETTINGS layout");
-
 static_assert(offsetof(SYSTEM_DATA, windowX) == 32, "SYSTEM_DATA layout");
 static_assert(offsetof(SYSTEM_DATA, windowY) == 36, "SYSTEM_DATA layout");
 static_assert(offsetof(SYSTEM_DATA, saveScreenPage) == 40, "SYSTEM_DATA layout");

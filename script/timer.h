@@ -5,15 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#pragma pack(push, 1)
-struct SCRIPT_TIMER {
-    uint32_t base;   // milliseconds counted before the start reading
-    uint32_t start;  // the millisecond clock when the timer last started counting
-};
-#pragma pack(pop)
-static_assert(sizeof(SCRIPT_TIMER) == 8, "SCRIPT_TIMER is 8 bytes");
-
-enum : int32_t { SCRIPT_TIMER_COUNT = 16 };
+#include "savedata/records/timer_record.h"
 
 enum TIMER_CONTROL : int32_t {
     TIMER_STOP = 0,

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "core/step.h"
+#include "core/step_record.h"
 
 enum : int32_t {
     SOUND_CHANNEL_COUNT = 26,

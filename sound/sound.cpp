@@ -6,16 +6,23 @@
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "platform/dat.h"
-#include "savedata/systemdata.h"
 #include "sound/manager.h"
+
+const ENV_SETTINGS* g_SoundSettings = nullptr;
 
 namespace {
 
 const char* const kSoundArchive = "sound.dat";
 
+const ENV_SETTINGS& Settings()
+{
+    static const ENV_SETTINGS kNone = {};
+    return g_SoundSettings ? *g_SoundSettings : kNone;
+}
+
 bool SwitchOn(int32_t group)
 {
-    const ENV_SETTINGS& s = g_SystemData.settings;
+    const ENV_SETTINGS& s = Settings();
     // A group without a switch of its own follows the voice switch, as its volume does.
     if (group < 0 || group >= (int32_t)ENV_GROUP_COUNT) return s.enabled[SOUND_GROUP_VOICE] != 0;
     return s.enabled[group] != 0;
@@ -25,7 +32,7 @@ bool StartsPaused(int32_t group)
 {
     if (group >= SOUND_GROUP_MUSIC && group <= SOUND_GROUP_VOICE) return !SwitchOn(group);
     // Character voices (and unknown groups) need the voice switch as well as their own.
-    return !g_SystemData.settings.enabled[SOUND_GROUP_VOICE] || !SwitchOn(group);
+    return !Settings().enabled[SOUND_GROUP_VOICE] || !SwitchOn(group);
 }
 
 // In the menu screens only music resumes; everywhere else only the script's channels.
@@ -157,7 +164,7 @@ void Sound_Fade(int32_t ch, int32_t from, int32_t to, int32_t frames)
 void Sound_ApplyVolumes()
 {
     if (!g_Sound) return;
-    const ENV_SETTINGS& s = g_SystemData.settings;
+    const ENV_SETTINGS& s = Settings();
     g_Sound->SetGroupVolumes((int32_t)s.volume[0], (int32_t)s.volume[1], (int32_t)s.volume[2]);
 }
 
@@ -191,7 +198,7 @@ int32_t Sys_PlayVoice(int32_t entry)
 {
     if (entry == -1) return 0;
     Sound_Release(SOUND_CH_SYSTEM_VOICE);
-    Sound_Load(SOUND_CH_SYSTEM_VOICE, kSoundArchive, entry, 0, (int32_t)g_SystemData.settings.volume[SOUND_GROUP_SE],
+    Sound_Load(SOUND_CH_SYSTEM_VOICE, kSoundArchive, entry, 0, (int32_t)Settings().volume[SOUND_GROUP_SE],
                SOUND_GROUP_SE);
     Sound_Play(SOUND_CH_SYSTEM_VOICE, 0, -1, -1);
     return 1;

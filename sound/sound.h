@@ -4,6 +4,7 @@
 // all of them work on g_Sound and do nothing while it does not exist.
 #pragma once
 #include <cstdint>
+#include "core/settings_record.h"
 #include "sound/channel.h"
 
 enum SOUND_CHANNEL_ID : int32_t {
@@ -21,6 +22,11 @@ enum SOUND_CHANNEL_ID : int32_t {
     SOUND_CH_SCRIPT = 10,  // script channel n is channel 10 + n
     SOUND_CH_SCRIPT_COUNT = 16,
 };
+
+// The player's settings whose switches and volumes the channels follow: the system data's,
+// bound by the start-up (System_LinkModules). Null until then, when every group is off at
+// volume 0, as in settings not yet loaded.
+extern const ENV_SETTINGS* g_SoundSettings;
 
 void Sound_Load(int32_t ch, const char* archiveName, int32_t entry, int32_t stream, int32_t volume, int32_t group);
 void Sound_Release(int32_t ch);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/system_links.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "graphics/font_cache.h"
@@ -49,6 +50,7 @@ struct SceneBench {
             g.CreateSurface(s, kW, kH);
             g.FillSurface(s, 0, 0, 0, 0);
         }
+        System_LinkModules();  // the effects' records in the game data
         std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
         if (Layers_Create() != 0) return;
         Effects_Init();

@@ -14,6 +14,7 @@
 #include "core/frametimer.h"
 #include "core/modemanager.h"
 #include "app/system.h"
+#include "app/system_links.h"
 #include "app/system_sound.h"
 #include "core/util/thread.h"
 #include "graphics/front.h"
@@ -61,6 +62,7 @@ protected:
         memset(&g_Env, 0, sizeof g_Env);
         snprintf(g_Env.rootPath, sizeof g_Env.rootPath, "%sbase\\", folder.c_str());
         savedConfig = g_CfgSystem;
+        System_LinkModules();  // the channels follow the system data's settings
         for (uint32_t& on : g_SystemData.settings.enabled) on = 1;
         for (uint32_t& v : g_SystemData.settings.volume) v = 100;
         g_SystemData.settings.runInBackground = 0;

@@ -20,12 +20,15 @@
 #include "core/system_os.h"
 #include "core/util/thread.h"
 #include "graphics/front.h"
+#include "graphics/effects.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
+#include "graphics/layer_frame.h"
 #include "platform/button.h"
 #include "platform/dat.h"
 #include "platform/input.h"
 #include "platform/workmem.h"
+#include "savedata/gamedata.h"
 #include "savedata/links.h"
 #include "savedata/savefile.h"
 #include "screens/links.h"
@@ -43,6 +46,7 @@
 #include "script/msg.h"
 #include "script/script.h"
 #include "sound/manager.h"
+#include "sound/sound.h"
 #include "tests/core/core_fixture.h"
 
 using namespace core_test;
@@ -81,6 +85,8 @@ protected:
         savedSave = g_SaveLinks;
         savedMessage = g_CmdMessageLinks;
         savedDisplay = g_DeviceDisplayHooks;
+        savedEffects = g_EffectRecords;
+        savedSound = g_SoundSettings;
     }
     void TearDown() override
     {
@@ -88,6 +94,8 @@ protected:
         g_SaveLinks = savedSave;
         g_CmdMessageLinks = savedMessage;
         g_DeviceDisplayHooks = savedDisplay;
+        g_EffectRecords = savedEffects;
+        g_SoundSettings = savedSound;
     }
     void Start()
     {
@@ -102,6 +110,8 @@ protected:
     SAVEDATA_LINKS savedSave;
     CMD_MESSAGE_LINKS savedMessage;
     DEVICE_DISPLAY_HOOKS savedDisplay;
+    EFFECT_RECORDS savedEffects;
+    const ENV_SETTINGS* savedSound;
 };
 
 TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
@@ -112,6 +122,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
     g_DeviceDisplayHooks = DEVICE_DISPLAY_HOOKS{};
     g_CmdButtonLinks = CMD_BUTTON_LINKS{};
     g_ScreenLinks = SCREEN_LINKS{};
+    g_GraphicsLinks = GRAPHICS_LINKS{};
     Start();
 
     const struct {
@@ -123,6 +134,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         {"g_DeviceDisplayHooks", NullEntries(g_DeviceDisplayHooks)},
         {"g_CmdButtonLinks", NullEntries(g_CmdButtonLinks)},
         {"g_ScreenLinks", NullEntries(g_ScreenLinks)},
+        {"g_GraphicsLinks", NullEntries(g_GraphicsLinks)},
         {"g_MsgLogServices", NullEntries(g_MsgLogServices)},
         {"g_MusicServices", NullEntries(g_MusicServices)},
         {"g_NameEntryServices", NullEntries(g_NameEntryServices)},
@@ -145,6 +157,40 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         for (size_t i : t.nulls) list += " " + std::to_string(i);
         EXPECT_TRUE(t.nulls.empty()) << t.table << ": null entries at" << list;
     }
+}
+
+TEST_F(RealStartTest, SubsystemsKeepTheirSavedStateInTheRecords)
+{
+    g_EffectRecords = EFFECT_RECORDS{};
+    g_SoundSettings = nullptr;
+    Start();
+
+    // Each bound field is the game data's own, so a save carries it.
+    GAME_DATA& d = g_GameData;
+    const struct {
+        const char* field;
+        const void* bound;
+        const void* record;
+    } fields[] = {
+        {"backColor", g_EffectRecords.backColor, d.backColor},
+        {"screenTransformSlot", g_EffectRecords.screenTransformSlot, &d.screenTransformSlot},
+        {"screenTransform", g_EffectRecords.screenTransform, d.screenTransform},
+        {"trailOn", g_EffectRecords.trailOn, &d.trailOn},
+        {"trailLevel", g_EffectRecords.trailLevel, &d.trailLevel},
+        {"fadeReset", g_EffectRecords.fadeReset, d.fadeReset},
+        {"fadeStep", g_EffectRecords.fadeStep, &d.fadeStep},
+        {"filterOp", g_EffectRecords.filterOp, &d.filterOp},
+        {"filterSteps", g_EffectRecords.filterSteps, d.filterSteps},
+        {"particleKinds", g_EffectRecords.particleKinds, d.particleKinds},
+        {"particleLayers", g_EffectRecords.particleLayers, d.particleLayers},
+        {"sound settings", g_SoundSettings, &g_SystemData.settings},
+    };
+    static_assert(sizeof(EFFECT_RECORDS) == 11 * sizeof(void*), "every field of EFFECT_RECORDS is listed");
+    for (const auto& f : fields) EXPECT_EQ(f.bound, f.record) << f.field;
+    // The step handles the boot bound are on those records.
+    EXPECT_EQ(g_FadeStep.GetRecord(), &d.fadeStep);
+    EXPECT_EQ(g_FilterSteps[3].GetRecord(), &d.filterSteps[3]);
+    EXPECT_EQ(g_ScreenSrt[SCREEN_SRT_SLOTS - 1][SCREEN_SRT_VALUES - 1].GetRecord(), &d.screenTransform[19]);
 }
 
 TEST_F(RealStartTest, SettingsLinkHandsTheMessageSpeedToTheEngine)

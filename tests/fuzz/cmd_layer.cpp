@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/system_links.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
@@ -50,6 +51,7 @@ CG2D* Setup()
         CG2D* r = new CG2D(64, 48, 32);
         Layer_SetRenderer(r);
         Layers_Create();
+        System_LinkModules();  // the effects' records in the game data
         Effects_Init();
         Particle_CreateEmitters(r, g_GameData.particleSets, 4);
         return r;

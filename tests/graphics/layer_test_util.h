@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/system_links.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
 #include "graphics/image.h"
@@ -48,8 +49,8 @@ inline std::vector<uint8_t> Bmp24(int w, int h, uint32_t rgb)
     return Bmp(w, h, IMAGE_FMT_RGB888, [rgb](int, int) { return rgb | 0xFF000000u; });
 }
 
-// A renderer with a small screen, the 66 layers and the effects bound to it; surfaces 0 to 3
-// made screen-sized.
+// A renderer with a small screen, the 66 layers and the effects bound to it (over the game
+// data's records); surfaces 0 to 3 made screen-sized.
 class LayerScreen : public ::testing::Test {
 protected:
     static constexpr int kW = 64;
@@ -59,6 +60,7 @@ protected:
 
     void SetUp() override
     {
+        System_LinkModules();  // the effects' records in the game data, as the program binds them
         std::memset(&g_GameData, 0, sizeof(g_GameData));
         for (int i = 0; i < 4; ++i) g_GameData.backColor[i] = -1;
         Layer_SetRenderer(&g);

@@ -12,6 +12,7 @@
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system.h"
+#include "app/system_links.h"
 #include "graphics/surf.h"
 #include "savedata/gamedata.h"
 #include "platform/input.h"
@@ -52,6 +53,7 @@ protected:
     {
         savedConfig = new CONFIG_DATA(g_Config);
         savedEnv = g_Env;
+        System_LinkModules();  // the channels follow the system data's settings
         fake.Install();
         std::memset(&g_Config.option, 0, sizeof g_Config.option);
         std::memset(&g_Config.saveData, 0, sizeof g_Config.saveData);

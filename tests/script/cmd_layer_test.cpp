@@ -14,6 +14,7 @@
 #include "screens/config_data.h"
 #include "core/env.h"
 #include "graphics/effects.h"
+#include "graphics/layer_frame.h"
 #include "graphics/particle.h"
 #include "graphics/picture_load.h"
 #include "platform/workmem.h"
@@ -23,6 +24,7 @@
 #include "screens/album.h"
 #include "script/cmd_layer.h"
 #include "script/msg.h"
+#include "script/script.h"
 #include "tests/graphics/image_test_util.h"
 #include "tests/graphics/layer_test_util.h"
 #include "tests/script/script_test_util.h"
@@ -357,6 +359,38 @@ TEST_F(CmdLayerTest, CellAnimationBindsTheLayerToAnotherLayersPicture)
     EXPECT_EQ(a.active, 1);
     EXPECT_EQ(Layer(4).GetState()->target, 306);
     EXPECT_EQ(Layer(4).GetBlendMode(), static_cast<uint32_t>(G2D_OP_COPY | G2D_OP_CLIP));
+}
+
+TEST_F(CmdLayerTest, FrameLoopShowsTheCellItsTaskHolds)
+{
+    // Layer 4 shows the 16 x 12 picture in three cells of 4 rows, driven by task 12.
+    RunResult r = Run("push3 4, \"\", 0\npush3 0, 1, 0\ngLoad\npush3 4, 6, 3\npush2 12, 1\ngAnim\n");
+    ASSERT_TRUE(r.ended);
+    CSCRIPT_TASK* task = vm->GetTask(0);
+    const struct {
+        CSCRIPT* script;
+        uint16_t tid;
+        uint32_t r0;
+        int32_t rowShown;
+    } cases[] = {
+        {vm.get(), 12, 1, 4},
+        {vm.get(), 12, 0, 0},
+        {vm.get(), 12, 9, 8},            // past the last cell: the last
+        {vm.get(), 13, 0, 8},            // no task 12 runs: the cell stays
+        {nullptr, 12, 0, 8},             // no script machine: the same
+        {vm.get(), 12, 0xFFFFFFFFu, 0},  // a negative cell: the first
+    };
+    for (const auto& c : cases) {
+        g_Script = c.script;
+        task->tid = c.tid;
+        task->regs[0] = c.r0;
+        Layer_FrameMove(LAYER_TYPE_SCENE);
+        int32_t x = -1, y = -1, w = 0, h = 0;
+        Layer(4).GetSrcRect(&x, &y, &w, &h);
+        EXPECT_EQ(y, c.rowShown) << c.tid << " " << c.r0;
+        EXPECT_EQ(h, 4);
+    }
+    g_Script = nullptr;
 }
 
 TEST_F(CmdLayerTest, ScreenEffectsStoreTheirState)

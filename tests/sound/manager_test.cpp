@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include "screens/config_data.h"
+#include "app/system_links.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "fake_output.h"
@@ -37,6 +38,7 @@ protected:
         REQUIRE_SOUND_FIXTURES();
         folder = MakeDataFolder();
         strcpy(g_Env.rootPath, folder.c_str());
+        System_LinkModules();  // the channels follow the system data's settings
         memset(&g_GameData, 0, sizeof g_GameData);
         memset(&g_SystemData, 0, sizeof g_SystemData);
         for (int i = 0; i < 19; ++i) {

@@ -84,6 +84,7 @@ static int Compose(const std::string& root, int w, int h, int frames, const char
         g.CreateSurface(s, w, h);
         g.FillSurface(s, 0, 0, 0, 0);
     }
+    System_LinkModules();  // the effects' records in the game data
     std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
     if (Layers_Create() != 0) return 1;
     Effects_Init();
@@ -183,6 +184,7 @@ static int Story(const std::string& root, const char* out, int stepCount, char**
     }
     const std::vector<uint8_t> icon = DemoPic_Bmp(DemoPic_Make(30, w, h));
     G2D_LoadSurface(SURF_SYSTEM_IMAGE + 30, nullptr, icon.data(), static_cast<uint32_t>(icon.size()), 0, 0, 0, 0);
+    System_LinkModules();  // the effects' records in the game data
     std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
     if (Layers_Create() != 0) return 1;
     Effects_Init();
@@ -192,7 +194,6 @@ static int Story(const std::string& root, const char* out, int stepCount, char**
     modes.ChangeNow(MODE_GAME);
     g_ModeManager = &modes;
     g_Msg = new CMSG();
-    System_LinkModules();
     Game_HandWaitIcon();
     g_GameServices.milliseconds = Save_Milliseconds;
     CSCRIPT vm(g_Env.rootPath);

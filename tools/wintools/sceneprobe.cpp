@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/system_links.h"
 #include "core/env.h"
 #include "graphics/effects.h"
 #include "graphics/g2d.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
         g.CreateSurface(s, w, h);
         g.FillSurface(s, 0, 0, 0, 0);
     }
+    System_LinkModules();  // the effects' records in the game data
     std::memset(g_GameData.backColor, 0xFF, sizeof(g_GameData.backColor));
     if (Layers_Create() != 0) return 1;
     Effects_Init();
