@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "app/system_links.h"
 #include "core/env.h"
 #include "savedata/gamedata.h"
 #include "savedata/systemdata.h"
@@ -177,6 +178,7 @@ TEST(DirectSound, StreamsAnArchiveEntry)
     Pump(1200);
 
     snprintf(g_Env.rootPath, sizeof g_Env.rootPath, "%s", folder);
+    System_LinkModules();  // the channels follow the system data's settings
     g_SystemData.settings.enabled[SOUND_GROUP_MUSIC] = 1;
     g_Sound = &d.manager;
     Sound_Load(SOUND_CH_BGM, "sound.dat", entry, 1, 100, SOUND_GROUP_MUSIC);
