@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system_links.h"
@@ -29,7 +29,7 @@ class GameButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedConfig = g_Config;
+        savedConfig = ConfigSnapshot();
         std::memset(&g_CfgGame, 0, sizeof g_CfgGame);
         std::strcpy(g_Env.rootPath, ".\\");
         GameData_Clear();
@@ -51,7 +51,7 @@ protected:
         g_ModeManager = nullptr;
         System_ReleaseScript();
         Game_ResetServices();
-        g_Config = savedConfig;
+        savedConfig.Restore();
     }
     // Runs a program as the main task once; true when it ran to its end.
     bool Run(const std::string& source, std::vector<uint32_t>* stack = nullptr)
@@ -67,7 +67,7 @@ protected:
     }
 
     CMODE_MANAGER manager{MODE_SLOTS};
-    CONFIG_DATA savedConfig;
+    ConfigSnapshot savedConfig;
     int counter = 0;
 };
 
