@@ -18,10 +18,6 @@ endforeach()
 set(ENGINE_LAYER_EXCEPTIONS_sound savedata/systemdata.h script/backlog.h)
 set(ENGINE_LAYER_EXCEPTIONS_graphics savedata/gamedata.h script/cmd_message_types.h script/msg.h
   script/opcodes.h script/script.h script/timer.h)
-set(ENGINE_LAYER_EXCEPTIONS_savedata screens/config_data.h
-  screens/title_config.h screens/game_config.h screens/savescreen_config.h screens/option_config.h
-  screens/album_config.h screens/music_config.h screens/replay_config.h screens/theatre_config.h
-  screens/home_config.h screens/nameentry_config.h screens/chapter_config.h screens/map_config.h)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Sources are UTF-8; the program's narrow texts are Shift-JIS.

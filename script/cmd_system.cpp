@@ -280,8 +280,7 @@ int Cmd_voice(CSCRIPT* s, CSCRIPT_TASK* t)
                SOUND_GROUP_CHARA + character);
     Sound_Play(v, 0, -1, -1);
     // Records that this character's voice has been heard.
-    const int64_t flag =
-        g_CmdLinks.voiceFlagBase ? static_cast<int64_t>(g_CmdLinks.voiceFlagBase()) + character : -1;
+    const int64_t flag = g_CmdLinks.voiceFlagBase ? static_cast<int64_t>(g_CmdLinks.voiceFlagBase()) + character : -1;
     if (flag >= 0 && flag < SYSTEM_FLAG_COUNT && SysFlag_Get(static_cast<int32_t>(flag)) == 0)
         SysFlag_Set(static_cast<int32_t>(flag), 1);
     const char* name = file[0] ? file : "sound.dat";

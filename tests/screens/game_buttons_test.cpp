@@ -17,6 +17,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/flags.h"
 #include "screens/game.h"
+#include "script/cmd_layer.h"
 #include "script/cmd_message_types.h"
 #include "script/script.h"
 #include "tests/script/script_test_util.h"
@@ -105,6 +106,17 @@ TEST_F(GameButtons, DefinedButtonIsHitAsItsGameRowAndAnswersTheHitQuery)
     EXPECT_EQ(g_GameData.scriptButtons[7].layer, 12u);
     EXPECT_EQ(g_GameData.scriptButtons[7].pixelTest, 1u);
     EXPECT_NE(g_CfgGame.buttons[GAME_ROW_ITEM + 7].enabled, 0);
+}
+
+TEST_F(GameButtons, WithoutTheGamesTableADefinitionKeepsOnlyItsRecord)
+{
+    g_CmdButtonLinks = CMD_BUTTON_LINKS{};
+    EXPECT_TRUE(Run("push4 5, 1, 100, 200\npush2 40, 30\nbtnDefine\n"));
+    EXPECT_EQ(g_GameData.scriptButtons[5].kind, SCRIPT_BUTTON_RECT);
+    EXPECT_EQ(g_GameData.scriptButtons[5].x, 100);
+    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM + 5].enabled, 0);
+    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM + 5].x, 0);
+    System_LinkModules();
 }
 
 TEST_F(GameButtons, ButtonModeSwitchesTheGamesTableAndPhase)
