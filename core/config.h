@@ -1,7 +1,8 @@
 // The configuration read once at start-up from "config.dat": 13 blocks, one archive entry each.
 // Every entry begins with a 32-byte head that no parser reads; the block's bytes follow at entry
-// offset 32. Block 0 is the system block; blocks 1 to 12 belong to the screens, whose parsers
-// fill their fields.
+// offset 32. Block 0 is the system block, kept here; blocks 1 to 12 are the screens', whose
+// parsers fill their fields, and each lives with the lowest module that reads it. The start-up
+// hands the reader the place, size and parser of every block (Config_SetBlocks).
 #pragma once
 #include <cstddef>
 #include <cstdint>
