@@ -1,7 +1,11 @@
-// The parser table: the system block's parser, then each screen's parser of its own block.
-#include "screens/config_data.h"
+// The configuration's blocks in block order: where each lives, its size and its parser (the
+// system block's, then each screen's of its own block).
+#include "app/config_blocks.h"
+
+#include "savedata/save_config.h"
 #include "screens/album.h"
 #include "screens/chapter.h"
+#include "screens/config_data.h"
 #include "screens/game.h"
 #include "screens/home.h"
 #include "screens/map.h"
@@ -13,18 +17,28 @@
 #include "screens/theatre.h"
 #include "screens/title.h"
 
-CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT] = {
-    System_LoadConfig,     // SYSTEM_CONFIG
-    Title_LoadConfig,      // TITLE_CONFIG
-    Game_LoadConfig,       // GAME_CONFIG
-    SaveData_LoadConfig,   // SAVEDATA_CONFIG
-    Option_LoadConfig,     // OPTION_CONFIG
-    Album_LoadConfig,      // ALBUM_CONFIG
-    Music_LoadConfig,      // MUSIC_CONFIG
-    Replay_LoadConfig,     // REPLAY_CONFIG
-    Theatre_LoadConfig,    // THEATRE_CONFIG
-    Home_LoadConfig,       // HOME_CONFIG
-    NameEntry_LoadConfig,  // NAMEENTRY_CONFIG
-    Chapter_LoadConfig,    // CHAPTER_CONFIG
-    Map_LoadConfig,        // MAP_CONFIG
+namespace {
+
+template <typename T>
+constexpr CONFIG_BLOCK Block(T& place, CONFIG_PARSER parse)
+{
+    return {&place, sizeof(T), parse};
+}
+
+}  // namespace
+
+const CONFIG_BLOCK g_ConfigBlocks[CONFIG_BLOCK_COUNT] = {
+    Block(g_CfgSystem, System_LoadConfig),            // CONFIG_SYSTEM
+    Block(g_Config.title, Title_LoadConfig),          // CONFIG_TITLE
+    Block(g_Config.game, Game_LoadConfig),            // CONFIG_GAME
+    Block(g_CfgSaveData, SaveData_LoadConfig),        // CONFIG_SAVEDATA
+    Block(g_Config.option, Option_LoadConfig),        // CONFIG_OPTION
+    Block(g_Config.album, Album_LoadConfig),          // CONFIG_ALBUM
+    Block(g_Config.music, Music_LoadConfig),          // CONFIG_MUSIC
+    Block(g_Config.replay, Replay_LoadConfig),        // CONFIG_REPLAY
+    Block(g_Config.theatre, Theatre_LoadConfig),      // CONFIG_THEATRE
+    Block(g_Config.home, Home_LoadConfig),            // CONFIG_HOME
+    Block(g_Config.nameEntry, NameEntry_LoadConfig),  // CONFIG_NAMEENTRY
+    Block(g_Config.chapter, Chapter_LoadConfig),      // CONFIG_CHAPTER
+    Block(g_Config.map, Map_LoadConfig),              // CONFIG_MAP
 };

@@ -1,6 +1,7 @@
 // Every link between modules, one line per entry.
 #include "app/system_links.h"
 
+#include "app/config_blocks.h"
 #include "app/system.h"
 #include "app/system_graphics.h"
 #include "app/system_movie.h"
@@ -25,6 +26,7 @@
 #include "script/backlog.h"
 #include "script/cmd_layer.h"
 #include "script/cmd_message.h"
+#include "script/cmd_message_types.h"
 #include "script/command.h"
 #include "script/msg.h"
 #include "script/script.h"
@@ -41,6 +43,11 @@ void LoadMessageFonts()
 // The choice rows and script buttons of the message just parsed.
 void LayoutChoices() { Game_LayoutChoices(); }
 
+BUTTON_ENTRY* GameButtons() { return g_CfgGame.buttons; }
+static_assert(GAME_ROW_COUNT >= SCRIPT_BUTTON_ROW_FIRST + SCRIPT_BUTTON_COUNT, "a row for every script button");
+
+int32_t VoiceFlagBase() { return static_cast<int32_t>(g_CfgOption.voiceFlagBase); }
+
 int ResizePresenter(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY)
 {
     return G2D_ResizeDisplay(resize, width, height, marginX, marginY) != 0 ? 1 : 0;
@@ -50,6 +57,8 @@ int ResizePresenter(int resize, int32_t width, int32_t height, int32_t marginX, 
 
 void System_LinkModules()
 {
+    Config_SetBlocks(g_ConfigBlocks);
+
     SAVEDATA_LINKS& save = g_SaveLinks;
     save.msgSaveState = Msg_SaveGameBlock;
     save.msgLoadState = Msg_LoadGameBlock;
@@ -68,6 +77,7 @@ void System_LinkModules()
     save.setGameStartTime = Game_SetStartTime;
     save.milliseconds = SaveOs_Milliseconds;
     save.localTime = SaveOs_LocalTime;
+    save.voiceChannel = Game_VoiceChannel;
 
     g_EffectRecords = GameData_EffectRecords();
     g_GraphicsLinks.taskRegister = Script_GetTaskRegister;
@@ -75,16 +85,17 @@ void System_LinkModules()
 
     CMD_MESSAGE_LINKS& message = g_CmdMessageLinks;
     message.layoutChoices = LayoutChoices;
-    message.voiceChannel = Game_VoiceChannel;
     message.handWaitIcon = Game_HandWaitIcon;
 
     CMD_LINKS& command = g_CmdLinks;
     command.registerScreenCommands = Screen_RegisterCommands;
     command.requestThumbnail = Game_RequestThumbnail;
     command.recordPicture = Album_SetCgFlag;
+    command.voiceFlagBase = VoiceFlagBase;
 
     CMD_BUTTON_LINKS& button = g_CmdButtonLinks;
     button.setButtonMode = Game_SetButtonMode;
+    button.gameButtons = GameButtons;
 
     DEVICE_DISPLAY_HOOKS& display = g_DeviceDisplayHooks;
     display.resizePresenter = ResizePresenter;

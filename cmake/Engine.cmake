@@ -13,12 +13,6 @@ set(ENGINE_LAYER_DIRS_util platform/util core/util)
 foreach(_l IN ITEMS platform core sound graphics savedata script screens app)
   set(ENGINE_LAYER_DIRS_${_l} ${_l})
 endforeach()
-# Headers a layer still reaches above itself, one by one (and every layer above it with it).
-# Each is a back-edge to cut; add none.
-set(ENGINE_LAYER_EXCEPTIONS_savedata screens/config_data.h
-  screens/title_config.h screens/game_config.h screens/savescreen_config.h screens/option_config.h
-  screens/album_config.h screens/music_config.h screens/replay_config.h screens/theatre_config.h
-  screens/home_config.h screens/nameentry_config.h screens/chapter_config.h screens/map_config.h)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Sources are UTF-8; the program's narrow texts are Shift-JIS.
@@ -81,18 +75,15 @@ function(_engine_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# The include view of a layer: links to the folders of that layer and the layers below, and to
-# the single headers their exceptions name. Made afresh at every configure (rm does not follow
-# the links).
+# The include view of a layer: links to the folders of that layer and the layers below. Made
+# afresh at every configure (rm does not follow the links).
 function(_engine_view layer out)
   set(view "${CMAKE_BINARY_DIR}/include_views/${layer}")
   execute_process(COMMAND rm -rf "${view}")
   file(MAKE_DIRECTORY "${view}")
   set(dirs)
-  set(files)
   foreach(l IN LISTS ENGINE_LAYERS)
     list(APPEND dirs ${ENGINE_LAYER_DIRS_${l}})
-    list(APPEND files ${ENGINE_LAYER_EXCEPTIONS_${l}})
     if(l STREQUAL layer)
       break()
     endif()
@@ -105,14 +96,6 @@ function(_engine_view layer out)
     get_filename_component(parent "${view}/${d}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
     file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${d}" "${view}/${d}" SYMBOLIC)
-  endforeach()
-  foreach(f IN LISTS files)
-    get_filename_component(parent "${view}/${f}" DIRECTORY)
-    if(IS_SYMLINK "${parent}" OR EXISTS "${view}/${f}")
-      continue()
-    endif()
-    file(MAKE_DIRECTORY "${parent}")
-    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${f}" "${view}/${f}" SYMBOLIC)
   endforeach()
   set(${out} "${view}" PARENT_SCOPE)
 endfunction()

@@ -9,14 +9,31 @@
 #include "core/util/debug.h"
 #include "platform/dat.h"
 
+SYSTEM_CONFIG g_CfgSystem;
 int32_t g_ScreenW = 0;
 int32_t g_ScreenH = 0;
 uint8_t g_HelpBarConfig[28];
 
+namespace {
+
+// The screens' blocks are handed over by the start-up (Config_SetBlocks).
+CONFIG_BLOCK s_blocks[CONFIG_BLOCK_COUNT] = {
+    {&g_CfgSystem, sizeof(SYSTEM_CONFIG), System_LoadConfig},
+};
+
+}  // namespace
+
+void Config_SetBlocks(const CONFIG_BLOCK (&blocks)[CONFIG_BLOCK_COUNT])
+{
+    for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; id++) s_blocks[id] = blocks[id];
+}
+
+const CONFIG_BLOCK* Config_GetBlock(uint32_t id) { return id < CONFIG_BLOCK_COUNT ? &s_blocks[id] : nullptr; }
+
 void Config_CopyBlock(uint32_t id, const uint8_t* entry)
 {
-    if (id >= CONFIG_BLOCK_COUNT) return;
-    memcpy(g_ConfigBlockPlace[id], entry + CONFIG_ENTRY_HEAD, g_ConfigBlockSize[id]);
+    if (id >= CONFIG_BLOCK_COUNT || !s_blocks[id].place) return;
+    memcpy(s_blocks[id].place, entry + CONFIG_ENTRY_HEAD, s_blocks[id].size);
 }
 
 int32_t Config_FieldLength(const char* field, uint32_t n)
@@ -67,7 +84,13 @@ int System_LoadConfig(const uint8_t* entry, uint32_t entrySize)
 
 int Config_Load()
 {
-    for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; id++) memset(g_ConfigBlockPlace[id], 0, g_ConfigBlockSize[id]);
+    for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; id++) {
+        if (!s_blocks[id].place) {
+            Debug_Printf("[error] config: block %u - no place.\n", id);
+            return 1;
+        }
+    }
+    for (const CONFIG_BLOCK& b : s_blocks) memset(b.place, 0, b.size);
 
     char path[ENV_PATH_BYTES];
     int n = snprintf(path, sizeof path, "%sconfig.dat", g_Env.rootPath);
@@ -87,12 +110,12 @@ int Config_Load()
     for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; id++) {
         const uint8_t* entry = dat.IsCached(id) ? dat.GetCachedEntry(id) : nullptr;
         uint32_t size = dat.GetEntrySize(id);
-        if (!entry || size < CONFIG_ENTRY_HEAD + g_ConfigBlockSize[id]) {
+        if (!entry || size < CONFIG_ENTRY_HEAD + s_blocks[id].size) {
             Debug_Printf("[error] config: block %u - size %u.\n", id, size);
             dat.Close();
             return 1;
         }
-        CONFIG_PARSER parse = g_ConfigParsers[id];
+        CONFIG_PARSER parse = s_blocks[id].parse;
         if (parse && parse(entry, size) != 0) {
             Debug_Printf("[error] config: block %u - refused.\n", id);
             dat.Close();

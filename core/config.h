@@ -1,7 +1,8 @@
 // The configuration read once at start-up from "config.dat": 13 blocks, one archive entry each.
 // Every entry begins with a 32-byte head that no parser reads; the block's bytes follow at entry
-// offset 32. Block 0 is the system block; blocks 1 to 12 belong to the screens, whose parsers
-// fill their fields.
+// offset 32. Block 0 is the system block, kept here; blocks 1 to 12 are the screens', whose
+// parsers fill their fields, and each lives with the lowest module that reads it. The start-up
+// hands the reader the place, size and parser of every block (Config_SetBlocks).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -98,13 +99,8 @@ static_assert(offsetof(SYSTEM_CONFIG, systemSound) == 0x43C, "SYSTEM_CONFIG layo
 static_assert(offsetof(SYSTEM_CONFIG, gamePad) == 0x450, "SYSTEM_CONFIG layout");
 static_assert(sizeof(SYSTEM_CONFIG) == 1108, "SYSTEM_CONFIG layout");
 
-// The system block, inside the configuration record that holds every block
-// (screens/config_data.h), defined with that record.
-extern SYSTEM_CONFIG& g_CfgSystem;
-
-// Size in bytes and place of each block, in block order; defined with the record.
-extern const uint32_t g_ConfigBlockSize[CONFIG_BLOCK_COUNT];
-extern uint8_t* const g_ConfigBlockPlace[CONFIG_BLOCK_COUNT];
+// The system block, filled by its parser System_LoadConfig.
+extern SYSTEM_CONFIG g_CfgSystem;
 
 // Derived from the system block: the logical screen size and the help bar's layout.
 extern int32_t g_ScreenW;
@@ -116,17 +112,28 @@ extern uint8_t g_HelpBarConfig[28];
 // 1 refused.
 typedef int (*CONFIG_PARSER)(const uint8_t* entry, uint32_t entrySize);
 
-// The parsers in block order.
-extern CONFIG_PARSER g_ConfigParsers[CONFIG_BLOCK_COUNT];
+// One block of the configuration: where it lives, its size in bytes and its parser.
+struct CONFIG_BLOCK {
+    void* place;
+    uint32_t size;
+    CONFIG_PARSER parse;
+};
+
+// Hands over the table of all blocks in block order (the system block and the screens' blocks),
+// before the configuration is read. Until then only the system block is known.
+void Config_SetBlocks(const CONFIG_BLOCK (&blocks)[CONFIG_BLOCK_COUNT]);
+// Block `id` as handed over, or null outside the block ids.
+const CONFIG_BLOCK* Config_GetBlock(uint32_t id);
 
 int System_LoadConfig(const uint8_t* entry, uint32_t entrySize);
 
-// Copies block `id` from the entry into its place in g_Config (what every parser does first).
+// Copies block `id` from the entry into its place (what every parser does first).
 void Config_CopyBlock(uint32_t id, const uint8_t* entry);
 
-// Reads the whole configuration from root path + "config.dat": 0 done; 1 the file does not
-// open, is not a whole configuration, or a parser refused its block; 2 the user declined to
-// go on with a desktop smaller than the logical screen (the text is then in g_Env.message).
+// Reads the whole configuration from root path + "config.dat": 0 done; 1 a block has no place,
+// the file does not open, is not a whole configuration, or a parser refused its block; 2 the
+// user declined to go on with a desktop smaller than the logical screen (the text is then in
+// g_Env.message).
 // A refusal that has a text of its own (a zero screen or work memory size) leaves it in
 // g_Env.message as well.
 int Config_Load();

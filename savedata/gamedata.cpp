@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "screens/config_data.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
@@ -21,6 +20,7 @@
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/links.h"
+#include "savedata/save_config.h"
 #include "savedata/savefile.h"
 #include "sound/sound.h"
 
@@ -142,9 +142,8 @@ void RestoreSounds()
         Sound_Load(ch, c.name, c.entry, c.stream, c.volume, c.group);
         Sound_Play(ch, c.loop, c.loopStart, c.loopEnd);
     }
-    const int32_t voice = g_CfgGame.voiceChannel;
-    if (g_SystemData.settings.voiceOnAdvance == 1 && voice >= 0 && voice < SOUND_CHANNEL_COUNT - SOUND_CH_SCRIPT)
-        Sound_Release(voice + SOUND_CH_SCRIPT);
+    const int32_t voice = Save_VoiceChannel();
+    if (g_SystemData.settings.voiceOnAdvance == 1 && voice >= 0) Sound_Release(voice + SOUND_CH_SCRIPT);
 }
 
 }  // namespace

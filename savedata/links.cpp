@@ -1,6 +1,8 @@
 // The links into other subsystems and the clocks the save data reads.
 #include "savedata/links.h"
 
+#include "sound/sound.h"
+
 SAVEDATA_LINKS g_SaveLinks = {};
 
 namespace {
@@ -14,6 +16,12 @@ void Save_LocalTime(SAVE_LOCAL_TIME* out)
 {
     if (g_SaveLinks.localTime) g_SaveLinks.localTime(out);
     else SaveOs_LocalTime(out);
+}
+
+int32_t Save_VoiceChannel()
+{
+    const int32_t c = g_SaveLinks.voiceChannel ? g_SaveLinks.voiceChannel() : -1;
+    return c >= 0 && c < SOUND_CH_SCRIPT_COUNT ? c : -1;
 }
 
 uint32_t Save_GetGameStartTime()

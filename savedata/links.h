@@ -35,6 +35,9 @@ struct SAVEDATA_LINKS {
     // The game mode's play-time start (timeGetTime when the play time was last counted).
     uint32_t (*getGameStartTime)();
     void (*setGameStartTime)(uint32_t ms);
+    // The game's voice channel (0 to 15 of the script's channels), -1 none; the script's
+    // commands take it from here too.
+    int32_t (*voiceChannel)();
     // Clocks; null uses the OS (timeGetTime and the local time).
     uint32_t (*milliseconds)();
     void (*localTime)(SAVE_LOCAL_TIME* out);
@@ -49,6 +52,9 @@ void SaveOs_LocalTime(SAVE_LOCAL_TIME* out);
 // The clocks as the save data uses them: the linked ones when set, else the OS's.
 uint32_t Save_Milliseconds();
 void Save_LocalTime(SAVE_LOCAL_TIME* out);
+// The game's voice channel as linked: 0 to 15 of the script's channels, or -1 when the game has
+// none, the value is outside them or the link is not set.
+int32_t Save_VoiceChannel();
 // The play-time start: the game mode's when linked, else the one kept here.
 uint32_t Save_GetGameStartTime();
 void Save_SetGameStartTime(uint32_t ms);

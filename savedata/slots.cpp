@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "screens/config_data.h"
+#include "core/config.h"
 #include "core/env.h"
 #include "core/system_os.h"
 #include "core/util/debug.h"
@@ -14,6 +14,7 @@
 #include "platform/font.h"
 #include "platform/util/file.h"
 #include "platform/util/list.h"
+#include "savedata/save_config.h"
 #include "savedata/systemdata.h"
 
 uint32_t g_SaveSlotExists[SAVE_SLOT_COUNT];

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "screens/config_data.h"
+#include "core/config.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/system_os.h"
@@ -17,12 +17,16 @@
 #include "platform/workmem.h"
 #include "savedata/gamedata.h"
 #include "savedata/links.h"
+#include "savedata/save_config.h"
 #include "savedata/savefile.h"
 
 SYSTEM_DATA g_SystemData;
 uint32_t g_SystemDataIsNew = 0;
+SAVEDATA_CONFIG g_CfgSaveData;
 
 namespace {
+
+ENV_SETTINGS s_defaults = {};
 
 const char kSystemFileName[] = "system.sav";
 // The window position (offsets 32 to 39) lies before the summed range, so it can be rewritten
@@ -198,14 +202,15 @@ void SystemData_Bound(SYSTEM_DATA* d)
     if (h.count > MSG_HISTORY_MAX) h.count = MSG_HISTORY_MAX;
 }
 
+void SystemData_SetDefaults(const ENV_SETTINGS& settings) { s_defaults = settings; }
+
 void SystemData_MakeNew()
 {
     std::memset(&g_SystemData, 0, sizeof g_SystemData);
     Save_SetHeader(&g_SystemData.header, SAVE_KIND_SYSTEM);
     g_SystemData.windowX = ENV_WINDOW_POS_DEFAULT;
     g_SystemData.windowY = ENV_WINDOW_POS_DEFAULT;
-    static_assert(sizeof g_CfgOption.defaults == sizeof(ENV_SETTINGS), "option defaults");
-    std::memcpy(&g_SystemData.settings, g_CfgOption.defaults, sizeof(ENV_SETTINGS));
+    g_SystemData.settings = s_defaults;
     if (g_CfgSystem.flags & CFG_FORCE_WINDOW) g_SystemData.settings.displayMode = 0;
     else if (g_CfgSystem.flags & CFG_START_FULLSCREEN) g_SystemData.settings.displayMode = 1;
 }

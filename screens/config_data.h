@@ -1,6 +1,6 @@
-// The configuration record: the system block and the 12 blocks of the screens, in block order
-// and at their offsets in config.dat's set of entries, filled by Config_Load and each screen's
-// parser.
+// The configuration record of the screens: the blocks that only the screens read, in block
+// order, each filled by its screen's parser. The system block is core's (core/config.h) and the
+// save and load screen's block the save data's (savedata/save_config.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 // The per-mode blocks, each typed by its screen.
 #include "screens/title_config.h"       // TITLE_CONFIG
 #include "screens/game_config.h"        // GAME_CONFIG
-#include "screens/savescreen_config.h"  // SAVEDATA_CONFIG
+#include "savedata/save_config.h"       // SAVEDATA_CONFIG
 #include "screens/option_config.h"      // OPTION_CONFIG
 #include "screens/album_config.h"       // ALBUM_CONFIG
 #include "screens/music_config.h"       // MUSIC_CONFIG
@@ -22,10 +22,8 @@
 
 #pragma pack(push, 1)
 struct CONFIG_DATA {
-    SYSTEM_CONFIG system;
     TITLE_CONFIG title;
     GAME_CONFIG game;
-    SAVEDATA_CONFIG saveData;
     OPTION_CONFIG option;
     ALBUM_CONFIG album;
     MUSIC_CONFIG music;
@@ -37,14 +35,14 @@ struct CONFIG_DATA {
     MAP_CONFIG map;
 };
 #pragma pack(pop)
-static_assert(sizeof(CONFIG_DATA) == 127092, "CONFIG_DATA layout");
-static_assert(offsetof(CONFIG_DATA, title) == 1108, "CONFIG_DATA layout");
-static_assert(offsetof(CONFIG_DATA, map) == 127092 - 18404, "CONFIG_DATA layout");
+// With the system and save data blocks, the 13 blocks hold 127092 bytes.
+static_assert(sizeof(SYSTEM_CONFIG) + sizeof(SAVEDATA_CONFIG) + sizeof(CONFIG_DATA) == 127092, "CONFIG_DATA layout");
+static_assert(offsetof(CONFIG_DATA, option) == sizeof(TITLE_CONFIG) + sizeof(GAME_CONFIG), "CONFIG_DATA layout");
+static_assert(offsetof(CONFIG_DATA, map) == sizeof(CONFIG_DATA) - 18404, "CONFIG_DATA layout");
 
 extern CONFIG_DATA g_Config;
 extern TITLE_CONFIG& g_CfgTitle;
 extern GAME_CONFIG& g_CfgGame;
-extern SAVEDATA_CONFIG& g_CfgSaveData;
 extern OPTION_CONFIG& g_CfgOption;
 extern ALBUM_CONFIG& g_CfgAlbum;
 extern MUSIC_CONFIG& g_CfgMusic;

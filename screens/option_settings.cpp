@@ -6,6 +6,7 @@
 
 #include "screens/config_data.h"
 #include "core/util/debug.h"
+#include "savedata/save_config.h"
 #include "savedata/systemdata.h"
 #include "script/msg.h"
 #include "sound/sound.h"
@@ -17,6 +18,10 @@ ENV_SETTINGS g_OptionBackup = {};
 int Option_LoadConfig(const uint8_t* entry, uint32_t)
 {
     Config_CopyBlock(CONFIG_OPTION, entry);
+    // A new system data starts with the block's defaults.
+    ENV_SETTINGS defaults;
+    std::memcpy(&defaults, g_CfgOption.defaults, sizeof defaults);
+    SystemData_SetDefaults(defaults);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screens/config_data.h"
 #include "core/env.h"
 #include "core/step.h"
 #include "core/util/debug.h"
@@ -16,6 +15,7 @@
 #include "graphics/particle.h"
 #include "graphics/picture_load.h"
 #include "graphics/surf.h"
+#include "platform/button.h"
 #include "platform/cursor.h"
 #include "platform/util/satcast.h"
 #include "savedata/gamedata.h"
@@ -698,9 +698,12 @@ int Cmd_cursorUnload(S* s, T* t)
 
 // --- script buttons --------------------------------------------------------------------------
 
-// Script button n is row 13 + n of the game's live button table, whichever table the button set
-// holds now.
-BUTTON_ENTRY& ButtonRow(int32_t n) { return g_CfgGame.buttons[SCRIPT_BUTTON_ROW_FIRST + n]; }
+// Script button n is row 13 + n of the game's live button table; null without a game mode.
+BUTTON_ENTRY* ButtonRow(int32_t n)
+{
+    BUTTON_ENTRY* rows = g_CmdButtonLinks.gameButtons ? g_CmdButtonLinks.gameButtons() : nullptr;
+    return rows ? rows + SCRIPT_BUTTON_ROW_FIRST + n : nullptr;
+}
 
 bool ButtonArg(S* s, T* t, const char* cmd, uint32_t v)
 {
@@ -733,24 +736,27 @@ int Cmd_btnDefine(S* s, T* t)
     SCRIPT_BUTTON& b = g_GameData.scriptButtons[n];
     std::memset(&b, 0, sizeof b);
     b.kind = static_cast<uint8_t>(kind);
-    BUTTON_ENTRY& row = ButtonRow(n);
     if (kind == SCRIPT_BUTTON_RECT) {
         b.x = static_cast<int16_t>(I(a[2]));
         b.y = static_cast<int16_t>(I(a[3]));
         b.w = static_cast<int16_t>(I(a[4]));
         b.h = static_cast<int16_t>(I(a[5]));
-        row.x = b.x;
-        row.y = b.y;
-        row.w = b.w;
-        row.h = b.h;
-        row.enabled = 1;
     } else if (kind == SCRIPT_BUTTON_LAYER) {
         b.layer = a[2];
         b.pixelTest = a[3];
-        row.enabled = 1;
-    } else {
-        row.enabled = 0;
     }
+    BUTTON_ENTRY* row = ButtonRow(n);
+    if (!row) {
+        Debug_Printf("[error] btnDefine: no game mode.\n");
+        return SCRIPT_OK;
+    }
+    if (kind == SCRIPT_BUTTON_RECT) {
+        row->x = b.x;
+        row->y = b.y;
+        row->w = b.w;
+        row->h = b.h;
+    }
+    row->enabled = kind == SCRIPT_BUTTON_RECT || kind == SCRIPT_BUTTON_LAYER ? 1 : 0;
     return SCRIPT_OK;
 }
 

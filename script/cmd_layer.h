@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CSCRIPT;
+struct BUTTON_ENTRY;
 
 // What the button-mode command reaches in the game mode; filled by the start-up. Null: the
 // command does nothing but trace.
@@ -14,6 +15,9 @@ struct CMD_BUTTON_LINKS {
     // which 0: the game's button mode; any other which: the word that lets cancel hide the
     // message window.
     void (*setButtonMode)(int32_t which, uint32_t value);
+    // The game's live button table, whichever table the button set holds now; script button n
+    // is its row 13 + n.
+    BUTTON_ENTRY* (*gameButtons)();
 };
 extern CMD_BUTTON_LINKS g_CmdButtonLinks;
 

@@ -157,7 +157,7 @@ int Cmd_msg(S* s, T* t)
     int skip = 1;
     if (Backlog_IsEnabledFor(name)) {
         int32_t kind = -1, id = -1, character = -1;
-        const int32_t vc = g_CmdMessageLinks.voiceChannel ? g_CmdMessageLinks.voiceChannel() : -1;
+        const int32_t vc = Save_VoiceChannel();
         if (vc >= 0 && vc < SCRIPT_CHANNELS && IsVoiceArchive(g_SoundChannels[SCRIPT_VOICE_BASE + vc].name)) {
             msg->GetVoice(&kind, &id, &character);
             if (id != -1) msg->SetVoice(-1, -1, -1);

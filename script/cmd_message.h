@@ -18,8 +18,6 @@ struct TEXT_OVERLAY;
 struct CMD_MESSAGE_LINKS {
     // Lays out the choice rows and the script buttons of the message just parsed.
     void (*layoutChoices)();
-    // The game's voice channel (0 to 15 of the script's channels), -1 none.
-    int32_t (*voiceChannel)();
     // Hands the click-wait icon to the game's message window once the engine is made.
     void (*handWaitIcon)();
 };

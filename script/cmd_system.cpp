@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "screens/config_data.h"
+#include "core/config.h"
 #include "core/device_display.h"
 #include "core/env.h"
 #include "core/frametimer.h"
@@ -15,6 +15,7 @@
 #include "platform/workmem.h"
 #include "savedata/flags.h"
 #include "savedata/gamedata.h"
+#include "savedata/links.h"
 #include "savedata/systemdata.h"
 #include "script/cmd_system_os.h"
 #include "script/msg.h"
@@ -44,8 +45,8 @@ int32_t ScriptChannel(uint32_t channel)
 // The game's voice channel as a device channel, or -1 when the game has none.
 int32_t VoiceChannel()
 {
-    const int32_t c = g_CfgGame.voiceChannel;
-    return (c >= 0 && c < SOUND_CH_SCRIPT_COUNT) ? SOUND_CH_SCRIPT + c : -1;
+    const int32_t c = Save_VoiceChannel();
+    return c >= 0 ? SOUND_CH_SCRIPT + c : -1;
 }
 
 // Runs set(i, value) for i from first to last, limited to [0, count): numbers outside the
@@ -279,7 +280,7 @@ int Cmd_voice(CSCRIPT* s, CSCRIPT_TASK* t)
                SOUND_GROUP_CHARA + character);
     Sound_Play(v, 0, -1, -1);
     // Records that this character's voice has been heard.
-    const int64_t flag = static_cast<int64_t>(static_cast<int32_t>(g_CfgOption.voiceFlagBase)) + character;
+    const int64_t flag = g_CmdLinks.voiceFlagBase ? static_cast<int64_t>(g_CmdLinks.voiceFlagBase()) + character : -1;
     if (flag >= 0 && flag < SYSTEM_FLAG_COUNT && SysFlag_Get(static_cast<int32_t>(flag)) == 0)
         SysFlag_Set(static_cast<int32_t>(flag), 1);
     const char* name = file[0] ? file : "sound.dat";

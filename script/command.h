@@ -31,5 +31,7 @@ struct CMD_LINKS {
     void (*requestThumbnail)();
     // The album records a picture the script showed.
     void (*recordPicture)(int32_t fid);
+    // The system flag that records character 0's voice as heard; character i's is this + i.
+    int32_t (*voiceFlagBase)();
 };
 extern CMD_LINKS g_CmdLinks;

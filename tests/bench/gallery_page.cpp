@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/config_data.h"
+#include "app/system_links.h"
 #include "core/modemanager.h"
 #include "core/util/thread.h"
 #include "graphics/g2d.h"
@@ -100,6 +101,7 @@ struct AlbumBench {
         c->music = 0xFFFFFFFFu;
         c->rowCount = 40;
         for (int r = 0; r < 40; r++) c->variants[r] = 12;
+        System_LinkModules();  // the start-up hands the parsers their blocks
         Album_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size()));
         for (int32_t k = 0; k < 480; k++) SysFlag_Set(1024 + k, 1);
         manager.Register(MODE_ALBUM, Album_Init, Album_Main, Album_Uninit);

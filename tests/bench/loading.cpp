@@ -56,8 +56,8 @@ struct World {
 
     World()
     {
-        g_Config.system.engineKind = ENGINE_G2D;
-        g_Config.system.soundEngineKind = SOUND_ENGINE_DSOUND;
+        g_CfgSystem.engineKind = ENGINE_G2D;
+        g_CfgSystem.soundEngineKind = SOUND_ENGINE_DSOUND;
         if (g_WorkMemory.Alloc(32) != 0 || G2D_Create(nullptr, 0, kW, kH, 32, nullptr, 4) != 0) return;
         std::snprintf(g_Env.rootPath, sizeof g_Env.rootPath, "%s/", kDemo.c_str());
         CDAT* graphic = new CDAT;

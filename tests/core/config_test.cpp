@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/system_links.h"
 #include "core/env.h"
 #include "tests/core/core_fixture.h"
 #include "tools/lib/config_writer.h"
@@ -21,6 +22,7 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        System_LinkModules();  // the start-up hands the reader its blocks
         folder = MakeScratchFolder("config");
         memset(&g_Env, 0, sizeof g_Env);
         snprintf(g_Env.rootPath, sizeof g_Env.rootPath, "%sbase\\", folder.c_str());
@@ -141,6 +143,21 @@ TEST_F(ConfigTest, TwelveEntriesAreRefused)
 
 TEST_F(ConfigTest, MissingFileIsRefused) { EXPECT_EQ(Config_Load(), 1); }
 
+// A table that leaves a block without a place refuses the whole file and writes nowhere.
+TEST_F(ConfigTest, BlockWithoutAPlaceIsRefused)
+{
+    ASSERT_TRUE(WriteConfig(folder, BaseConfigText()));
+    CONFIG_BLOCK blocks[CONFIG_BLOCK_COUNT];
+    for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; id++) blocks[id] = *Config_GetBlock(id);
+    blocks[CONFIG_MAP].place = nullptr;
+    Config_SetBlocks(blocks);
+    g_CfgSystem.screenWidth = 1234;
+    EXPECT_EQ(Config_Load(), 1);
+    EXPECT_EQ(g_CfgSystem.screenWidth, 1234u) << "nothing is cleared or read";
+    System_LinkModules();
+    EXPECT_EQ(Config_Load(), 0);
+}
+
 TEST_F(ConfigTest, DesktopQuestion)
 {
     ASSERT_TRUE(WriteConfig(folder, BaseConfigText()));
@@ -195,6 +212,7 @@ TEST(ConfigWriter, RefusesBadDescriptions)
 
 TEST(ConfigWriter, LaysOutBlocksByteExact)
 {
+    System_LinkModules();  // the reader's block sizes
     CONFIG_WRITER_ENTRIES e;
     ASSERT_EQ(ConfigWriter_Parse("[system]\nscreenWidth = 0x1234\nsystemSound = -1 2\n"
                                  "[game]\nsize = 10\n[music]\n@4 u16 = 0xBEEF 1\n@0 f32 = 1.5\n",
@@ -202,7 +220,7 @@ TEST(ConfigWriter, LaysOutBlocksByteExact)
               0);
     for (uint32_t i = 0; i < CONFIG_BLOCK_COUNT; i++)
         if (i != 2) {
-            EXPECT_EQ(e.entry[i].size(), 32u + g_ConfigBlockSize[i]) << i;
+            EXPECT_EQ(e.entry[i].size(), 32u + Config_GetBlock(i)->size) << i;
         }
     EXPECT_EQ(e.entry[2].size(), 42u);
     EXPECT_EQ(e.entry[0][32 + 0x404], 0x34);

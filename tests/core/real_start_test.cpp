@@ -43,6 +43,7 @@
 #include "script/cmd_layer.h"
 #include "script/cmd_message.h"
 #include "script/cmd_system_os.h"
+#include "script/command.h"
 #include "script/msg.h"
 #include "script/script.h"
 #include "sound/manager.h"
@@ -123,7 +124,15 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
     g_CmdButtonLinks = CMD_BUTTON_LINKS{};
     g_ScreenLinks = SCREEN_LINKS{};
     g_GraphicsLinks = GRAPHICS_LINKS{};
+    g_CmdLinks = CMD_LINKS{};
+    const CONFIG_BLOCK noBlocks[CONFIG_BLOCK_COUNT] = {};
+    Config_SetBlocks(noBlocks);
     Start();
+    std::vector<size_t> emptyBlocks;
+    for (uint32_t id = 0; id < CONFIG_BLOCK_COUNT; ++id) {
+        const CONFIG_BLOCK* b = Config_GetBlock(id);
+        if (!b->place || b->size == 0 || !b->parse) emptyBlocks.push_back(id);
+    }
 
     const struct {
         const char* table;
@@ -133,6 +142,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         {"g_CmdMessageLinks", NullEntries(g_CmdMessageLinks)},
         {"g_DeviceDisplayHooks", NullEntries(g_DeviceDisplayHooks)},
         {"g_CmdButtonLinks", NullEntries(g_CmdButtonLinks)},
+        {"g_CmdLinks", NullEntries(g_CmdLinks)},
         {"g_ScreenLinks", NullEntries(g_ScreenLinks)},
         {"g_GraphicsLinks", NullEntries(g_GraphicsLinks)},
         {"g_MsgLogServices", NullEntries(g_MsgLogServices)},
@@ -148,7 +158,7 @@ TEST_F(RealStartTest, EveryLinkTableIsFullAfterTheStartUp)
         {"g_CmdSystemOs", NullEntries(g_CmdSystemOs)},
         {"FrameClock_System", NullEntries(*FrameClock_System())},
         {"g_InputOsFactory", NullEntries(g_InputOsFactory)},
-        {"g_ConfigParsers", NullEntries(g_ConfigParsers)},
+        {"configuration blocks", emptyBlocks},
         {"g_InitSteps", NullSteps(g_InitSteps)},
         {"g_ShutdownSteps", NullSteps(g_ShutdownSteps)},
     };

@@ -209,7 +209,7 @@ TEST_F(GameDataTest, PlayTimeCountsAcrossTheClockWrap)
 
 TEST_F(GameDataTest, ThumbnailIsABmpImageWithTheRestZero)
 {
-    g_Config.system.engineKind = ENGINE_G2D;
+    g_CfgSystem.engineKind = ENGINE_G2D;
     ASSERT_EQ(G2D_Create(nullptr, 0, 160, 90, 32, nullptr, 4), 0);
     struct Row {
         int32_t w, h;
@@ -241,7 +241,7 @@ TEST_F(GameDataTest, NewGameKeepsSystemChannelsAndSystemFlags)
 {
     LinkFakes();
     const uint32_t quick = 2;
-    std::memcpy(g_Config.saveData.bytes + 8, &quick, 4);
+    std::memcpy(g_CfgSaveData.bytes + 8, &quick, 4);
     for (int ch = 0; ch < SOUND_CHANNEL_COUNT; ++ch) {
         SOUND_CHANNEL& c = g_GameData.soundChannels[ch];
         std::snprintf(c.name, sizeof c.name, "sound.dat");

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/env.h"
 #include "core/system_os.h"
 #include "platform/workmem.h"
@@ -48,12 +48,13 @@ protected:
     {
         savedEnv = g_Env;
         savedOs = g_SystemOs;
-        savedConfig = new CONFIG_DATA(g_Config);
+        savedConfig = new ConfigSnapshot();
         std::snprintf(g_Env.storagePath, sizeof g_Env.storagePath, "%s", folder.Path().c_str());
-        std::memset(&g_Config, 0, sizeof g_Config);
+        ConfigSnapshot::Clear();
         SetSavingEnabled(1);
         // Defaults: message speed 2, skip mode 1, every switch on, volumes 10 + i, display 0.
-        ENV_SETTINGS d = {};
+        ENV_SETTINGS& d = defaults;
+        d = {};
         d.messageSpeed = 2;
         d.skipMode = 1;
         for (uint32_t i = 0; i < ENV_GROUP_COUNT; ++i) {
@@ -61,7 +62,7 @@ protected:
             d.volume[i] = 10 + i;
         }
         d.runInBackground = 1;
-        std::memcpy(g_Config.option.bytes + 8, &d, sizeof d);
+        SystemData_SetDefaults(d);
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
         g_SaveLinks = SAVEDATA_LINKS{};
         g_SaveLinks.milliseconds = FakeNow;
@@ -79,13 +80,14 @@ protected:
     {
         g_SaveLinks = SAVEDATA_LINKS{};
         g_WorkMemory.Free();
-        g_Config = *savedConfig;
+        savedConfig->Restore();
+        SystemData_SetDefaults(ENV_SETTINGS{});
         delete savedConfig;
         g_SystemOs = savedOs;
         g_Env = savedEnv;
     }
 
-    static void SetSavingEnabled(uint32_t on) { std::memcpy(g_Config.saveData.bytes, &on, 4); }
+    static void SetSavingEnabled(uint32_t on) { std::memcpy(g_CfgSaveData.bytes, &on, 4); }
 
     std::string SystemHost() const { return folder.Host("system.sav"); }
     std::string SlotName(int slot) const
@@ -98,5 +100,6 @@ protected:
     TempFolder folder;
     ENV_INFO savedEnv;
     SYSTEM_OS savedOs;
-    CONFIG_DATA* savedConfig = nullptr;
+    ConfigSnapshot* savedConfig = nullptr;
+    ENV_SETTINGS defaults;  // what a new system data starts with
 };

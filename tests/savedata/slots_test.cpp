@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         SaveTest::SetUp();
-        g_Config.system.engineKind = ENGINE_G2D;
-        g_Config.system.numberFont = -1;
-        g_Config.system.captionFont = -1;
+        g_CfgSystem.engineKind = ENGINE_G2D;
+        g_CfgSystem.numberFont = -1;
+        g_CfgSystem.captionFont = -1;
         ASSERT_EQ(G2D_Create(nullptr, 0, 160, 90, 32, nullptr, 4), 0);
         g_SaveDataMode = 0;
     }
@@ -72,7 +72,7 @@ TEST_F(SlotTest, GoodSlotShowsItsCaptionsAndThumbnail)
     ASSERT_EQ(g_SaveSlotExists[12], 1u);
     ASSERT_EQ(G2D_CreateSurface(SURF_SLOT_CAPTION + 3, 200, 100, 0), 0);
     const uint8_t captionColour[3] = {40, 50, 60};
-    std::memcpy(g_Config.saveData.bytes + 1572, captionColour, 3);
+    std::memcpy(g_CfgSaveData.bytes + 1572, captionColour, 3);
 
     for (uint32_t mode : {0u, 1u}) {
         g_SaveDataMode = mode;

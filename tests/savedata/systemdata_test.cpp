@@ -31,7 +31,7 @@ TEST_F(SystemDataTest, CreateSaveAndLoadRoundTrip)
     EXPECT_EQ(file.U32(12), 22700u);
     EXPECT_EQ(file.U32(32), 0x80000000u);
     EXPECT_EQ(file.U32(36), 0x80000000u);
-    EXPECT_EQ(std::memcmp(&file.bytes[44], g_Config.option.bytes + 8, 172), 0);
+    EXPECT_EQ(std::memcmp(&file.bytes[44], &defaults, 172), 0);
     EXPECT_EQ(file.U32(SAVEW_SYSTEM_RECORD - 4), file.ComputeSum());
     for (size_t i = SAVEW_SYSTEM_RECORD; i < file.bytes.size(); i += 4099) ASSERT_EQ(file.bytes[i], 0) << i;
 
@@ -251,8 +251,9 @@ TEST_F(SystemDataTest, NewRecordTakesTheConfiguredDisplayMode)
         {CFG_FORCE_WINDOW | CFG_START_FULLSCREEN, 2, 0},
     };
     for (const Row& r : rows) {
-        g_Config.system.flags = r.flags;
-        std::memcpy(g_Config.option.bytes + 8 + 168, &r.fallback, 4);
+        g_CfgSystem.flags = r.flags;
+        defaults.displayMode = r.fallback;
+        SystemData_SetDefaults(defaults);
         SystemData_MakeNew();
         EXPECT_EQ(g_SystemData.settings.displayMode, r.mode) << "flags " << r.flags;
         EXPECT_EQ(g_SystemData.windowX, INT32_MIN);

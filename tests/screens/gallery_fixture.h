@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app/system_links.h"
 #include "screens/config_data.h"
 #include "core/modemanager.h"
 #include "platform/button.h"
@@ -23,6 +24,7 @@ int Gallery_Parse(int (*parser)(const uint8_t*, uint32_t), const T& block)
 {
     std::vector<uint8_t> entry(32 + sizeof(T), 0);
     std::memcpy(entry.data() + 32, &block, sizeof(T));
+    System_LinkModules();  // the start-up hands the parsers their blocks
     return parser(entry.data(), static_cast<uint32_t>(entry.size()));
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system_links.h"
@@ -17,6 +17,7 @@
 #include "savedata/gamedata.h"
 #include "savedata/flags.h"
 #include "screens/game.h"
+#include "script/cmd_layer.h"
 #include "script/cmd_message_types.h"
 #include "script/script.h"
 #include "tests/script/script_test_util.h"
@@ -29,7 +30,7 @@ class GameButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedConfig = g_Config;
+        savedConfig = ConfigSnapshot();
         std::memset(&g_CfgGame, 0, sizeof g_CfgGame);
         std::strcpy(g_Env.rootPath, ".\\");
         GameData_Clear();
@@ -51,7 +52,7 @@ protected:
         g_ModeManager = nullptr;
         System_ReleaseScript();
         Game_ResetServices();
-        g_Config = savedConfig;
+        savedConfig.Restore();
     }
     // Runs a program as the main task once; true when it ran to its end.
     bool Run(const std::string& source, std::vector<uint32_t>* stack = nullptr)
@@ -67,7 +68,7 @@ protected:
     }
 
     CMODE_MANAGER manager{MODE_SLOTS};
-    CONFIG_DATA savedConfig;
+    ConfigSnapshot savedConfig;
     int counter = 0;
 };
 
@@ -105,6 +106,17 @@ TEST_F(GameButtons, DefinedButtonIsHitAsItsGameRowAndAnswersTheHitQuery)
     EXPECT_EQ(g_GameData.scriptButtons[7].layer, 12u);
     EXPECT_EQ(g_GameData.scriptButtons[7].pixelTest, 1u);
     EXPECT_NE(g_CfgGame.buttons[GAME_ROW_ITEM + 7].enabled, 0);
+}
+
+TEST_F(GameButtons, WithoutTheGamesTableADefinitionKeepsOnlyItsRecord)
+{
+    g_CmdButtonLinks = CMD_BUTTON_LINKS{};
+    EXPECT_TRUE(Run("push4 5, 1, 100, 200\npush2 40, 30\nbtnDefine\n"));
+    EXPECT_EQ(g_GameData.scriptButtons[5].kind, SCRIPT_BUTTON_RECT);
+    EXPECT_EQ(g_GameData.scriptButtons[5].x, 100);
+    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM + 5].enabled, 0);
+    EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_ITEM + 5].x, 0);
+    System_LinkModules();
 }
 
 TEST_F(GameButtons, ButtonModeSwitchesTheGamesTableAndPhase)

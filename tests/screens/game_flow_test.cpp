@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/system_links.h"
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/env.h"
 #include "core/frametimer.h"
 #include "core/modemanager.h"
@@ -139,7 +139,7 @@ protected:
     {
         F = &fakes;
         System_LinkModules();  // the save data reads the game's play-time clock
-        savedConfig = g_Config;
+        savedConfig = ConfigSnapshot();
         savedEnv = g_Env;
         std::memset(&g_CfgGame, 0, sizeof g_CfgGame);
         for (int i = 0; i < GAME_ROW_COUNT; i++) g_CfgGame.buttons[i].enabled = 1;
@@ -163,7 +163,7 @@ protected:
         Game_SetStartMode(0);
         Game_SetQuickLoadPending(0);
         GameData_SetJustLoaded(0);
-        g_Config = savedConfig;
+        savedConfig.Restore();
         g_Env = savedEnv;
         F = nullptr;
     }
@@ -181,7 +181,7 @@ protected:
 
     FAKES fakes;
     CMODE_MANAGER* manager = nullptr;
-    CONFIG_DATA savedConfig;
+    ConfigSnapshot savedConfig;
     ENV_INFO savedEnv;
 };
 
@@ -674,7 +674,7 @@ TEST(GameInput, KeysWaitHalfASecondAfterActivation)
 
 TEST(GameConfig, ParserKeepsTheBlockAndStretchesTheScreenRow)
 {
-    const CONFIG_DATA saved = g_Config;
+    const ConfigSnapshot saved;
     std::vector<uint8_t> entry(CONFIG_ENTRY_HEAD + sizeof(GAME_CONFIG));
     GAME_CONFIG block;
     std::memset(&block, 0, sizeof block);
@@ -685,6 +685,7 @@ TEST(GameConfig, ParserKeepsTheBlockAndStretchesTheScreenRow)
     block.voiceChannel = -1;
     block.menuByKeys = 1;
     std::memcpy(entry.data() + CONFIG_ENTRY_HEAD, &block, sizeof block);
+    System_LinkModules();  // the start-up hands the parsers their blocks
     EXPECT_EQ(Game_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size())), 0);
     EXPECT_EQ(g_CfgGame.sysMenuStyle, SYSMENU_SIDE);
     EXPECT_EQ(g_CfgGame.buttons[3].x, 17);
@@ -692,7 +693,7 @@ TEST(GameConfig, ParserKeepsTheBlockAndStretchesTheScreenRow)
     EXPECT_EQ(g_CfgGame.buttons[GAME_ROW_SCREEN].h, g_ScreenH);
     EXPECT_EQ(g_CfgGame.voiceChannel, -1);
     EXPECT_EQ(g_CfgGame.menuByKeys, 1u);
-    g_Config = saved;
+    saved.Restore();
 }
 
 }  // namespace

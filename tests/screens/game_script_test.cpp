@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/system_links.h"
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/modemanager.h"
 #include "platform/dat.h"
 #include "savedata/flags.h"
@@ -50,7 +50,7 @@ TEST(GameScript, OpeningEntriesRunInTurnAndTheDialogAnswerReachesR15)
     vm.SetArchive(&dat);
     CSCRIPT* savedScript = g_Script;
     g_Script = &vm;
-    const CONFIG_DATA savedConfig = g_Config;
+    const ConfigSnapshot savedConfig;
     g_CfgSystem.flags &= ~static_cast<uint32_t>(CFG_DEMO);
     GameData_SetJustLoaded(0);
     System_LinkModules();  // the game's script runs reach the start-up through its links
@@ -114,7 +114,7 @@ TEST(GameScript, OpeningEntriesRunInTurnAndTheDialogAnswerReachesR15)
     }
     Game_ResetServices();
     Game_SetStartMode(0);
-    g_Config = savedConfig;
+    savedConfig.Restore();
     g_Script = savedScript;
     std::remove("game_opening.dat");
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system_links.h"
@@ -137,7 +137,7 @@ public:
     {
         W = &fakes;
         System_LinkModules();
-        savedConfig = g_Config;
+        savedConfig = ConfigSnapshot();
         savedEnv = g_Env;
         screen.Install();
         screen.surfW[SURF_SYSTEM_IMAGE + 30] = 24;  // the wait icon: two 24 x 24 frames in a column
@@ -178,7 +178,7 @@ public:
         Game_ResetServices();
         Screen_ResetServices();
         System_LinkModules();
-        g_Config = savedConfig;
+        savedConfig.Restore();
         g_Env = savedEnv;
         g_SystemData.settings.voiceOnAdvance = 0;
         Game_SetQuickLoadPending(0);
@@ -250,7 +250,7 @@ public:
     FakeScreen screen;
     TempFolder folder;
     CMODE_MANAGER* manager = nullptr;
-    CONFIG_DATA savedConfig;
+    ConfigSnapshot savedConfig;
     ENV_INFO savedEnv;
 };
 
@@ -800,8 +800,7 @@ TEST_F(GameWindow, TheStartUpLinksTheMessageWindowAndGameInitAppliesThePlayersSp
     manager->ChangeNow(MODE_TITLE);
     manager->ChangeNow(MODE_GAME);
     EXPECT_NE(g_CmdMessageLinks.layoutChoices, nullptr);
-    ASSERT_NE(g_CmdMessageLinks.voiceChannel, nullptr);
-    EXPECT_EQ(g_CmdMessageLinks.voiceChannel(), 2);
+    EXPECT_EQ(Save_VoiceChannel(), 2);
     EXPECT_EQ(g_SaveLinks.renderMessageLines, &Game_RenderMessageLines);
     EXPECT_NE(g_SaveLinks.loadMessageFonts, nullptr);
     EXPECT_EQ(g_Msg->State().framesPerGlyph, g_MsgSpeeds[4].framesPerGlyph);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screens/config_data.h"
+#include "app/system_links.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"
 #include "platform/input.h"
@@ -279,6 +280,7 @@ TEST_F(Map, ParserTakesTheMenuRowsFromTheGameBlock)
 {
     std::vector<uint8_t> entry(CONFIG_ENTRY_HEAD + sizeof(MAP_CONFIG), 0xEE);
     for (int32_t row = 0; row < GAME_ROW_COUNT; row++) g_CfgGame.buttons[row] = {row, row + 1, 5, 5, 1};
+    System_LinkModules();  // the start-up hands the parsers their blocks
     ASSERT_EQ(Map_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size())), 0);
     for (int32_t row = 0; row < MAP_ROW_COUNT; row++) {
         SCOPED_TRACE(row);

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system.h"
@@ -51,12 +51,12 @@ class OptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedConfig = new CONFIG_DATA(g_Config);
+        savedConfig = new ConfigSnapshot();
         savedEnv = g_Env;
         System_LinkModules();  // the channels follow the system data's settings
         fake.Install();
         std::memset(&g_Config.option, 0, sizeof g_Config.option);
-        std::memset(&g_Config.saveData, 0, sizeof g_Config.saveData);
+        std::memset(&g_CfgSaveData, 0, sizeof g_CfgSaveData);
         g_CfgSystem.flags = CFG_HELPBAR;
         g_CfgSystem.engineKind = 1;
         const uint32_t bar[6] = {10, 500, 300, 40, 8, 4};
@@ -157,7 +157,7 @@ protected:
         Screen_ResetServices();
         Option_ResetServices();
         g_ButtonSet.SetEntries(nullptr, 0);
-        g_Config = *savedConfig;
+        savedConfig->Restore();
         delete savedConfig;
         g_Env = savedEnv;
         g_WorkMemory.Free();
@@ -233,7 +233,7 @@ protected:
     FakeScreen fake;
     TempFolder folder;
     FAKE_OUTPUT* output = nullptr;
-    CONFIG_DATA* savedConfig = nullptr;
+    ConfigSnapshot* savedConfig = nullptr;
     ENV_INFO savedEnv;
 };
 
@@ -605,7 +605,7 @@ protected:
     {
         OptionTest::SetUp();
         const uint32_t on = 1;
-        std::memcpy(g_Config.saveData.bytes, &on, sizeof on);
+        std::memcpy(g_CfgSaveData.bytes, &on, sizeof on);
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
         Save_SetHeader(&g_SystemData.header, SAVE_KIND_SYSTEM);
         ASSERT_EQ(SystemData_Save(), 0);

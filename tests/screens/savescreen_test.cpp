@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "screens/config_data.h"
+#include "tests/screens/config_snapshot.h"
+#include "app/system_links.h"
 #include "core/env.h"
 #include "core/modemanager.h"
 #include "app/system.h"
@@ -74,14 +75,14 @@ class SaveScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedConfig.reset(new CONFIG_DATA(g_Config));
+        savedConfig.reset(new ConfigSnapshot());
         savedEnv = g_Env;
         fake.Install();
         fake.surfW[71] = 40;  // the dialog's buttons: yes at x 360, no at x 400, y 300
         fake.surfH[71] = 20;
-        std::memset(&g_Config, 0, sizeof g_Config);
-        g_Config.system.engineKind = ENGINE_G2D;
-        g_Config.system.numberFont = g_Config.system.captionFont = 0;
+        ConfigSnapshot::Clear();
+        g_CfgSystem.engineKind = ENGINE_G2D;
+        g_CfgSystem.numberFont = g_CfgSystem.captionFont = 0;
         g_ScreenW = 800;
         g_ScreenH = 600;
         std::vector<uint8_t> entry(CONFIG_ENTRY_HEAD + sizeof(SAVEDATA_CONFIG), 0);
@@ -94,6 +95,7 @@ protected:
         c.voices[0] = c.voices[1] = 77;
         LayOutRows(c);
         std::memcpy(entry.data() + CONFIG_ENTRY_HEAD, &c, sizeof c);
+        System_LinkModules();  // the start-up hands the parsers their blocks
         ASSERT_EQ(SaveData_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size())), 0);
 
         std::snprintf(g_Env.storagePath, sizeof g_Env.storagePath, "%s", folder.Path().c_str());
@@ -128,7 +130,7 @@ protected:
         g_SaveLinks = SAVEDATA_LINKS{};
         G2D_Destroy();
         g_WorkMemory.Free();
-        g_Config = *savedConfig;
+        savedConfig->Restore();
         g_Env = savedEnv;
     }
 
@@ -210,7 +212,7 @@ protected:
     TempFolder folder;
     FakeScreen fake;
     CMODE_MANAGER manager{MODE_SLOTS};
-    std::unique_ptr<CONFIG_DATA> savedConfig;
+    std::unique_ptr<ConfigSnapshot> savedConfig;
     ENV_INFO savedEnv;
     std::vector<std::string> answerSounds;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screens/config_data.h"
+#include "app/system_links.h"
 #include "core/modemanager.h"
 #include "graphics/g2d.h"
 #include "graphics/surf.h"
@@ -483,6 +484,7 @@ TEST_F(Title, ParserClampsVoiceCountsToTheirArrays)
         block.voiceCount[i] = i % 2 ? 0xFFFFFFFFu : static_cast<uint32_t>(i);
     block.kind[0] = 123;
     std::memcpy(entry.data() + CONFIG_ENTRY_HEAD, &block, sizeof block);
+    System_LinkModules();  // the start-up hands the parsers their blocks
     ASSERT_EQ(Title_LoadConfig(entry.data(), static_cast<uint32_t>(entry.size())), 0);
     EXPECT_EQ(g_CfgTitle.callVoiceCount, 8u);
     for (int32_t i = 0; i < TITLE_ENTRY_COUNT; i++)

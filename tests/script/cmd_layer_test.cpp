@@ -75,6 +75,7 @@ protected:
             c->pictures[r][0] = static_cast<uint16_t>(r);
             c->variants[r] = 1;
         }
+        System_LinkModules();  // the start-up hands the parsers their blocks
         ASSERT_EQ(Album_LoadConfig(album.data(), static_cast<uint32_t>(album.size())), 0);
     }
 

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/boot_mode.h"
+#include "app/config_blocks.h"
 #include "screens/config_data.h"
 #include "core/env.h"
 #include "core/modemanager.h"
@@ -294,6 +295,7 @@ static int ComposeTitle(const std::string& root, int w, int h, uint32_t entries,
 
 int main(int argc, char** argv)
 {
+    Config_SetBlocks(g_ConfigBlocks);  // the configuration's blocks, as the program's start-up hands them over
     if (argc >= 7 && std::strcmp(argv[1], "option") == 0)
         return OptionPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
     if (argc >= 5 && std::strcmp(argv[1], "pictures") == 0)

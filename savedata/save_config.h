@@ -1,7 +1,7 @@
-// The save and load screen's block of config.dat (block 3): the saving switches, the 21-row
-// button table, where a slot shows its thumbnail, number and captions, help placement, sounds
-// and the page layout the parser derives from the screen size. Kept apart so that the
-// configuration record can hold it whole.
+// The save data's block of config.dat (block 3), parsed by the save and load screen: the saving
+// switches, the 21-row button table, where a slot shows its thumbnail, number and captions, help
+// placement, sounds and the page layout the parser derives from the screen size. The save data
+// reads its switches and the slot colours; the screen reads the rest.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -60,3 +60,10 @@ static_assert(offsetof(SAVEDATA_CONFIG, saveSound) == 1592, "SAVEDATA_CONFIG lay
 static_assert(offsetof(SAVEDATA_CONFIG, voices) == 1600, "SAVEDATA_CONFIG layout");
 static_assert(offsetof(SAVEDATA_CONFIG, slotsPerPage) == 1632, "SAVEDATA_CONFIG layout");
 static_assert(offsetof(SAVEDATA_CONFIG, noThumbnails) == 1640, "SAVEDATA_CONFIG layout");
+
+extern SAVEDATA_CONFIG g_CfgSaveData;
+
+struct ENV_SETTINGS;
+// Sets the settings a new system data starts with: the option screen's block holds them, and
+// its parser hands them over.
+void SystemData_SetDefaults(const ENV_SETTINGS& settings);
