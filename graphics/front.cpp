@@ -16,6 +16,9 @@ CFONT_CACHE* g_FontCache[1] = {nullptr};
 namespace {
 
 G2D_PRESENTER_FACTORY s_presenterFactory = nullptr;
+// The presenter's rows that surface 0 (or, after a swap or rename, another surface) was moved
+// into, or null.
+const uint32_t* s_lentRows = nullptr;
 
 bool On() { return Config_GetEngineKind() == ENGINE_G2D; }
 
@@ -36,10 +39,18 @@ public:
     void Draw(const void* pixels, int32_t w, int32_t h, int32_t stride) override { screen.Draw(pixels, w, h, stride); }
     void Flip() override { screen.Flip(); }
     void Destroy() override { screen.Destroy(); }
+    uint32_t* FrameRows(int32_t w, int32_t h, uint64_t* bytes) override { return screen.FrameRows(w, h, bytes); }
 
 private:
     CGDI_SCREEN screen;
 };
+
+// Gives every surface in the presenter's rows a block of its own again; before those rows go.
+void TakeBackRows()
+{
+    if (s_lentRows && g_G2D) g_G2D->ReleaseOutsidePixels(s_lentRows);
+    s_lentRows = nullptr;
+}
 
 }  // namespace
 
@@ -49,6 +60,7 @@ void G2D_SetPresenterFactory(G2D_PRESENTER_FACTORY factory) { s_presenterFactory
 
 void G2D_ClearGlobals()
 {
+    s_lentRows = nullptr;
     g_Screen = nullptr;
     g_G2D = nullptr;
     g_FontCache[0] = nullptr;
@@ -108,10 +120,12 @@ void G2D_Destroy()
         g_G2D = nullptr;
     }
     if (g_Screen) {
+        TakeBackRows();
         g_Screen->Destroy();
         delete g_Screen;
         g_Screen = nullptr;
     }
+    s_lentRows = nullptr;
 }
 
 uint32_t G2D_Present(void* window, int32_t width, int32_t height)
@@ -125,6 +139,18 @@ uint32_t G2D_Present(void* window, int32_t width, int32_t height)
     if (width > s->width) width = s->width;
     if (height > s->height) height = s->height;
     if (width <= 0 || height <= 0) return 0;
+    if (s_lentRows && s->pixels != s_lentRows) {
+        // Surface 0 no longer lies in the back buffer's rows (made again, swapped or renamed):
+        // whatever holds them gets its own block, so that the draw below overwrites no other
+        // surface.
+        g_G2D->ReleaseOutsidePixels(s_lentRows);
+        s_lentRows = nullptr;
+    }
+    uint64_t rowBytes = 0;
+    uint32_t* rows = s_lentRows || s->width != width || s->height != height
+                         ? nullptr
+                         : g_Screen->FrameRows(width, height, &rowBytes);
+    if (rows && g_G2D->UseOutsidePixels(SURF_BACKBUFFER, rows, rowBytes) == 0) s_lentRows = rows;
     g_Screen->Draw(s->pixels, width, height, s->width * 4);
     G2D_InvalidateWindow(window);
     return 0;
@@ -133,8 +159,9 @@ uint32_t G2D_Present(void* window, int32_t width, int32_t height)
 uint32_t G2D_ResizeDisplay(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY)
 {
     if (!On()) return Config_GetEngineKind();
-    if (g_Screen) return static_cast<uint32_t>(g_Screen->Recreate(resize, width, height, marginX, marginY));
-    return 0;
+    if (!g_Screen) return 0;
+    TakeBackRows();
+    return static_cast<uint32_t>(g_Screen->Recreate(resize, width, height, marginX, marginY));
 }
 
 uint32_t G2D_Flip()

@@ -25,6 +25,15 @@ public:
     // Copies the back buffer to the window.
     virtual void Flip() = 0;
     virtual void Destroy() = 0;
+    // The back buffer's own rows, when a frame of this size can be drawn straight into them
+    // (32 bits, rows top to bottom, the buffer's own size, no margins), with the bytes they
+    // span: at least (width x height + 8) x 4, on a 32-byte boundary. Null otherwise. They
+    // stay valid until the next Create, Recreate or Destroy.
+    virtual uint32_t* FrameRows(int32_t frameWidth, int32_t frameHeight, uint64_t* bytes)
+    {
+        (void)frameWidth, (void)frameHeight, (void)bytes;
+        return nullptr;
+    }
 };
 typedef CG2D_PRESENTER* (*G2D_PRESENTER_FACTORY)(void* window);
 // The presenter G2D_Create makes; null restores the GDI back buffer.
@@ -59,6 +68,10 @@ int G2D_Create(void* window, uint32_t style, int32_t width, int32_t height, int3
                int32_t emitterCount);
 // Emitters, font cache, renderer, presenter; each pointer nulled, so a second call does nothing.
 void G2D_Destroy();
+// Surface 0 into the back buffer, then the window invalidated. When the back buffer offers its
+// rows for a frame of surface 0's size, surface 0 moves into them on the first present (the
+// next frames are drawn straight into the back buffer and nothing is copied); the front takes
+// them back into surface 0's own block before the back buffer is rebuilt or released.
 uint32_t G2D_Present(void* window, int32_t width, int32_t height);
 uint32_t G2D_ResizeDisplay(int resize, int32_t width, int32_t height, int32_t marginX, int32_t marginY);
 uint32_t G2D_Flip();

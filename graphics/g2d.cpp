@@ -590,6 +590,50 @@ int CG2D::AllocSurfaceCache(G2D_SURFACE* surface, uint32_t bytes)
     return 0;
 }
 
+int CG2D::UseOutsidePixels(uint32_t id, uint32_t* block, uint64_t blockBytes)
+{
+    if (!block || (reinterpret_cast<uintptr_t>(block) & 31) != 0) return 1;
+    uint8_t* freeRaw;
+    {
+        std::lock_guard<std::mutex> lock(listLock);
+        G2D_SURFACE_NODE* n = FindNodeLocked(id);
+        if (!n) return 1;
+        G2D_SURFACE& s = n->surface;
+        if (s.pixels == block) return 0;
+        const uint64_t count = static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height);
+        if ((count + 8) * 4 > blockBytes) return 1;
+        std::memcpy(block, s.pixels, static_cast<size_t>(count) * 4);
+        freeRaw = s.raw;
+        s.raw = nullptr;
+        s.pixels = block;
+        s.pixelBytes = static_cast<uint32_t>((count + 8) * 4);
+    }
+    std::free(freeRaw);
+    return 0;
+}
+
+void CG2D::ReleaseOutsidePixels(const uint32_t* block)
+{
+    if (!block) return;
+    std::lock_guard<std::mutex> lock(listLock);
+    for (G2D_SURFACE_NODE* n = head; n; n = n->next) {
+        G2D_SURFACE& s = n->surface;
+        if (s.raw || s.pixels != block) continue;
+        const uint64_t count = static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height);
+        G2D_SURFACE own = s;
+        if (AllocPixels(&own, count)) {
+            std::memcpy(own.pixels, s.pixels, static_cast<size_t>(count) * 4);
+        } else if (AllocPixels(&own, 0)) {
+            own.width = own.height = 0;
+        } else {
+            own.pixels = nullptr;
+            own.pixelBytes = 0;
+            own.width = own.height = 0;
+        }
+        s = own;
+    }
+}
+
 // --- dispatch ---------------------------------------------------------------------------------
 
 void CG2D::Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,

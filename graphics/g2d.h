@@ -95,7 +95,7 @@ struct G2D_BLTPARAM {
 };
 
 struct G2D_SURFACE {
-    uint8_t* raw;      // the allocation, owned
+    uint8_t* raw;      // the allocation, owned; null while the pixels lie in an outside block
     uint32_t* pixels;  // first 32-byte boundary inside raw
     uint32_t id;
     int32_t width;  // also the pitch, in pixels
@@ -172,6 +172,16 @@ public:
     int SwapSurfaces(uint32_t a, uint32_t b);
     int DuplicateSurface(uint32_t dstId, uint32_t srcId);
     int AllocSurfaceCache(G2D_SURFACE* surface, uint32_t bytes);
+    // Moves a surface's pixels, contents kept, into a block that the caller owns and keeps
+    // until ReleaseOutsidePixels (the presenter's back buffer, so that the frame is drawn
+    // straight into it); the surface's own block is freed. The block must start on a 32-byte
+    // boundary and hold (width x height + 8) x 4 bytes. 1 when there is no such surface or the
+    // block does not fit it.
+    int UseOutsidePixels(uint32_t id, uint32_t* block, uint64_t blockBytes);
+    // Every surface whose pixels lie in the block (a swap or a rename may have moved them) gets
+    // a block of its own again, contents kept; called before the owner frees the block. A
+    // surface that cannot get one is left empty (0 x 0), never pointing into the block.
+    void ReleaseOutsidePixels(const uint32_t* block);
 
     void Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
              int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);

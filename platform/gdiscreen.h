@@ -21,6 +21,10 @@ public:
     void Draw(const void* pixels, int32_t frameWidth, int32_t frameHeight, int32_t strideBytes = 0);
     // Paints the window from the back buffer (on a paint request).
     void Flip();
+    // The section's rows when a frame of this size fills the back buffer as it is (32 bits,
+    // the buffer's size, no margins), so that it can be drawn straight into them; bytes gets
+    // their span, which holds at least 8 pixels past the last row. Null otherwise.
+    uint32_t* FrameRows(int32_t frameWidth, int32_t frameHeight, uint64_t* bytes) const;
     void Destroy();
 
     int32_t GetWidth() const { return width; }
@@ -40,6 +44,8 @@ private:
     uint8_t frameInfo[44];
     int32_t marginX, marginY;
     // The rows of the DIB section behind memoryDC (32 bits, top to bottom), or null when the
-    // back buffer is a compatible bitmap.
+    // back buffer is a compatible bitmap. The section has spareRows more rows than the back
+    // buffer, never shown, so that a frame drawn straight into it has the slack a surface has.
     void* bits;
+    int32_t spareRows;
 };

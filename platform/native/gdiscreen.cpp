@@ -13,7 +13,8 @@ CGDI_SCREEN::CGDI_SCREEN(void* w)
       frameInfo(),
       marginX(0),
       marginY(0),
-      bits(nullptr)
+      bits(nullptr),
+      spareRows(0)
 {
 }
 
@@ -34,8 +35,10 @@ int CGDI_SCREEN::Recreate(int resize, int32_t w, int32_t h, int32_t mx, int32_t 
 
 void CGDI_SCREEN::Draw(const void*, int32_t, int32_t, int32_t) {}
 void CGDI_SCREEN::Flip() {}
+uint32_t* CGDI_SCREEN::FrameRows(int32_t, int32_t, uint64_t*) const { return nullptr; }
 void CGDI_SCREEN::Destroy()
 {
     // Nothing is held; the fields exist for the layout the Windows build shares.
-    (void)window, (void)bitmap, (void)oldBitmap, (void)bitsPerPixel, (void)externalBitmap, (void)frameInfo, (void)bits;
+    (void)window, (void)bitmap, (void)oldBitmap, (void)bitsPerPixel, (void)externalBitmap, (void)frameInfo, (void)bits,
+        (void)spareRows;
 }

@@ -1,6 +1,7 @@
 // The GDI back buffer: a memory device context over a top-down 32-bit DIB section (a compatible
-// bitmap for other depths). An unscaled frame is copied straight into the section's rows; only
-// a frame that must be stretched goes through StretchDIBits.
+// bitmap for other depths). An unscaled frame is copied straight into the section's rows, or,
+// when it already lies in them (the front draws surface 0 there), not copied at all; only a
+// frame that must be stretched goes through StretchDIBits.
 #include <windows.h>
 
 #include <cstring>
@@ -22,7 +23,8 @@ CGDI_SCREEN::CGDI_SCREEN(void* w)
       frameInfo(),
       marginX(0),
       marginY(0),
-      bits(nullptr)
+      bits(nullptr),
+      spareRows(0)
 {
 }
 
@@ -36,11 +38,13 @@ int CGDI_SCREEN::Create(int32_t w, int32_t h, int32_t bpp, int32_t mx, int32_t m
     HDC mem = CreateCompatibleDC(dc);
     void* sectionBits = nullptr;
     HBITMAP bmp = nullptr;
-    if (mem && bpp == 32 && w > 0 && h > 0) {
+    // Rows below the back buffer that hold at least 8 pixels: a surface's slack.
+    const int32_t spare = w > 0 ? (8 + w - 1) / w : 0;
+    if (mem && bpp == 32 && w > 0 && h > 0 && h <= INT32_MAX - spare) {
         BITMAPINFO bi = {};
         bi.bmiHeader.biSize = sizeof bi.bmiHeader;
         bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;  // rows top to bottom, as the frame's
+        bi.bmiHeader.biHeight = -(h + spare);  // rows top to bottom, as the frame's
         bi.bmiHeader.biPlanes = 1;
         bi.bmiHeader.biBitCount = 32;
         bi.bmiHeader.biCompression = BI_RGB;
@@ -58,6 +62,7 @@ int CGDI_SCREEN::Create(int32_t w, int32_t h, int32_t bpp, int32_t mx, int32_t m
     memoryDC = mem;
     bitmap = bmp;
     bits = sectionBits;
+    spareRows = sectionBits ? spare : 0;
     width = w;
     height = h;
     bitsPerPixel = bpp;
@@ -107,6 +112,7 @@ void CGDI_SCREEN::Draw(const void* pixels, int32_t frameWidth, int32_t frameHeig
         const uint8_t* src = static_cast<const uint8_t*>(pixels);
         uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(marginY) * dstStride +
                        static_cast<size_t>(marginX) * 4;
+        if (src == dst && srcStride == dstStride) return;  // drawn in place: nothing to copy
         if (srcStride == dstStride && srcStride == rowBytes) {
             std::memcpy(dst, src, rowBytes * static_cast<size_t>(frameHeight));
         } else {
@@ -132,6 +138,17 @@ void CGDI_SCREEN::Flip()
     }
     if (memoryDC) BitBlt(dc, 0, 0, width, height, static_cast<HDC>(memoryDC), 0, 0, SRCCOPY);
     EndPaint(hwnd, &ps);
+    // The next frame is drawn into the section by the processor: GDI must be done reading it.
+    if (bits) GdiFlush();
+}
+
+uint32_t* CGDI_SCREEN::FrameRows(int32_t frameWidth, int32_t frameHeight, uint64_t* bytes) const
+{
+    if (!bits || !memoryDC || bitsPerPixel != 32 || marginX != 0 || marginY != 0 || frameWidth != width ||
+        frameHeight != height)
+        return nullptr;
+    if (bytes) *bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height + spareRows) * 4;
+    return static_cast<uint32_t*>(bits);
 }
 
 void CGDI_SCREEN::Destroy()
@@ -147,4 +164,5 @@ void CGDI_SCREEN::Destroy()
     bitmap = nullptr;
     oldBitmap = nullptr;
     bits = nullptr;
+    spareRows = 0;
 }

@@ -126,6 +126,59 @@ TEST(GdiScreen, CopiesAnUnscaledFrameRowByRow)
     DestroyWindow(wnd);
 }
 
+// The section's own rows are offered for a frame of the buffer's size without margins only;
+// a frame drawn in them is not copied, GDI and the processor see each other's pixels, and the
+// window shows them after a paint.
+TEST(GdiScreen, OffersItsRowsForAFrameOfItsOwnSize)
+{
+    HWND wnd = MakeWindow(40, 30, WS_POPUP | WS_VISIBLE);
+    ASSERT_NE(wnd, nullptr);
+    CGDI_SCREEN s(wnd);
+    uint64_t bytes = 0;
+    EXPECT_EQ(s.FrameRows(40, 30, &bytes), nullptr);  // nothing made yet
+    ASSERT_EQ(s.Create(40, 30, 32, 0, 0), 0);
+    struct Ask {
+        int32_t w, h;
+        bool offered;
+    };
+    for (const Ask& a : {Ask{40, 30, true}, Ask{39, 30, false}, Ask{40, 31, false}, Ask{20, 15, false}})
+        EXPECT_EQ(s.FrameRows(a.w, a.h, &bytes) != nullptr, a.offered) << a.w << "x" << a.h;
+    uint32_t* rows = s.FrameRows(40, 30, &bytes);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(rows) % 32, 0u);
+    EXPECT_GE(bytes, (40u * 30u + 8u) * 4u);
+    for (int i = 0; i < 40 * 30; ++i) rows[i] = 0xFF000000u | static_cast<uint32_t>(i * 977);
+    for (int i = 0; i < 8; ++i) rows[40 * 30 + i] = 0x00FFFFFFu;  // the slack is writable
+    s.Draw(rows, 40, 30, 40 * 4);                                 // in place: nothing moves
+    for (int y = 0; y < 30; y += 7)
+        for (int x = 0; x < 40; x += 9) {
+            const uint32_t p = static_cast<uint32_t>((y * 40 + x) * 977);
+            ASSERT_EQ(At(s, x, y), RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) << x << "," << y;
+        }
+    // GDI drawing into the back buffer lands in the rows.
+    Fill(s, kBlue);
+    GdiFlush();
+    EXPECT_EQ(rows[0] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(rows[40 * 30 - 1] & 0xFFFFFFu, 0x0000FFu);
+    // The paint shows the rows, not the slack below them.
+    rows[0] = 0x00FF0000u;
+    InvalidateRect(wnd, nullptr, FALSE);
+    s.Flip();  // the paint of the invalidated window, called directly
+    HDC dc = GetDC(wnd);
+    EXPECT_EQ(GetPixel(dc, 0, 0), kRed);
+    EXPECT_EQ(GetPixel(dc, 39, 29), kBlue);
+    ReleaseDC(wnd, dc);
+    // With margins, or after the release, no rows are offered.
+    ASSERT_EQ(s.Recreate(1, 40, 30, 2, 1), 0);
+    EXPECT_EQ(s.FrameRows(40, 30, &bytes), nullptr);
+    EXPECT_EQ(s.FrameRows(36, 28, &bytes), nullptr);
+    ASSERT_EQ(s.Recreate(1, 40, 30, 0, 0), 0);
+    EXPECT_NE(s.FrameRows(40, 30, &bytes), nullptr);
+    s.Destroy();
+    EXPECT_EQ(s.FrameRows(40, 30, &bytes), nullptr);
+    DestroyWindow(wnd);
+}
+
 TEST(DisplayWin, BorderlessCoversTheScreenAndTheWindowComesBack)
 {
     const DWORD style = 0x00CA0000u;
