@@ -166,9 +166,9 @@ endfunction()
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
-# engine_link(target lib...): links libraries that may call each other (pure code calling
-# OS shells and back, a layer calling through a link table that a higher one fills) as one
-# group; `engine_lib` stands for the engine's layers. The target sees the whole tree.
+# engine_link(target lib...): links the libraries as one group, since the tools' and tests'
+# libraries and the engine's call each other; the engine's layers alone never need a higher
+# one (the layers_link test); `engine_lib` stands for them. The target sees the whole tree.
 function(engine_link target)
   set(libs)
   foreach(lib IN LISTS ARGN)
