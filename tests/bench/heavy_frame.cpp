@@ -115,33 +115,34 @@ void PrintFigures()
         std::memcpy(b.data(), a.data(), a.size() * 4);
         benchmark::DoNotOptimize(b.data());
     };
-    std::printf("\nHeavy frame at %dx%d, one core (thread time), paired with memcpy of the frame, fastest of 60:\n", kW,
-                kH);
+    std::printf(
+        "\nHeavy frame at %dx%d, one core (thread time), paired with memcpy of the frame, fastest of 60 "
+        "(the frame's bands: %d rows):\n",
+        kW, kH, Layer_GetStripRows());
     const G2D_ALPHA_PATH chosen = G2D_GetAlphaPath();
     const int32_t stripRows = Layer_GetStripRows();
     for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2}) {
         if (G2D_SetAlphaPath(path) != path) continue;
         const char* rowsName = path == G2D_ALPHA_PATH_AVX2 ? "AVX2" : "SSE2";
-        for (int32_t rows : {0, 16, 32, 64}) {
-            Layer_SetStripRows(rows);
+        // The whole frame and the band heights take turns with memcpy in every round, so that
+        // a change of the machine's load falls on all of them alike.
+        const int32_t heights[] = {0, 32, 128, 270};
+        double best[4] = {1e30, 1e30, 1e30, 1e30}, bestRef = 1e30;
+        for (int round = 0; round < 60; ++round)
+            for (int c = 0; c < 4; ++c) {
+                Layer_SetStripRows(heights[c]);
+                best[c] = std::min(best[c], Seconds([&] { scene.Frame(); }));
+                bestRef = std::min(bestRef, Seconds(memcpyRef));
+            }
+        for (int c = 0; c < 4; ++c) {
             char what[64];
-            if (rows == 0) std::snprintf(what, sizeof(what), "whole frame (%s alpha rows)", rowsName);
-            else std::snprintf(what, sizeof(what), "strips of %d rows (%s alpha rows)", rows, rowsName);
-            Paired(
-                what, [&] { scene.Frame(); }, memcpyRef);
+            if (heights[c] == 0) std::snprintf(what, sizeof(what), "whole frame (%s alpha rows)", rowsName);
+            else std::snprintf(what, sizeof(what), "strips of %d rows (%s alpha rows)", heights[c], rowsName);
+            std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)", what,
+                        best[c] * 1e3, 100.0 * best[c] * 1e3 / kFrameMs, best[c] / bestRef, bestRef * 1e3);
+            if (c > 0) std::printf("  %.2fx the whole frame's speed", best[0] / best[c]);
+            std::printf("\n");
         }
-        // The strips against the whole frame, paired with each other.
-        const Pair vs = Fastest(
-            [&] {
-                Layer_SetStripRows(stripRows);
-                scene.Frame();
-            },
-            [&] {
-                Layer_SetStripRows(0);
-                scene.Frame();
-            });
-        std::printf("  strips of %d rows against the whole frame (%s): %.3f ms / %.3f ms = %.2fx faster\n", stripRows,
-                    rowsName, vs.op * 1e3, vs.ref * 1e3, vs.ref / vs.op);
     }
     G2D_SetAlphaPath(chosen);
     Layer_SetStripRows(stripRows);

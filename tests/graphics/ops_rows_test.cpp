@@ -165,8 +165,12 @@ TEST(G2dRows, BlendRgbEveryLevel)
             const std::vector<uint32_t> s = RandomRow(rng, n);
             std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
             G2D_RowBlendRgbRef(ref.data(), s.data(), n, level, lg, lb, mix);
+            // Mixed into another row: the bytes of a copy and the mix in place.
+            std::vector<uint32_t> into(static_cast<size_t>(n), 0x5A5A5A5Au);
+            G2D_RowBlendRgbIntoFast(into.data(), fast.data(), s.data(), n, level, lg, lb, mix);
             G2D_RowBlendRgbFast(fast.data(), s.data(), n, level, lg, lb, mix);
             ASSERT_EQ(fast, ref) << "level=" << level;
+            ASSERT_EQ(into, ref) << "level=" << level;
         }
 }
 
