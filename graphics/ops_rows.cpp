@@ -233,7 +233,7 @@ void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, 
     G2D_RowBlendRgbIntoFast(d, d, s, n, lr, lg, lb, mixAlpha);
 }
 
-void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+void G2D_RowBlendRgbIntoSse2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
                              bool mixAlpha)
 {
     // Levels per 16-bit lane: blue and red in the one half, green and alpha in the other.
@@ -332,7 +332,7 @@ void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, 
 {
     G2D_RowBlendRgbRef(d, s, n, lr, lg, lb, mixAlpha);
 }
-void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+void G2D_RowBlendRgbIntoSse2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
                              bool mixAlpha)
 {
     if (out != d) std::memcpy(out, d, static_cast<size_t>(n) * 4);
@@ -378,4 +378,11 @@ void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
 {
     if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowAlphaAvx2(d, s, n, offset, keepAlpha, invert);
     else G2D_RowAlphaSse2(d, s, n, offset, keepAlpha, invert);
+}
+
+void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha)
+{
+    if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowBlendRgbIntoAvx2(out, d, s, n, lr, lg, lb, mixAlpha);
+    else G2D_RowBlendRgbIntoSse2(out, d, s, n, lr, lg, lb, mixAlpha);
 }

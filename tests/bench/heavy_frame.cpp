@@ -126,15 +126,17 @@ void PrintFigures()
         const char* rowsName = path == G2D_ALPHA_PATH_AVX2 ? "AVX2" : "SSE2";
         // The whole frame and the band heights take turns with memcpy in every round, so that
         // a change of the machine's load falls on all of them alike.
-        const int32_t heights[] = {0, 32, 128, 270};
-        double best[4] = {1e30, 1e30, 1e30, 1e30}, bestRef = 1e30;
+        const int32_t heights[] = {0, 32, 64, 128, 270};
+        const int kHeights = static_cast<int>(sizeof(heights) / sizeof(heights[0]));
+        std::vector<double> best(kHeights, 1e30);
+        double bestRef = 1e30;
         for (int round = 0; round < 60; ++round)
-            for (int c = 0; c < 4; ++c) {
+            for (int c = 0; c < kHeights; ++c) {
                 Layer_SetStripRows(heights[c]);
                 best[c] = std::min(best[c], Seconds([&] { scene.Frame(); }));
                 bestRef = std::min(bestRef, Seconds(memcpyRef));
             }
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < kHeights; ++c) {
             char what[64];
             if (heights[c] == 0) std::snprintf(what, sizeof(what), "whole frame (%s alpha rows)", rowsName);
             else std::snprintf(what, sizeof(what), "strips of %d rows (%s alpha rows)", heights[c], rowsName);
