@@ -825,7 +825,10 @@ void CG2D::FillSurface(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     const uint32_t v = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
                        (static_cast<uint32_t>(g) << 8) | b;
     const size_t n = static_cast<size_t>(s->width) * static_cast<size_t>(s->height);
-    std::fill(s->pixels, s->pixels + n, v);
+    // A value of four equal bytes (black, clear, white) is a byte fill, which the C library
+    // does with its widest stores.
+    if (v == (v & 0xFFu) * 0x01010101u) std::memset(s->pixels, static_cast<int>(v & 0xFFu), n * 4);
+    else std::fill(s->pixels, s->pixels + n, v);
 }
 
 void CG2D::FillSurfaceRgb(uint32_t id, uint8_t r, uint8_t g, uint8_t b)
