@@ -1,11 +1,11 @@
 // A heavy frame at 1920 x 1080 (tools/lib/heavy_scene: a background; a full-screen cross-fade
 // between two pictures; eight alpha-drawn characters; one layer scaled bilinearly; 256
 // particles; a message window with three lines of text), composed as the game composes it.
-// Reported in milliseconds per frame and as a fraction of a 60 Hz frame (16.67 ms), beside a reference
-// measured in the same run: memcpy of one frame's bytes. Paired and fastest-of, in this thread's
-// processor time on one core: the frame drawn layer by layer over the whole frame, and drawn in
-// bands of rows that stay in the cache (Layer_SetStripRows), also paired with each other; a
-// breakdown by part follows.
+// Reported in milliseconds per frame and as a fraction of a 60 Hz frame (16.67 ms), beside a
+// reference measured in the same run: memcpy of one frame's bytes. Paired and fastest-of, in this
+// thread's processor time on one core: the frame drawn blit by blit over the whole frame and
+// drawn in bands of rows that stay in the cache (Layer_SetStripRows), taking turns in every
+// round, with each band height's speed against the whole frame's; a breakdown by part follows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,24 +83,15 @@ double Seconds(const std::function<void()>& fn)
 }
 
 // Fastest of paired rounds: the operation and its reference take turns, one call each.
-struct Pair {
-    double op, ref;
-};
-Pair Fastest(const std::function<void()>& op, const std::function<void()>& ref)
-{
-    Pair best = {1e30, 1e30};
-    for (int round = 0; round < 60; ++round) {
-        best.op = std::min(best.op, Seconds(op));
-        best.ref = std::min(best.ref, Seconds(ref));
-    }
-    return best;
-}
-
 void Paired(const char* what, const std::function<void()>& op, const std::function<void()>& ref)
 {
-    const Pair best = Fastest(op, ref);
+    double bestOp = 1e30, bestRef = 1e30;
+    for (int round = 0; round < 60; ++round) {
+        bestOp = std::min(bestOp, Seconds(op));
+        bestRef = std::min(bestRef, Seconds(ref));
+    }
     std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)\n", what,
-                best.op * 1e3, 100.0 * best.op * 1e3 / kFrameMs, best.op / best.ref, best.ref * 1e3);
+                bestOp * 1e3, 100.0 * bestOp * 1e3 / kFrameMs, bestOp / bestRef, bestRef * 1e3);
 }
 
 void PrintFigures()
