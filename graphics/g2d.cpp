@@ -1,6 +1,7 @@
 #include "graphics/g2d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,10 @@ constexpr bool KernelTableInOrder()
 }
 static_assert(KernelTableInOrder(), "kernel entry i is operation i");
 
+// The renderer whose strips this thread is drawing, or null: a loading job on another thread
+// draws through the same renderer at the same time, and its blits run at once.
+thread_local const CG2D* t_stripOwner = nullptr;
+
 uint32_t* AlignTo32(uint8_t* p)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -237,7 +242,9 @@ CG2D::CG2D(int32_t width, int32_t height, int32_t bpp)
       savedClipW(0),
       savedClipH(0),
       head(nullptr),
-      tail(nullptr)
+      tail(nullptr),
+      stripRows(0),
+      stripDepth(0)
 {
     InitKernelTable();
     // Lazily built tables start flagged as not built.
@@ -358,6 +365,7 @@ void CG2D::FreeNode(G2D_SURFACE_NODE* node)
 
 void CG2D::DeleteSurface(uint32_t id)
 {
+    StripFence();
     G2D_SURFACE_NODE* node;
     {
         std::lock_guard<std::mutex> lock(listLock);
@@ -369,6 +377,7 @@ void CG2D::DeleteSurface(uint32_t id)
 
 void CG2D::DeleteAllSurfaces()
 {
+    StripFence();
     G2D_SURFACE_NODE* list;
     {
         std::lock_guard<std::mutex> lock(listLock);
@@ -401,6 +410,7 @@ bool AllocPixels(G2D_SURFACE* s, uint64_t pixelCount)
 
 int CG2D::CreateSurface(uint32_t id, int32_t width, int32_t height)
 {
+    StripFence();
     // Replaces every surface of that number, so the new one is the one that lookups find.
     G2D_SURFACE_NODE* old;
     while (true) {
@@ -434,6 +444,7 @@ int CG2D::CreateSurface(uint32_t id, int32_t width, int32_t height)
 int CG2D::LoadSurface(uint32_t id, const char* path, const void* memory, uint32_t memorySize, uint32_t offset,
                       int32_t passOn, int describe)
 {
+    StripFence();
     // Any older surface of the number goes first, so a failed load leaves none behind.
     G2D_SURFACE_NODE* old;
     while (true) {
@@ -517,6 +528,7 @@ int CG2D::SaveSurface(uint32_t id, const char* path, int32_t bpp, IMAGE_SAVE_PAR
 
 void CG2D::RenameSurface(uint32_t oldId, uint32_t newId)
 {
+    StripFence();
     std::lock_guard<std::mutex> lock(listLock);
     G2D_SURFACE_NODE* node = FindNodeLocked(oldId);
     if (!node) return;
@@ -526,6 +538,8 @@ void CG2D::RenameSurface(uint32_t oldId, uint32_t newId)
 
 G2D_SURFACE* CG2D::FindSurface(uint32_t id)
 {
+    // The surface's pixels may be read or written through the pointer.
+    StripFence();
     std::lock_guard<std::mutex> lock(listLock);
     G2D_SURFACE_NODE* node = FindNodeLocked(id);
     return node ? &node->surface : nullptr;
@@ -533,6 +547,7 @@ G2D_SURFACE* CG2D::FindSurface(uint32_t id)
 
 int CG2D::SwapSurfaces(uint32_t a, uint32_t b)
 {
+    StripFence();
     uint8_t* freeA = nullptr;
     uint8_t* freeB = nullptr;
     {
@@ -576,6 +591,7 @@ int CG2D::DuplicateSurface(uint32_t dstId, uint32_t srcId)
 
 int CG2D::AllocSurfaceCache(G2D_SURFACE* surface, uint32_t bytes)
 {
+    StripFence();
     if (!surface) return 1;
     std::free(surface->rawCache);
     surface->rawCache = nullptr;
@@ -691,7 +707,157 @@ void CG2D::Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t s
     }
     if (!dst) return;
     if (!src && k != G2D_OP_FILL_RECT && k != G2D_OP_TINT) return;
+    if (t_stripOwner == this && KeepForStrips(kernel, dst, src, bp)) return;
     kernel(this, dst, src, &bp);
+}
+
+// --- strip drawing ----------------------------------------------------------------------------
+
+namespace {
+
+// A row-local operation that maps destination row dy + i to source row sy + i: its rows in a
+// band are the blit with the rectangle cut to the band. Trimming to the surfaces keeps that
+// mapping, so cutting before the kernel's own trim leaves the same pixels as cutting after it.
+void RowsOneToOne(CG2D* g2d, G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t y0,
+                  int64_t y1)
+{
+    const int64_t top = std::max<int64_t>(bp->dy, y0);
+    const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(bp->dy) + bp->h, y1);
+    if (bottom <= top) return;
+    G2D_BLTPARAM r = *bp;
+    r.sy = ToI32(static_cast<int64_t>(bp->sy) + (top - bp->dy));
+    r.dy = static_cast<int32_t>(top);
+    r.h = static_cast<int32_t>(bottom - top);
+    kernel(g2d, dst, src, &r);
+}
+
+void RowsCrossFade(CG2D* g2d, G2D_KERNEL, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t y0,
+                   int64_t y1)
+{
+    G2D_BltCrossFadeRows(g2d, dst, src, bp, y0, y1);
+}
+
+void RowsAlphaStretch(CG2D*, G2D_KERNEL, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t y0,
+                      int64_t y1)
+{
+    G2D_BltAlphaStretchRows(dst, src, bp, y0, y1);
+}
+
+// The operations whose every destination pixel depends only on its own value and on source
+// pixels of fixed rows for its row, with no state carried from pixel to pixel: those the
+// strips may cut. Null for the rest (filters, warps, geometry, noise, whole-rectangle levels).
+G2D_ROWS_KERNEL StripRowsOf(int32_t op)
+{
+    switch (op) {
+    case G2D_OP_COPY:
+    case G2D_OP_BLEND_RGB:
+    case G2D_OP_AVERAGE:
+    case G2D_OP_ADD_SCALED:
+    case G2D_OP_ADD_SAT:
+    case G2D_OP_SUB_SCALED:
+    case G2D_OP_SUB_SAT:
+    case G2D_OP_FILL_RECT:
+    case G2D_OP_ALPHA:
+    case G2D_OP_ALPHA_ADD:
+    case G2D_OP_ALPHA_SUB:
+    case G2D_OP_ALPHA_TEST_COPY:
+    case G2D_OP_ALPHA_NEGATE:
+    case G2D_OP_TINT: return RowsOneToOne;
+    case G2D_OP_CROSS_FADE: return RowsCrossFade;
+    case G2D_OP_ALPHA_STRETCH: return RowsAlphaStretch;
+    default: return nullptr;
+    }
+}
+
+bool Holds(const std::vector<const G2D_SURFACE*>& set, const G2D_SURFACE* s)
+{
+    return s && std::find(set.begin(), set.end(), s) != set.end();
+}
+
+void Add(std::vector<const G2D_SURFACE*>& set, const G2D_SURFACE* s)
+{
+    if (s && !Holds(set, s)) set.push_back(s);
+}
+
+}  // namespace
+
+void CG2D::BeginStrips(int32_t rows)
+{
+    if (stripDepth++ > 0) return;
+    // One renderer at a time keeps this thread's blits; another one draws at once meanwhile.
+    stripRows = t_stripOwner ? 0 : rows;
+    if (stripRows > 0) t_stripOwner = this;
+}
+
+void CG2D::EndStrips()
+{
+    if (stripDepth == 0) return;
+    if (--stripDepth > 0) return;
+    FlushStrips();
+    if (t_stripOwner == this) t_stripOwner = nullptr;
+    stripRows = 0;
+}
+
+void CG2D::StripFence()
+{
+    if (t_stripOwner == this && !stripList.empty()) FlushStrips();
+}
+
+bool CG2D::KeepForStrips(G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& bp)
+{
+    // A kernel put into the table by a test is run as it is.
+    G2D_ROWS_KERNEL rows = kernel == kKernelTable[bp.op].kernel ? StripRowsOf(bp.op) : nullptr;
+    // What the blit reads besides its destination pixels, and what it writes.
+    const G2D_SURFACE* reads[3] = {src, nullptr, nullptr};
+    const G2D_SURFACE* work = nullptr;
+    if (rows && bp.op == G2D_OP_CROSS_FADE) {
+        // The cross-fade writes its work picture S (the source) from the two pictures after it.
+        std::lock_guard<std::mutex> lock(listLock);
+        G2D_SURFACE_NODE* from = FindNodeLocked(src->id + 1);
+        G2D_SURFACE_NODE* to = FindNodeLocked(src->id + 2);
+        reads[1] = from ? &from->surface : nullptr;
+        reads[2] = to ? &to->surface : nullptr;
+        work = src;
+    }
+    // A blit that reads its own destination is drawn whole: its later rows may read what its
+    // earlier rows wrote.
+    for (const G2D_SURFACE* r : reads)
+        if (r == dst) rows = nullptr;
+    if (work && (work == reads[1] || work == reads[2])) rows = nullptr;
+    if (!stripList.empty()) {
+        bool follows = !rows || stripList.front().dst != dst || Holds(stripReads, dst) || Holds(stripReads, work) ||
+                       Holds(stripWrites, work);
+        for (const G2D_SURFACE* r : reads) follows = follows || Holds(stripWrites, r);
+        if (follows) FlushStrips();
+    }
+    if (!rows) return false;
+    stripList.push_back({rows, kernel, dst, src, bp});
+    for (const G2D_SURFACE* r : reads) Add(stripReads, r);
+    Add(stripWrites, dst);
+    Add(stripWrites, work);
+    return true;
+}
+
+void CG2D::FlushStrips()
+{
+    if (stripList.empty()) return;
+    // The kernels run plainly; surface lookups inside them are no fence.
+    const CG2D* owner = t_stripOwner;
+    t_stripOwner = nullptr;
+    const int64_t height = stripList.front().dst->height;
+    const int64_t rows = std::max<int32_t>(stripRows, 1);
+    // The first band is open above and the last open below, so every row of every blit, also
+    // one outside the destination, belongs to exactly one band.
+    for (int64_t y = 0;; y += rows) {
+        const bool last = y + rows >= height;
+        const int64_t y0 = y == 0 ? INT64_MIN : y, y1 = last ? INT64_MAX : y + rows;
+        for (const G2D_STRIP_BLT& b : stripList) b.rows(this, b.kernel, b.dst, b.src, &b.bp, y0, y1);
+        if (last) break;
+    }
+    stripList.clear();
+    stripReads.clear();
+    stripWrites.clear();
+    t_stripOwner = owner;
 }
 
 // --- whole-surface services -------------------------------------------------------------------
@@ -703,7 +869,10 @@ void CG2D::FillSurface(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     const uint32_t v = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
                        (static_cast<uint32_t>(g) << 8) | b;
     const size_t n = static_cast<size_t>(s->width) * static_cast<size_t>(s->height);
-    std::fill(s->pixels, s->pixels + n, v);
+    // A value of four equal bytes (black, clear, white) is a byte fill, which the C library
+    // does with its widest stores.
+    if (v == (v & 0xFFu) * 0x01010101u) std::memset(s->pixels, static_cast<int>(v & 0xFFu), n * 4);
+    else std::fill(s->pixels, s->pixels + n, v);
 }
 
 void CG2D::FillSurfaceRgb(uint32_t id, uint8_t r, uint8_t g, uint8_t b)

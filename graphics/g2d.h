@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "graphics/image.h"
 
@@ -119,6 +120,20 @@ class CG2D;
 // A pixel operation. The source may be null for the operations that read none.
 typedef void (*G2D_KERNEL)(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
 
+// The part of a blit whose destination rows lie in [y0, y1) (INT64_MIN and INT64_MAX leave a
+// side open), for the strip drawing; kernel is the operation's whole-rectangle kernel.
+typedef void (*G2D_ROWS_KERNEL)(CG2D* g2d, G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src,
+                                const G2D_BLTPARAM* bp, int64_t y0, int64_t y1);
+
+// One blit kept for the strip drawing, as the dispatcher hands it to its kernel.
+struct G2D_STRIP_BLT {
+    G2D_ROWS_KERNEL rows;
+    G2D_KERNEL kernel;
+    G2D_SURFACE* dst;
+    G2D_SURFACE* src;
+    G2D_BLTPARAM bp;
+};
+
 // Shared lookup tables (constant data).
 //   MulTab[k][d + 255] = floor(d x k / 256), k 0..256, d -255..255
 //   SatTab[i]          = min(i, 255), i 0..767
@@ -186,6 +201,19 @@ public:
     void Blt(uint32_t dstId, uint32_t srcId, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w, int32_t h,
              int32_t op, int32_t p0, int32_t p1, int32_t p2, int32_t p3);
 
+    // Strip drawing. Between BeginStrips and EndStrips (nested pairs count as one), the blits
+    // that this thread makes with a row-local operation onto one destination are kept and then
+    // run strip by strip: for each band of `rows` destination rows, every kept blit in call
+    // order, so that the band stays in the processor's cache across the blits. Every pixel sees
+    // the same operations in the same order as when each blit is drawn whole, so the bytes are
+    // the same. The kept blits run first when a blit of another operation comes, one onto
+    // another destination, one that reads a surface they write or writes one they read, at
+    // EndStrips and before every other call that reaches pixels or the surface list.
+    // rows < 1 draws each blit at once.
+    void BeginStrips(int32_t rows);
+    void EndStrips();
+    void FlushStrips();
+
     void FillSurface(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     void FillSurfaceRgb(uint32_t id, uint8_t r, uint8_t g, uint8_t b);
     int AlphaTest(uint32_t id, int32_t x, int32_t y, int32_t function, int32_t reference);
@@ -213,6 +241,11 @@ private:
     G2D_SURFACE_NODE* FindNodeLocked(uint32_t id) const;
     void UnlinkLocked(G2D_SURFACE_NODE* node);
     static void FreeNode(G2D_SURFACE_NODE* node);
+    // True when the blit was kept for the strips; false when it is to run now (kept blits that
+    // it must follow have then run).
+    bool KeepForStrips(G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& bp);
+    // Runs the kept blits when this thread draws in strips.
+    void StripFence();
 
     int32_t screenWidth;
     int32_t screenHeight;
@@ -222,6 +255,12 @@ private:
     int32_t savedClipX, savedClipY, savedClipW, savedClipH;
     G2D_SURFACE_NODE* head;
     G2D_SURFACE_NODE* tail;
+
+    // The strip drawing: kept blits, the surfaces they read and write, band height, nesting.
+    std::vector<G2D_STRIP_BLT> stripList;
+    std::vector<const G2D_SURFACE*> stripReads, stripWrites;
+    int32_t stripRows;
+    int32_t stripDepth;
 
     uint8_t gammaA[201][256];
     uint8_t gammaB[1000][256];

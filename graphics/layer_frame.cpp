@@ -10,6 +10,8 @@ GRAPHICS_LINKS g_GraphicsLinks;
 
 namespace {
 
+int32_t g_StripRows = LAYER_STRIP_ROWS;
+
 bool InMask(const CG2DL* layer, uint32_t mask) { return (static_cast<uint32_t>(layer->GetType()) & mask) != 0; }
 
 bool ParticleSlotRuns(int slot)
@@ -63,9 +65,15 @@ void Layer_FrameMove(uint32_t typeMask)
     }
 }
 
+void Layer_SetStripRows(int32_t rows) { g_StripRows = rows; }
+int32_t Layer_GetStripRows() { return g_StripRows; }
+
 void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride)
 {
     CG2D* g = Layer_GetRenderer();
+    // The frame is drawn in bands that stay in the processor's cache while every layer draws
+    // into them, instead of a pass over the whole target per layer.
+    if (g) g->BeginStrips(g_StripRows);
     int32_t sw = 0, sh = 0;
     if (g) g->GetScreenSize(&sw, &sh);
     const SCREEN_SRT identity = {100.0f, 100.0f, 0.0f, static_cast<float>(sw / 2), static_cast<float>(sh / 2)};
@@ -79,4 +87,5 @@ void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride)
             if (ParticleSlotRuns(slot) && g_EffectRecords.particleLayers[slot] == static_cast<uint32_t>(i))
                 ParticleDraw(slot, targetOverride);
     }
+    if (g) g->EndStrips();
 }

@@ -17,6 +17,12 @@ extern GRAPHICS_LINKS g_GraphicsLinks;
 // Type masks: LAYER_TYPE_SCENE (1), LAYER_TYPE_WINDOW (2) or both (3).
 void Layer_FrameMove(uint32_t typeMask);
 void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride);
+// The height of the bands of destination rows in which Layer_DrawAll draws its layers and
+// particles (CG2D::BeginStrips), LAYER_STRIP_ROWS unless set; below 1 every blit is drawn whole.
+// The bytes are the same either way.
+enum : int32_t { LAYER_STRIP_ROWS = 128 };
+void Layer_SetStripRows(int32_t rows);
+int32_t Layer_GetStripRows();
 // One layer's cell animation, from the cell number the driving task holds (for the frame loop
 // and its tests): the source rectangle shows cell `cell` of the stacked cells.
 void Layer_ApplyCell(int32_t layer, int32_t cell);

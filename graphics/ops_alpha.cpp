@@ -1,12 +1,14 @@
 #include "graphics/ops_alpha.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "graphics/ops_copy.h"
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_rows.h"
+#include "graphics/ops_scale.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -182,27 +184,34 @@ void G2D_BltCrossFadeRef(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2
 
 void G2D_BltCrossFade(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
+    G2D_BltCrossFadeRows(g2d, dst, src, bp, INT64_MIN, INT64_MAX);
+}
+
+void G2D_BltCrossFadeRows(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t y0, int64_t y1)
+{
     G2D_SURFACE *from, *to;
     if (!CrossFadePictures(g2d, dst, src, bp, &from, &to)) return;
     const int32_t w = bp->w, h = bp->h;
     // A destination that is one of the three pictures sees the steps in their order only when
     // each runs over the whole rectangle first.
     if (dst == src || dst == from || dst == to) {
-        G2D_BltCrossFadeRef(g2d, dst, src, bp);
+        if (y0 == INT64_MIN) G2D_BltCrossFadeRef(g2d, dst, src, bp);
         return;
     }
     if (w <= 0 || h <= 0) return;
     // The three steps row by row, while the row of S is at hand: S's row y is written by the
     // copy and the mix and read by the alpha draw, and no other row of any step reads it, so
-    // the bytes are those of the three whole passes.
+    // the bytes are those of the three whole passes, in any order of the rows.
     const int progress = Clamp(bp->p0, 0, 255);
     const int level = progress == 0 ? 256 : 255 - progress;
     G2D_BLTPARAM r = {bp->dx, bp->dy, 0, 0, w, h, G2D_OP_ALPHA, 0, 0, 0, 0};
     const bool draws = G2D_FitToSurfaces(dst, src, &r);
-    for (int32_t y = 0; y < h; ++y) {
+    const int64_t first = y0 == INT64_MIN ? 0 : std::max<int64_t>(0, y0 - bp->dy);
+    const int64_t end = y1 == INT64_MAX ? h : std::min<int64_t>(h, y1 - bp->dy);
+    for (int32_t y = static_cast<int32_t>(first); y < end; ++y) {
+        // The copy from the first picture and the mix with the second in one pass.
         uint32_t* s = At(src, 0, y);
-        std::memcpy(s, At(from, 0, y), static_cast<size_t>(w) * 4);
-        G2D_RowBlendRgbFast(s, At(to, 0, y), w, level, level, level, true);
+        G2D_RowBlendRgbIntoFast(s, At(from, 0, y), At(to, 0, y), w, level, level, level, true);
         if (draws && y >= r.sy && y < r.sy + r.h)
             G2D_RowAlphaFast(At(dst, r.dx, r.dy + (y - r.sy)), s + r.sx, r.w, 0, false, false);
     }
@@ -445,8 +454,36 @@ void BilinearRowSse2(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int6
 
 void G2D_BltAlphaStretch(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
 {
+    G2D_BltAlphaStretchRows(dst, src, bp, INT64_MIN, INT64_MAX);
+}
+
+void G2D_BltAlphaStretchRows(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t y0, int64_t y1)
+{
     StretchWalk k;
     if (!StretchSetup(dst, src, bp, &k)) return;
+    // Target row j lies on destination row dy + j.
+    if (y0 != INT64_MIN) k.j0 = std::max<int64_t>(k.j0, y0 - bp->dy);
+    if (y1 != INT64_MAX) k.j1 = std::min<int64_t>(k.j1, y1 - bp->dy);
+    if (k.j0 >= k.j1) return;
+    if (k.bilinear && dst != src) {
+        // The samples are those of the bilinear scaled copy (the same walk, tails and edges), a
+        // row at a time, each source row filtered across once for the target rows that read it;
+        // each row is then alpha drawn as a whole.
+        struct Draw {
+            G2D_SURFACE* dst;
+            const G2D_BLTPARAM* bp;
+            int offset;
+        } draw = {dst, bp, k.offset};
+        G2D_SampleBilinearRows(
+            dst, src, bp, k.j0, k.j1,
+            [](void* c, int64_t j, int64_t i0, const uint32_t* px, size_t n) {
+                const Draw& e = *static_cast<const Draw*>(c);
+                G2D_RowAlphaFast(At(e.dst, static_cast<int32_t>(e.bp->dx + i0), static_cast<int32_t>(e.bp->dy + j)), px,
+                                 static_cast<int>(n), e.offset, false, false);
+            },
+            &draw);
+        return;
+    }
     // Each target row is sampled into a short buffer, a piece at a time, and the buffer is then
     // alpha drawn with the row function: the samples are those of the per-pixel walk and the
     // alpha draw of a row is that of each of its pixels, so the bytes are the same.

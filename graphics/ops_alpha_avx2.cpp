@@ -119,6 +119,28 @@ void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
     G2D_AlphaRowDispatch<AlphaRowAvx2Of>(d, s, n, offset, keepAlpha, invert);
 }
 
+void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha)
+{
+    // The SSE2 form's lanes, eight pixels a step: levels per 16-bit lane, blue and red in the one
+    // half, green and alpha in the other; the high bytes of the products added to s.
+    const __m256i krb = _mm256_set1_epi32(lb | (lr << 16));
+    const __m256i kga = _mm256_set1_epi32(lg | ((mixAlpha ? lr : 0) << 16));
+    const __m256i m00FF = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i gaMask = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m256i keep = mixAlpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i S = Load8(s + i), D = Load8(d + i);
+        const __m256i qrb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(D, m00FF), _mm256_and_si256(S, m00FF)),
+                                               krb);
+        const __m256i qga = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 8), _mm256_srli_epi16(S, 8)), kga);
+        const __m256i high = _mm256_or_si256(_mm256_srli_epi16(qrb, 8), _mm256_and_si256(qga, gaMask));
+        Store8(out + i, _mm256_and_si256(_mm256_add_epi8(S, high), keep));
+    }
+    if (i < n) G2D_RowBlendRgbIntoSse2(out + i, d + i, s + i, n - i, lr, lg, lb, mixAlpha);
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -130,6 +152,11 @@ void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
 void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert)
 {
     G2D_RowAlphaSse2(d, s, n, offset, keepAlpha, invert);
+}
+void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha)
+{
+    G2D_RowBlendRgbIntoSse2(out, d, s, n, lr, lg, lb, mixAlpha);
 }
 
 #endif

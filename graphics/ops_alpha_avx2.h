@@ -1,6 +1,7 @@
-// The row of the plain alpha draw in its vector forms, and the choice between them. The fast
-// row (G2D_RowAlphaFast) runs the AVX2 form when the processor and the system support it and
-// the SSE2 form otherwise; both give the bytes of the reference row.
+// The row of the plain alpha draw and the mix row of the cross-fade in their vector forms, and
+// the choice between them. The fast rows (G2D_RowAlphaFast, G2D_RowBlendRgbIntoFast) run the
+// AVX2 form when the processor and the system support it and the SSE2 form otherwise; both give
+// the bytes of the reference row.
 #pragma once
 #include <cstdint>
 
@@ -20,3 +21,9 @@ G2D_ALPHA_PATH G2D_SetAlphaPath(G2D_ALPHA_PATH path);
 // G2D_CanRunAvx2 says so.
 void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert);
 void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool keepAlpha, bool invert);
+// The per-channel mix written to another row (G2D_RowBlendRgbIntoFast), in the same two forms;
+// the fast row chooses between them as for the alpha row.
+void G2D_RowBlendRgbIntoSse2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha);
+void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha);

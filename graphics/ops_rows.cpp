@@ -3,6 +3,7 @@
 #include "graphics/ops_cpu.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "graphics/g2d.h"
 #include "graphics/ops_alpha_avx2.h"
@@ -229,6 +230,12 @@ void G2D_RowAlphaSse2(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
 
 void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb, bool mixAlpha)
 {
+    G2D_RowBlendRgbIntoFast(d, d, s, n, lr, lg, lb, mixAlpha);
+}
+
+void G2D_RowBlendRgbIntoSse2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha)
+{
     // Levels per 16-bit lane: blue and red in the one half, green and alpha in the other.
     const __m128i krb = _mm_set1_epi32(lb | (lr << 16));
     const __m128i kga = _mm_set1_epi32(lg | ((mixAlpha ? lr : 0) << 16));
@@ -240,9 +247,12 @@ void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, 
         const __m128i S = Load(s + i), D = Load(d + i);
         const __m128i qrb = _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(D, m00FF), _mm_and_si128(S, m00FF)), krb);
         const __m128i qga = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 8), _mm_srli_epi16(S, 8)), kga);
-        Store(d + i, _mm_and_si128(_mm_add_epi8(S, HighBytes(qrb, qga, gaMask)), keep));
+        Store(out + i, _mm_and_si128(_mm_add_epi8(S, HighBytes(qrb, qga, gaMask)), keep));
     }
-    if (i < n) G2D_RowBlendRgbRef(d + i, s + i, n - i, lr, lg, lb, mixAlpha);
+    if (i < n) {
+        if (out != d) std::memcpy(out + i, d + i, static_cast<size_t>(n - i) * 4);
+        G2D_RowBlendRgbRef(out + i, s + i, n - i, lr, lg, lb, mixAlpha);
+    }
 }
 
 void G2D_RowAddSatFast(uint32_t* d, const uint32_t* s, int n)
@@ -322,6 +332,12 @@ void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, 
 {
     G2D_RowBlendRgbRef(d, s, n, lr, lg, lb, mixAlpha);
 }
+void G2D_RowBlendRgbIntoSse2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha)
+{
+    if (out != d) std::memcpy(out, d, static_cast<size_t>(n) * 4);
+    G2D_RowBlendRgbRef(out, s, n, lr, lg, lb, mixAlpha);
+}
 void G2D_RowAddSatFast(uint32_t* d, const uint32_t* s, int n) { G2D_RowAddSatRef(d, s, n); }
 void G2D_RowSubSatFast(uint32_t* d, const uint32_t* s, int n) { G2D_RowSubSatRef(d, s, n); }
 void G2D_RowAverageFast(uint32_t* d, const uint32_t* s, int n, int mode) { G2D_RowAverageRef(d, s, n, mode); }
@@ -362,4 +378,11 @@ void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
 {
     if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowAlphaAvx2(d, s, n, offset, keepAlpha, invert);
     else G2D_RowAlphaSse2(d, s, n, offset, keepAlpha, invert);
+}
+
+void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha)
+{
+    if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowBlendRgbIntoAvx2(out, d, s, n, lr, lg, lb, mixAlpha);
+    else G2D_RowBlendRgbIntoSse2(out, d, s, n, lr, lg, lb, mixAlpha);
 }

@@ -17,6 +17,10 @@ void G2D_RowAlphaFast(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
 // mixed with the red level when mixAlpha, else 0.
 void G2D_RowBlendRgbRef(uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb, bool mixAlpha);
 void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb, bool mixAlpha);
+// The same mix of d's pixels written to out instead (out may be d, else it overlaps neither):
+// the bytes of copying d to out and mixing there, in one pass.
+void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
+                             bool mixAlpha);
 
 // Colours min(255, d + s) per channel, alpha (dA + sA) mod 256.
 void G2D_RowAddSatRef(uint32_t* d, const uint32_t* s, int n);

@@ -1,6 +1,7 @@
 #include "graphics/ops_scale.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -238,16 +239,19 @@ private:
 
 }  // namespace
 
-void G2D_StretchBilinearFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+namespace {
+
+// The fast walk over the target rows j0 <= j < j1 that lie in the destination: each row's
+// samples go to out(j), a row of the visible columns, and done(j) follows each row.
+template <typename Out, typename Done>
+void BilinearWalk(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t j0, int64_t j1, Out out,
+                  Done done)
 {
-    // Within one surface a pixel may read what an earlier one wrote: the reference walk keeps
-    // that order.
-    if (dst == src) {
-        G2D_StretchBilinearRef(dst, src, bp);
-        return;
-    }
     ScaleSetup s;
     if (!Setup(dst, src, bp, &s)) return;
+    j0 = std::max(j0, s.j0);
+    j1 = std::min(j1, s.j1);
+    if (j0 >= j1) return;
     const BilinearSteps st = MakeSteps(s, src);
     const uint64_t xs = st.xs, ys = st.ys;
     const int64_t mainCols = st.mainCols, mainRows = st.mainRows;
@@ -258,12 +262,12 @@ void G2D_StretchBilinearFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
     const size_t n = pl.x.size();
     // Pair loads read two neighbouring pixels at once; a surface one pixel wide has no pair.
     RowCache cache(src, pl, src->width > 1);
-    for (int64_t j = s.j0; j < s.j1; ++j) {
+    for (int64_t j = j0; j < j1; ++j) {
         const uint64_t ya = static_cast<uint64_t>(j) * ys;
         const int64_t y = s.sy + static_cast<int64_t>(ya >> 12);
         const uint32_t fy = static_cast<uint32_t>((ya >> 8) & 15);
         const uint32_t* r0 = At(src, 0, y);
-        uint32_t* d = At(dst, bp->dx + s.i0, bp->dy + j);
+        uint32_t* d = out(j);
         if (j >= mainRows) {
             for (size_t k = 0; k < n; ++k) {
                 const int64_t x = pl.x[k];
@@ -277,7 +281,43 @@ void G2D_StretchBilinearFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPA
             const uint16_t* top = cache.Get(y, y1);
             MixRows(top, fy ? cache.Get(y1, y) : top, fy, n, d);
         }
+        done(j, s.i0, d, n);
     }
+}
+
+}  // namespace
+
+void G2D_StretchBilinearFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)
+{
+    // Within one surface a pixel may read what an earlier one wrote: the reference walk keeps
+    // that order.
+    if (dst == src) {
+        G2D_StretchBilinearRef(dst, src, bp);
+        return;
+    }
+    // The samples go straight into the destination rows.
+    int64_t i0 = 0, i1 = 0;
+    g2dgeom::Span(bp->dx, bp->p0, dst->width, &i0, &i1);
+    BilinearWalk(
+        dst, src, bp, INT64_MIN, INT64_MAX, [&](int64_t j) { return At(dst, bp->dx + i0, bp->dy + j); },
+        [](int64_t, int64_t, const uint32_t*, size_t) {});
+}
+
+void G2D_SampleBilinearRows(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t j0, int64_t j1,
+                            G2D_ROW_SINK sink, void* context)
+{
+    std::vector<uint32_t> row;
+    BilinearWalk(
+        dst, src, bp, j0, j1,
+        [&](int64_t) {
+            if (row.empty()) {
+                int64_t lo, hi;
+                g2dgeom::Span(bp->dx, bp->p0, dst->width, &lo, &hi);
+                row.resize(static_cast<size_t>(std::max<int64_t>(hi - lo, 1)));
+            }
+            return row.data();
+        },
+        [&](int64_t j, int64_t i0, const uint32_t* px, size_t n) { sink(context, j, i0, px, n); });
 }
 
 void G2D_BltStretchBilinear(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)

@@ -22,6 +22,13 @@ void G2D_BltStretchLanczos3(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const
 // The bilinear scaled copy of (sx, sy, w, h) to p0 x p1 pixels at (dx, dy).
 void G2D_StretchBilinearRef(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
 void G2D_StretchBilinearFast(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp);
+// The fast form's samples of the target rows j0 <= j < j1 (target rows, 0 at the top) that lie
+// in the destination, handed over a row at a time instead of written: sink gets the row j, the
+// first visible target column i0 and the n samples of the visible columns. The bilinear scaled
+// alpha draw samples the same pixels and draws them with the alpha row.
+typedef void (*G2D_ROW_SINK)(void* context, int64_t j, int64_t i0, const uint32_t* px, size_t n);
+void G2D_SampleBilinearRows(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp, int64_t j0, int64_t j1,
+                            G2D_ROW_SINK sink, void* context);
 
 enum G2D_RADIAL_FILTER : int {
     G2D_RADIAL_BICUBIC = 0,   // Keys cubic, a = -0.75, reach 2

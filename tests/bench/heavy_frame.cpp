@@ -1,11 +1,11 @@
-// A heavy frame at 1920 x 1080, composed as the game composes it: the graphics front made with
-// its particle emitters, pictures loaded from graphic.dat into script layers, and every frame the
-// layers moved and drawn with their blend operations. The scene: a background; a full-screen
-// cross-fade between two pictures; eight alpha-drawn characters; one layer scaled bilinearly;
-// 256 particles; a message window with three lines of text drawn from an atlas. Reported in
-// milliseconds per frame and as a fraction of a 60 Hz frame (16.67 ms), beside a reference
-// measured in the same run: memcpy of one frame's bytes. Paired and fastest-of, in this thread's
-// processor time on one core; a breakdown by part follows.
+// A heavy frame at 1920 x 1080 (tools/lib/heavy_scene: a background; a full-screen cross-fade
+// between two pictures; eight alpha-drawn characters; one layer scaled bilinearly; 256
+// particles; a message window with three lines of text), composed as the game composes it.
+// Reported in milliseconds per frame and as a fraction of a 60 Hz frame (16.67 ms), beside a
+// reference measured in the same run: memcpy of one frame's bytes. Paired and fastest-of, in this
+// thread's processor time on one core: the frame drawn blit by blit over the whole frame and
+// drawn in bands of rows that stay in the cache (Layer_SetStripRows), taking turns in every
+// round, with each band height's speed against the whole frame's; a breakdown by part follows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,236 +17,27 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/env.h"
 #include "graphics/effects.h"
-#include "graphics/font_cache.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
 #include "graphics/layer_frame.h"
 #include "graphics/ops_alpha_avx2.h"
 #include "graphics/particle.h"
-#include "graphics/picture_load.h"
 #include "graphics/surf.h"
-#include "platform/workmem.h"
-#include "savedata/gamedata.h"
-#include "tools/lib/dat_writer.h"
-#include "tools/lib/demo_pictures.h"
-#include "tools/lib/test_atlas.h"
-#include "tools/lib/test_picture.h"
+#include "tools/lib/heavy_scene.h"
 
 namespace {
 
-const int kW = 1920, kH = 1080;
+const int kW = HEAVY_SCENE_W, kH = HEAVY_SCENE_H;
 const double kFrameMs = 1000.0 / 60.0;
-const uint32_t kMask = LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW;
-
-// graphic.dat entries of the scene.
-enum : int32_t {
-    FID_BACKGROUND = 0,
-    FID_FADE_FROM = 1,
-    FID_FADE_TO = 2,
-    FID_CHARACTER = 3,  // 3 to 6: four figures, each shown twice
-    FID_INSET = 7,
-    FID_WINDOW = 8,
-    FID_SHEET = 9,
-    FID_COUNT = 10,
-};
-
-// Layers: the cross-fade's work layer n takes its two pictures from layers n + 1 and n + 2.
-enum : int32_t {
-    L_BACKGROUND = 0,
-    L_FADE = 1,       // 2 and 3 hold the pictures faded from and to
-    L_CHARACTER = 4,  // 4 to 11
-    L_INSET = 12,
-    L_SHEET = 13,
-    L_WINDOW = 14,
-    kCharacters = 8,
-    kLines = 3,
-};
-
-DEMO_PICTURE Picture(int32_t w, int32_t h, TEST_PICTURE_KIND kind, uint32_t seed)
-{
-    DEMO_PICTURE p;
-    p.width = w;
-    p.height = h;
-    p.alpha = true;
-    p.pixels = TestPicture_Make(w, h, kind, seed);
-    return p;
-}
-
-// A full-screen picture faded to or from: opaque, with a soft clear frame around it.
-DEMO_PICTURE Overlay(uint32_t seed)
-{
-    DEMO_PICTURE p = Picture(kW, kH, TEST_PICTURE_FIGURE, seed);
-    for (int32_t y = 0; y < kH; ++y)
-        for (int32_t x = 0; x < kW; ++x) {
-            const int32_t edge = std::min(std::min(x, kW - 1 - x), std::min(y, kH - 1 - y));
-            const uint32_t a = edge >= 64 ? 255u : static_cast<uint32_t>(edge * 4);
-            uint32_t& px = p.pixels[static_cast<size_t>(y) * kW + static_cast<size_t>(x)];
-            px = (a << 24) | (px & 0x00FFFFFFu) | (seed & 1 ? 0x400000u : 0x000040u);
-        }
-    return p;
-}
-
-// Four cells of a soft round flake, 16 x 16 each, stacked.
-DEMO_PICTURE Sheet()
-{
-    DEMO_PICTURE p;
-    p.width = 16;
-    p.height = 64;
-    p.alpha = true;
-    for (int32_t y = 0; y < 64; ++y)
-        for (int32_t x = 0; x < 16; ++x) {
-            const float dx = x - 7.5f, dy = (y % 16) - 7.5f, r = 3.0f + (y / 16);
-            const float d = dx * dx + dy * dy;
-            const uint32_t a = d < r * r ? 255u : d < (r + 2) * (r + 2) ? 120u : 0u;
-            p.pixels.push_back(a << 24 | 0xF0F0FFu);
-        }
-    return p;
-}
-
-struct HeavyScene {
-    bool ok = false;
-    int32_t lineX = 0, lineY = 0;
-
-    HeavyScene()
-    {
-        const std::string dir = (std::filesystem::temp_directory_path() / "engine_heavy_frame").string();
-        std::filesystem::create_directories(dir);
-        CDAT_WRITER w;
-        std::vector<DEMO_PICTURE> pics(FID_COUNT);
-        pics[FID_BACKGROUND] = DemoPic_Make(DEMO_FID_BACKGROUND, kW, kH);
-        pics[FID_FADE_FROM] = Overlay(1);
-        pics[FID_FADE_TO] = Overlay(2);
-        for (int i = 0; i < 4; ++i)
-            pics[FID_CHARACTER + i] = Picture(560 + 40 * i, 900 + 30 * i, TEST_PICTURE_FIGURE, 10 + i);
-        pics[FID_INSET] = Picture(480, 270, TEST_PICTURE_FIGURE, 20);
-        pics[FID_WINDOW] = DemoPic_Make(DEMO_FID_WINDOW, kW, kH);
-        pics[FID_SHEET] = Sheet();
-        for (const DEMO_PICTURE& p : pics) w.Add(DemoPic_Bmp(p), DAT_STORE_ZLIB);
-        if (!w.WriteTo(dir + "/graphic.dat")) return;
-        std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s/", dir.c_str());
-
-        // The front as the game's start-up makes it: renderer, surface 0, font cache, emitters.
-        g_CfgSystem.engineKind = ENGINE_G2D;
-        if (g_WorkMemory.Alloc(32) != 0) return;
-        if (G2D_Create(nullptr, 0, kW, kH, 32, g_GameData.particleSets, PARTICLE_EMITTER_COUNT) != 0) return;
-        Layer_SetRenderer(g_G2D);
-        for (uint32_t s = SURF_FILTER_WORK; s <= SURF_FADE; ++s) {
-            g_G2D->CreateSurface(s, kW, kH);
-            g_G2D->FillSurface(s, 0, 0, 0, 0);
-        }
-        std::memset(g_GameData.backColor, 0, sizeof(g_GameData.backColor));
-        if (Layers_Create() != 0) return;
-        Effects_Init();
-
-        const char* dat = "graphic.dat";
-        if (gLoad(0, L_BACKGROUND, dat, FID_BACKGROUND, 0, 1, 0) != 0) return;
-        // The cross-fade: its work picture, then the two pictures, which are not drawn themselves.
-        if (gLoad(0, L_FADE, dat, FID_FADE_FROM, 0, 1, 0) != 0) return;
-        if (gLoad(0, L_FADE + 1, dat, FID_FADE_FROM, 0, 2, 0) != 0) return;
-        g_Layers[L_FADE + 1]->SetVisible(0);
-        g_Layers[L_FADE + 2]->SetVisible(0);
-        g_Layers[L_FADE]->SetBlend(G2D_OP_CROSS_FADE | G2D_OP_CLIP, 0, 0, 0, 0);
-        g_Layers[L_FADE]->SetBlendParam(0, 0, 255, 100000, STEP_LINEAR);
-        // Eight characters across the screen, each of the four figures twice.
-        for (int i = 0; i < kCharacters; ++i) {
-            const int32_t layer = L_CHARACTER + i;
-            if (gLoad(0, layer, dat, FID_CHARACTER + i % 4, 0, 1, 0) != 0) return;
-            int32_t x, y, cw, ch;
-            g_Layers[layer]->GetSrcRect(&x, &y, &cw, &ch);
-            g_Layers[layer]->MovePos(-200 + i * 260, kH - ch + (i % 2) * 40, 0, STEP_LINEAR);
-        }
-        // The scaled layer: the 480 x 270 picture drawn at 960 x 540, bilinear.
-        if (gLoad(0, L_INSET, dat, FID_INSET, 0, 1, 0) != 0) return;
-        g_Layers[L_INSET]->MovePos(kW / 2 - 480, 120, 0, STEP_LINEAR);
-        g_Layers[L_INSET]->SetBlend(G2D_OP_ALPHA_STRETCH | G2D_OP_CLIP, 960, 540, 0, G2D_SCALE_BILINEAR);
-        // 256 flakes over the scene, drawn after the scaled layer, as the script's particle
-        // command starts them.
-        if (gLoad(0, L_SHEET, dat, FID_SHEET, 0, 1, 0) != 0) return;
-        g_Layers[L_SHEET]->SetVisible(0);
-        PARTICLE_PARAMS p;
-        std::memset(&p, 0, sizeof(p));
-        p.cellWidth = 16;
-        p.cellHeight = 16;
-        p.framesPerRow = 1;
-        p.frameRows = 4;
-        p.frameTime = 6;
-        p.spawnW = kW;
-        p.spawnH = 1;
-        p.targetY = kH - 96;
-        p.targetW = kW;
-        p.targetH = 96;
-        p.fadeMode = 1;
-        const int32_t values[PARTICLE_STEP_NUM] = {PARTICLE_MAX, 3, 60, 64, 64};
-        g_GameData.particleKinds[0] = 1;
-        g_GameData.particleLayers[0] = L_INSET;
-        G2D_StartEffect(0, SURF_BACKBUFFER, static_cast<uint32_t>(g_Layers[L_SHEET]->GetSurface()),
-                        g_Layers[L_SHEET]->GetBlendMode(), &p, values);
-        // The message window and its three lines of 40 glyphs with a shadow.
-        if (gLoad(0, L_WINDOW, dat, FID_WINDOW, 0, 1, 0) != 0) return;
-        CG2DL& window = *g_Layers[L_WINDOW];
-        int32_t x, y, ww, wh;
-        window.GetSrcRect(&x, &y, &ww, &wh);
-        window.SetLayerType(LAYER_BITS_WINDOW);
-        window.MovePos((kW - ww) / 2, kH - wh - 24, 0, STEP_LINEAR);
-        lineX = (kW - ww) / 2 + 48;
-        lineY = kH - wh - 24 + 40;
-        CFONT_CACHE* cache = g_FontCache[0];
-        const std::vector<uint8_t> atlas = TestAtlas_Rings();
-        if (!cache || cache->LoadFontMemory(0, atlas.data(), atlas.size()) != 0) return;
-        cache->SetDC(nullptr, 0);
-        for (int line = 0; line < kLines; ++line) {
-            const uint32_t surface = SURF_MSG_LINE + static_cast<uint32_t>(line);
-            g_G2D->CreateSurface(surface, kW, 32);
-            g_G2D->FillSurface(surface, 255, 255, 255, 0);
-            std::string text;
-            for (int i = 0; i < 40; ++i) {
-                const int code = 0x889F + (i + line * 40) * 3;
-                text += static_cast<char>(code >> 8);
-                text += static_cast<char>(code & 0xFF);
-            }
-            TEXT_STYLE st{};
-            st.effects = TEXT_FX_SHADOW;
-            st.dx = st.dy = 1;
-            st.color = 0xFFFFFF;
-            st.outlineColor = 0x202020;
-            if (cache->DrawText(surface, 0, 0, text.c_str(), &st) < 40 * 20) return;
-        }
-        for (int i = 0; i < 30; ++i) Frame();  // the particles born, the steps running
-        ok = true;
-    }
-    ~HeavyScene()
-    {
-        Layers_Destroy();
-        Layer_SetRenderer(nullptr);
-        G2D_Destroy();
-        g_WorkMemory.Free();
-    }
-
-    void Text()
-    {
-        g_G2D->SetClipRect(0, 0, kW, kH);
-        for (int line = 0; line < kLines; ++line)
-            g_G2D->Blt(SURF_BACKBUFFER, SURF_MSG_LINE + static_cast<uint32_t>(line), lineX, lineY + line * 40, 0, 0,
-                       kW - 2 * lineX, 32, G2D_OP_ALPHA | G2D_OP_CLIP, 0, 0, 0, 0);
-    }
-
-    // One frame at one frame's time step, as the game mode composes surface 0.
-    void Frame()
-    {
-        Layer_FrameMove(kMask);
-        Gx_ClearToBackColor(SURF_BACKBUFFER);
-        Layer_DrawAll(kMask, -1);
-        Text();
-    }
-};
+const uint32_t kMask = HEAVY_SCENE_MASK;
+const int32_t L_BACKGROUND = HEAVY_LAYER_BACKGROUND, L_FADE = HEAVY_LAYER_FADE, L_CHARACTER = HEAVY_LAYER_CHARACTER,
+              L_INSET = HEAVY_LAYER_INSET, L_WINDOW = HEAVY_LAYER_WINDOW, kCharacters = HEAVY_CHARACTERS;
 
 HeavyScene& Scene()
 {
-    static HeavyScene scene;
+    static HeavyScene scene((std::filesystem::temp_directory_path() / "engine_heavy_frame").string(), 30);
     return scene;
 }
 
@@ -291,7 +82,7 @@ double Seconds(const std::function<void()>& fn)
     return ThreadSeconds() - a;
 }
 
-// Fastest of paired rounds: the frame and its reference take turns, one call each.
+// Fastest of paired rounds: the operation and its reference take turns, one call each.
 void Paired(const char* what, const std::function<void()>& op, const std::function<void()>& ref)
 {
     double bestOp = 1e30, bestRef = 1e30;
@@ -299,7 +90,7 @@ void Paired(const char* what, const std::function<void()>& op, const std::functi
         bestOp = std::min(bestOp, Seconds(op));
         bestRef = std::min(bestRef, Seconds(ref));
     }
-    std::printf("  %-34s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)\n", what,
+    std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)\n", what,
                 bestOp * 1e3, 100.0 * bestOp * 1e3 / kFrameMs, bestOp / bestRef, bestRef * 1e3);
 }
 
@@ -315,16 +106,39 @@ void PrintFigures()
         std::memcpy(b.data(), a.data(), a.size() * 4);
         benchmark::DoNotOptimize(b.data());
     };
-    std::printf("\nHeavy frame at %dx%d, one core (thread time), paired with memcpy of the frame, fastest of 60:\n", kW,
-                kH);
+    std::printf(
+        "\nHeavy frame at %dx%d, one core (thread time), paired with memcpy of the frame, fastest of 60 "
+        "(the frame's bands: %d rows):\n",
+        kW, kH, Layer_GetStripRows());
     const G2D_ALPHA_PATH chosen = G2D_GetAlphaPath();
+    const int32_t stripRows = Layer_GetStripRows();
     for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2}) {
         if (G2D_SetAlphaPath(path) != path) continue;
-        Paired(
-            path == G2D_ALPHA_PATH_AVX2 ? "whole frame (AVX2 alpha rows)" : "whole frame (SSE2 alpha rows)",
-            [&] { scene.Frame(); }, memcpyRef);
+        const char* rowsName = path == G2D_ALPHA_PATH_AVX2 ? "AVX2" : "SSE2";
+        // The whole frame and the band heights take turns with memcpy in every round, so that
+        // a change of the machine's load falls on all of them alike.
+        const int32_t heights[] = {0, 32, 64, 128, 270};
+        const int kHeights = static_cast<int>(sizeof(heights) / sizeof(heights[0]));
+        std::vector<double> best(kHeights, 1e30);
+        double bestRef = 1e30;
+        for (int round = 0; round < 60; ++round)
+            for (int c = 0; c < kHeights; ++c) {
+                Layer_SetStripRows(heights[c]);
+                best[c] = std::min(best[c], Seconds([&] { scene.Frame(); }));
+                bestRef = std::min(bestRef, Seconds(memcpyRef));
+            }
+        for (int c = 0; c < kHeights; ++c) {
+            char what[64];
+            if (heights[c] == 0) std::snprintf(what, sizeof(what), "whole frame (%s alpha rows)", rowsName);
+            else std::snprintf(what, sizeof(what), "strips of %d rows (%s alpha rows)", heights[c], rowsName);
+            std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)", what,
+                        best[c] * 1e3, 100.0 * best[c] * 1e3 / kFrameMs, best[c] / bestRef, bestRef * 1e3);
+            if (c > 0) std::printf("  %.2fx the whole frame's speed", best[0] / best[c]);
+            std::printf("\n");
+        }
     }
     G2D_SetAlphaPath(chosen);
+    Layer_SetStripRows(stripRows);
     // The parts, each drawn alone onto the frame as the whole frame draws it.
     auto layer = [](int32_t i) { return [i] { g_Layers[i]->Draw(-1, nullptr, 0, 0); }; };
     auto layers = [](int32_t first, int32_t count) {

@@ -156,18 +156,28 @@ TEST(G2dRows, AlphaDrawOfPicturesMatchesTheReferenceRows)
 
 TEST(G2dRows, BlendRgbEveryLevel)
 {
-    std::mt19937 rng(12);
-    for (int level = 0; level <= 256; ++level)
-        for (int round = 0; round < 20; ++round) {
-            const int n = static_cast<int>(rng() % 70);
-            const int lg = static_cast<int>(rng() % 257), lb = static_cast<int>(rng() % 257);
-            const bool mix = rng() & 1;
-            const std::vector<uint32_t> s = RandomRow(rng, n);
-            std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
-            G2D_RowBlendRgbRef(ref.data(), s.data(), n, level, lg, lb, mix);
-            G2D_RowBlendRgbFast(fast.data(), s.data(), n, level, lg, lb, mix);
-            ASSERT_EQ(fast, ref) << "level=" << level;
-        }
+    // The mix into another row in both vector forms (AVX2 where it runs).
+    const G2D_ALPHA_PATH chosen = G2D_GetAlphaPath();
+    for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2}) {
+        if (G2D_SetAlphaPath(path) != path) continue;
+        std::mt19937 rng(12);
+        for (int level = 0; level <= 256; ++level)
+            for (int round = 0; round < 20; ++round) {
+                const int n = static_cast<int>(rng() % 70);
+                const int lg = static_cast<int>(rng() % 257), lb = static_cast<int>(rng() % 257);
+                const bool mix = rng() & 1;
+                const std::vector<uint32_t> s = RandomRow(rng, n);
+                std::vector<uint32_t> ref = RandomRow(rng, n), fast = ref;
+                G2D_RowBlendRgbRef(ref.data(), s.data(), n, level, lg, lb, mix);
+                // Mixed into another row: the bytes of a copy and the mix in place.
+                std::vector<uint32_t> into(static_cast<size_t>(n), 0x5A5A5A5Au);
+                G2D_RowBlendRgbIntoFast(into.data(), fast.data(), s.data(), n, level, lg, lb, mix);
+                G2D_RowBlendRgbFast(fast.data(), s.data(), n, level, lg, lb, mix);
+                ASSERT_EQ(fast, ref) << "level=" << level;
+                ASSERT_EQ(into, ref) << "level=" << level << " path " << path;
+            }
+    }
+    G2D_SetAlphaPath(chosen);
 }
 
 TEST(G2dRows, TintEveryLevel)
