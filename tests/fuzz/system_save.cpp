@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "savedata/systemdata.h"
+#include "script/backlog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
