@@ -298,7 +298,9 @@ TEST_F(LayerStrips, AFillThatAKeptCopyCoversIsDropped)
          {fill0, {CLIP, 0, 0, 1, 0, W - 1, H, 0}, {BLT, 0, 710, 0, 0, W, H, kCopy | kClip}},
          2},
         {"a clipped fill inside a clipped copy",
-         {{CLIP, 0, 0, 20, 20, 60, 50, 0}, {BLT, 0, 0, 0, 0, W, H, kFill | kClip}, {BLT, 0, 710, 0, 0, W, H, kCopy | kClip}},
+         {{CLIP, 0, 0, 20, 20, 60, 50, 0},
+          {BLT, 0, 0, 0, 0, W, H, kFill | kClip},
+          {BLT, 0, 710, 0, 0, W, H, kCopy | kClip}},
          1},
     };
     for (uint32_t s = 0; s <= 2; ++s) MakeSurface(s, W, H);
