@@ -808,7 +808,7 @@ bool CG2D::KeepForStrips(G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src, 
     // A kernel put into the table by a test is run as it is.
     G2D_ROWS_KERNEL rows = kernel == kKernelTable[bp.op].kernel ? StripRowsOf(bp.op) : nullptr;
     // What the blit reads besides its destination pixels, and what it writes.
-    const G2D_SURFACE* reads[3] = {src, nullptr, nullptr};
+    const G2D_SURFACE* reads[3] = {bp.op == G2D_OP_FILL_RECT ? nullptr : src, nullptr, nullptr};
     const G2D_SURFACE* work = nullptr;
     if (rows && bp.op == G2D_OP_CROSS_FADE) {
         // The cross-fade writes its work picture S (the source) from the two pictures after it.
@@ -831,11 +831,33 @@ bool CG2D::KeepForStrips(G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src, 
         if (follows) FlushStrips();
     }
     if (!rows) return false;
+    if (bp.op == G2D_OP_COPY) DropCoveredFills(dst, src, bp);
     stripList.push_back({rows, kernel, dst, src, bp});
     for (const G2D_SURFACE* r : reads) Add(stripReads, r);
     Add(stripWrites, dst);
     Add(stripWrites, work);
     return true;
+}
+
+void CG2D::DropCoveredFills(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& bp)
+{
+    // A kept copy writes all four bytes of every pixel of its rectangle from a source that is
+    // not its destination, so a kept fill of pixels that all lie inside it is dead: no kept
+    // blit reads the destination but at its own pixel, and no other call has read it since
+    // (that would have run the kept blits). The copy's rectangle is the one its kernel writes.
+    G2D_BLTPARAM copy = bp;
+    if (!G2D_FitToSurfaces(dst, src, &copy)) return;
+    const int64_t cx0 = copy.dx, cy0 = copy.dy, cx1 = cx0 + copy.w, cy1 = cy0 + copy.h;
+    stripList.erase(std::remove_if(stripList.begin(), stripList.end(),
+                                   [&](const G2D_STRIP_BLT& b) {
+                                       if (b.bp.op != G2D_OP_FILL_RECT) return false;
+                                       G2D_BLTPARAM fill = b.bp;
+                                       if (!G2D_FitToSurfaces(b.dst, nullptr, &fill)) return true;
+                                       return fill.dx >= cx0 && fill.dy >= cy0 &&
+                                              static_cast<int64_t>(fill.dx) + fill.w <= cx1 &&
+                                              static_cast<int64_t>(fill.dy) + fill.h <= cy1;
+                                   }),
+                    stripList.end());
 }
 
 void CG2D::FlushStrips()
@@ -864,8 +886,22 @@ void CG2D::FlushStrips()
 
 void CG2D::FillSurface(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    G2D_SURFACE* s = FindSurface(id);
-    if (!s) return;
+    G2D_SURFACE* s;
+    if (t_stripOwner == this) {
+        // In the strips the fill is a kept fill of the whole surface, which a later kept copy
+        // that covers it saves (the frame's clear under a full-screen background).
+        {
+            std::lock_guard<std::mutex> lock(listLock);
+            G2D_SURFACE_NODE* node = FindNodeLocked(id);
+            s = node ? &node->surface : nullptr;
+        }
+        if (!s) return;
+        const G2D_BLTPARAM bp = {0, 0, 0, 0, s->width, s->height, G2D_OP_FILL_RECT, r, g, b, a};
+        if (s->width > 0 && s->height > 0 && KeepForStrips(G2D_BltFillRect, s, nullptr, bp)) return;
+    } else {
+        s = FindSurface(id);
+        if (!s) return;
+    }
     const uint32_t v = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
                        (static_cast<uint32_t>(g) << 8) | b;
     const size_t n = static_cast<size_t>(s->width) * static_cast<size_t>(s->height);

@@ -213,6 +213,8 @@ public:
     void BeginStrips(int32_t rows);
     void EndStrips();
     void FlushStrips();
+    // The blits kept for the strips and not yet run.
+    size_t KeptBlitCount() const { return stripList.size(); }
 
     void FillSurface(uint32_t id, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     void FillSurfaceRgb(uint32_t id, uint8_t r, uint8_t g, uint8_t b);
@@ -244,6 +246,8 @@ private:
     // True when the blit was kept for the strips; false when it is to run now (kept blits that
     // it must follow have then run).
     bool KeepForStrips(G2D_KERNEL kernel, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& bp);
+    // Removes the kept fills that the kept copy about to be added overwrites whole.
+    void DropCoveredFills(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& bp);
     // Runs the kept blits when this thread draws in strips.
     void StripFence();
 

@@ -5,6 +5,7 @@
 #include "graphics/g2d.h"
 #include "graphics/layer.h"
 #include "graphics/particle.h"
+#include "graphics/surf.h"
 
 GRAPHICS_LINKS g_GraphicsLinks;
 
@@ -87,5 +88,16 @@ void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride)
             if (ParticleSlotRuns(slot) && g_EffectRecords.particleLayers[slot] == static_cast<uint32_t>(i))
                 ParticleDraw(slot, targetOverride);
     }
+    if (g) g->EndStrips();
+}
+
+void Layer_DrawFrame(uint32_t typeMask)
+{
+    CG2D* g = Layer_GetRenderer();
+    // The clear is kept with the layers' blits, so a layer that copies a picture over the
+    // whole frame (the usual background) saves it.
+    if (g) g->BeginStrips(g_StripRows);
+    Gx_ClearToBackColor(SURF_BACKBUFFER);
+    Layer_DrawAll(typeMask, -1);
     if (g) g->EndStrips();
 }

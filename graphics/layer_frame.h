@@ -17,6 +17,9 @@ extern GRAPHICS_LINKS g_GraphicsLinks;
 // Type masks: LAYER_TYPE_SCENE (1), LAYER_TYPE_WINDOW (2) or both (3).
 void Layer_FrameMove(uint32_t typeMask);
 void Layer_DrawAll(uint32_t typeMask, int32_t targetOverride);
+// The frame: surface 0 cleared to the back colour (Gx_ClearToBackColor), then Layer_DrawAll
+// onto it, in one run of bands, so that a clear which a full-screen copy covers is skipped.
+void Layer_DrawFrame(uint32_t typeMask);
 // The height of the bands of destination rows in which Layer_DrawAll draws its layers and
 // particles (CG2D::BeginStrips), LAYER_STRIP_ROWS unless set; below 1 every blit is drawn whole.
 // The bytes are the same either way.

@@ -66,8 +66,7 @@ void FrameMove(float frames)
 
 void DrawGame(int32_t hovered, int withMenu)
 {
-    Gx_ClearToBackColor(SURF_BACKBUFFER);
-    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
+    Layer_DrawFrame(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
     Filter_Apply(SURF_BACKBUFFER);
     Game_DrawMessage(hovered);
     Trail_Draw();
@@ -77,8 +76,7 @@ void DrawGame(int32_t hovered, int withMenu)
 
 void DrawScene()
 {
-    Gx_ClearToBackColor(SURF_BACKBUFFER);
-    Layer_DrawAll(LAYER_TYPE_SCENE, -1);
+    Layer_DrawFrame(LAYER_TYPE_SCENE);
     Filter_Apply(SURF_BACKBUFFER);
     Fade_Draw(SURF_BACKBUFFER);
 }

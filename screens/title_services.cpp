@@ -42,8 +42,7 @@ void ScriptFrameMove(float frames)
 
 void ScriptDraw()
 {
-    Gx_ClearToBackColor(SURF_BACKBUFFER);
-    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
+    Layer_DrawFrame(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
     Filter_Apply(SURF_BACKBUFFER);
     Trail_Draw();
     Fade_Draw(SURF_BACKBUFFER);

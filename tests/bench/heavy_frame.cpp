@@ -5,7 +5,8 @@
 // reference measured in the same run: memcpy of one frame's bytes. Paired and fastest-of, in this
 // thread's processor time on one core: the frame drawn blit by blit over the whole frame and
 // drawn in bands of rows that stay in the cache (Layer_SetStripRows), taking turns in every
-// round, with each band height's speed against the whole frame's; a breakdown by part follows.
+// round, with each band height's speed against the whole frame's, and the frame in bands with
+// its clear drawn before them (not saved under the background); a breakdown by part follows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/system_links.h"
 #include "graphics/effects.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
@@ -82,6 +84,13 @@ double Seconds(const std::function<void()>& fn)
     return ThreadSeconds() - a;
 }
 
+// One figure beside its memcpy, without the line's end.
+void PrintRow(const char* what, double best, double ref)
+{
+    std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)", what, best * 1e3,
+                100.0 * best * 1e3 / kFrameMs, best / ref, ref * 1e3);
+}
+
 // Fastest of paired rounds: the operation and its reference take turns, one call each.
 void Paired(const char* what, const std::function<void()>& op, const std::function<void()>& ref)
 {
@@ -90,8 +99,8 @@ void Paired(const char* what, const std::function<void()>& op, const std::functi
         bestOp = std::min(bestOp, Seconds(op));
         bestRef = std::min(bestRef, Seconds(ref));
     }
-    std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)\n", what,
-                bestOp * 1e3, 100.0 * bestOp * 1e3 / kFrameMs, bestOp / bestRef, bestRef * 1e3);
+    PrintRow(what, bestOp, bestRef);
+    std::printf("\n");
 }
 
 void PrintFigures()
@@ -120,22 +129,35 @@ void PrintFigures()
         const int32_t heights[] = {0, 32, 64, 128, 270};
         const int kHeights = static_cast<int>(sizeof(heights) / sizeof(heights[0]));
         std::vector<double> best(kHeights, 1e30);
-        double bestRef = 1e30;
-        for (int round = 0; round < 60; ++round)
+        double bestRef = 1e30, bestApart = 1e30;
+        // The frame with its clear drawn before the bands open, so the clear is not saved.
+        auto apart = [&] {
+            Layer_FrameMove(kMask);
+            Gx_ClearToBackColor(SURF_BACKBUFFER);
+            Layer_DrawAll(kMask, -1);
+            scene.Text();
+        };
+        for (int round = 0; round < 60; ++round) {
             for (int c = 0; c < kHeights; ++c) {
                 Layer_SetStripRows(heights[c]);
                 best[c] = std::min(best[c], Seconds([&] { scene.Frame(); }));
                 bestRef = std::min(bestRef, Seconds(memcpyRef));
             }
+            Layer_SetStripRows(stripRows);
+            bestApart = std::min(bestApart, Seconds(apart));
+        }
         for (int c = 0; c < kHeights; ++c) {
             char what[64];
             if (heights[c] == 0) std::snprintf(what, sizeof(what), "whole frame (%s alpha rows)", rowsName);
             else std::snprintf(what, sizeof(what), "strips of %d rows (%s alpha rows)", heights[c], rowsName);
-            std::printf("  %-38s %7.3f ms  %5.1f%% of a 60 Hz frame  %6.1fx memcpy of the frame (%.3f ms)", what,
-                        best[c] * 1e3, 100.0 * best[c] * 1e3 / kFrameMs, best[c] / bestRef, bestRef * 1e3);
+            PrintRow(what, best[c], bestRef);
             if (c > 0) std::printf("  %.2fx the whole frame's speed", best[0] / best[c]);
             std::printf("\n");
         }
+        char what[64];
+        std::snprintf(what, sizeof(what), "clear apart, %d rows (%s)", stripRows, rowsName);
+        PrintRow(what, bestApart, bestRef);
+        std::printf("\n");
     }
     G2D_SetAlphaPath(chosen);
     Layer_SetStripRows(stripRows);
@@ -167,6 +189,9 @@ void PrintFigures()
 
 int main(int argc, char** argv)
 {
+    // The link tables as the start-up fills them, before the scene's Effects_Init: the effects
+    // and particles reach their records through them.
+    System_LinkModules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();

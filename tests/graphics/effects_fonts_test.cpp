@@ -15,6 +15,7 @@
 #include "platform/workmem.h"
 #include "tests/graphics/font_test_util.h"
 #include "tests/graphics/image_test_util.h"
+#include "tests/graphics/null_presenter.h"
 #include "tools/lib/dat_writer.h"
 
 namespace {
@@ -48,16 +49,6 @@ TEST(FontTables, SystemSizesAndMessageFaces)
     EXPECT_EQ(Font_GetMessageFace(-1, nullptr), nullptr);
 }
 
-class NullPresenter : public CG2D_PRESENTER {
-public:
-    int Create(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int Recreate(int, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    void Draw(const void*, int32_t, int32_t, int32_t) override {}
-    void Flip() override {}
-    void Destroy() override {}
-};
-CG2D_PRESENTER* MakeNull(void*) { return new NullPresenter; }
-
 class SystemFontLoad : public ::testing::Test {
 protected:
     static std::string Dir() { return std::string(ENGINE_TEST_DATA_DIR) + "/fontload"; }
@@ -75,7 +66,7 @@ protected:
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
         std::memcpy(savedSources, g_CfgSystem.systemFontSource, sizeof(savedSources));
         g_CfgSystem.engineKind = ENGINE_G2D;
-        G2D_SetPresenterFactory(MakeNull);
+        G2D_SetPresenterFactory(nullpresenter::Make);
         G2D_ClearGlobals();
         ASSERT_EQ(G2D_Create(reinterpret_cast<void*>(0x77), 0, 64, 48, 32, nullptr, 4), 0);
     }

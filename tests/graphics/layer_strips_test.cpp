@@ -19,20 +19,11 @@
 #include "graphics/random.h"
 #include "tests/graphics/image_test_util.h"
 #include "tests/graphics/layer_test_util.h"
+#include "tests/graphics/null_presenter.h"
 #include "tools/lib/heavy_scene.h"
 #include "tools/lib/test_picture.h"
 
 namespace {
-
-class NullPresenter : public CG2D_PRESENTER {
-public:
-    int Create(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int Recreate(int, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    void Draw(const void*, int32_t, int32_t, int32_t) override {}
-    void Flip() override {}
-    void Destroy() override {}
-};
-CG2D_PRESENTER* MakeNull(void*) { return new NullPresenter; }
 
 class StripRows {
 public:
@@ -262,18 +253,92 @@ TEST_F(LayerStrips, KeptBlitsRunBeforeAnyOtherPixelCall)
     EXPECT_EQ(big.GetSurfaceBits(1)[100 * kScreenW + 20], layertest::Px(10, 20, 30));
 }
 
+// A fill kept in the bands is dropped when a later kept copy onto the same target writes every
+// pixel it wrote: the bytes are those of the whole draw, and only the copy is left kept. Any
+// doubt (a pixel left uncovered, a blend, a read of the target, another target, a clip) keeps it.
+TEST_F(LayerStrips, AFillThatAKeptCopyCoversIsDropped)
+{
+    const int W = kScreenW, H = kScreenH;
+    enum Kind { FILL_SURFACE, BLT, CLIP };
+    struct Step {
+        Kind kind;
+        uint32_t dst, src;
+        int32_t x, y, w, h, op;
+    };
+    const int32_t kFill = G2D_OP_FILL_RECT, kCopy = G2D_OP_COPY, kClip = G2D_OP_CLIP;
+    const Step fill0 = {FILL_SURFACE, 0, 0, 0, 0, 0, 0, 0};
+    const Step rect = {BLT, 0, 0, 10, 10, 50, 40, kFill};
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        size_t kept;  // blits still kept before the strips end
+    } cases[] = {
+        {"clear, then a full-screen copy", {fill0, {BLT, 0, 710, 0, 0, W, H, kCopy}}, 1},
+        {"clear, then a copy past every side", {fill0, {BLT, 0, 710, -3, -4, W + 10, H + 10, kCopy}}, 1},
+        {"clear, alpha draws, then a full-screen copy",
+         {fill0, {BLT, 0, 711, 5, 5, 8, 8, G2D_OP_ALPHA}, {BLT, 0, 710, 0, 0, W, H, kCopy}},
+         2},
+        {"a fill, then a copy of exactly its rectangle", {rect, {BLT, 0, 710, 10, 10, 50, 40, kCopy}}, 1},
+        {"a copy short on the left", {rect, {BLT, 0, 710, 11, 10, 49, 40, kCopy}}, 2},
+        {"a copy short on the right", {rect, {BLT, 0, 710, 10, 10, 49, 40, kCopy}}, 2},
+        {"a copy short at the top", {rect, {BLT, 0, 710, 10, 11, 50, 39, kCopy}}, 2},
+        {"a copy short at the bottom", {rect, {BLT, 0, 710, 10, 10, 50, 39, kCopy}}, 2},
+        {"a copy one pixel smaller on each side", {rect, {BLT, 0, 710, 11, 11, 48, 38, kCopy}}, 2},
+        {"a copy from a source smaller than its rectangle", {fill0, {BLT, 0, 711, 0, 0, W, H, kCopy}}, 2},
+        {"an alpha draw instead of a copy", {fill0, {BLT, 0, 710, 0, 0, W, H, G2D_OP_ALPHA}}, 2},
+        {"a colour blend instead of a copy", {fill0, {BLT, 0, 710, 0, 0, W, H, G2D_OP_BLEND_RGB}}, 2},
+        {"the target read between", {fill0, {BLT, 1, 0, 0, 0, W, H, kCopy}, {BLT, 0, 710, 0, 0, W, H, kCopy}}, 1},
+        {"the target read by an alpha draw onto another surface",
+         {fill0, {BLT, 1, 0, 0, 0, W, H, G2D_OP_ALPHA}, {BLT, 0, 710, 0, 0, W, H, kCopy}},
+         1},
+        {"a fill of another target", {{FILL_SURFACE, 2, 0, 0, 0, 0, 0, 0}, {BLT, 0, 710, 0, 0, W, H, kCopy}}, 1},
+        {"a copy onto another target", {fill0, {BLT, 2, 710, 0, 0, W, H, kCopy}}, 1},
+        {"a copy of the target onto itself", {fill0, {BLT, 0, 0, 1, 1, W, H, kCopy}}, 0},
+        {"a clip rectangle narrower than the fill",
+         {fill0, {CLIP, 0, 0, 1, 0, W - 1, H, 0}, {BLT, 0, 710, 0, 0, W, H, kCopy | kClip}},
+         2},
+        {"a clipped fill inside a clipped copy",
+         {{CLIP, 0, 0, 20, 20, 60, 50, 0},
+          {BLT, 0, 0, 0, 0, W, H, kFill | kClip},
+          {BLT, 0, 710, 0, 0, W, H, kCopy | kClip}},
+         1},
+    };
+    for (uint32_t s = 0; s <= 2; ++s) MakeSurface(s, W, H);
+    MakeSurface(710, W + 10, H + 10);
+    MakeSurface(711, 8, 8);
+    const Snapshot start = Take();
+    auto run = [&](const Case& c, bool bands) {
+        Restore(start);
+        big.SetClipRect(0, 0, W, H);
+        if (bands) big.BeginStrips(16);
+        for (const Step& st : c.steps) {
+            if (st.kind == FILL_SURFACE) big.FillSurface(st.dst, 40, 50, 60, 200);
+            else if (st.kind == CLIP) big.SetClipRect(st.x, st.y, st.w, st.h);
+            else big.Blt(st.dst, st.src, st.x, st.y, 0, 0, st.w, st.h, st.op, 90, 100, 110, 120);
+        }
+        if (bands) EXPECT_EQ(big.KeptBlitCount(), c.kept) << c.what;
+        if (bands) big.EndStrips();
+        return Take();
+    };
+    for (const Case& c : cases) {
+        const Snapshot whole = run(c, false);
+        const Snapshot banded = run(c, true);
+        for (const auto& e : whole) EXPECT_EQ(banded.at(e.first), e.second) << c.what << ": surface " << e.first;
+    }
+}
+
 TEST(HeavyFrameStrips, TheHeavySceneDrawsTheSameBytesInBands)
 {
-    G2D_SetPresenterFactory(MakeNull);
+    G2D_SetPresenterFactory(nullpresenter::Make);
     std::unique_ptr<HeavyScene> scene(new HeavyScene(image_test::ScratchPath("heavy_scene"), 20));
     ASSERT_TRUE(scene->ok);
     const int32_t saved = Layer_GetStripRows();
     std::vector<std::vector<uint32_t>> frames;
     for (int32_t rows : {0, 32, 17}) {
         Layer_SetStripRows(rows);
-        // The same frame each time: no time passes.
-        Gx_ClearToBackColor(SURF_BACKBUFFER);
-        Layer_DrawAll(HEAVY_SCENE_MASK, -1);
+        // The same frame each time: no time passes. The clear under the background is
+        // dropped in the bands and drawn in the whole frame.
+        Layer_DrawFrame(HEAVY_SCENE_MASK);
         scene->Text();
         const uint32_t* p = g_G2D->GetSurfaceBits(SURF_BACKBUFFER);
         frames.emplace_back(p, p + static_cast<size_t>(HEAVY_SCENE_W) * HEAVY_SCENE_H);

@@ -15,18 +15,9 @@
 #include "graphics/random.h"
 #include "savedata/gamedata.h"
 #include "tests/graphics/layer_test_util.h"
+#include "tests/graphics/null_presenter.h"
 
 namespace {
-
-class NullPresenter : public CG2D_PRESENTER {
-public:
-    int Create(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int Recreate(int, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    void Draw(const void*, int32_t, int32_t, int32_t) override {}
-    void Flip() override {}
-    void Destroy() override {}
-};
-CG2D_PRESENTER* MakeNull(void*) { return new NullPresenter; }
 
 class EngineKind {
 public:
@@ -64,7 +55,7 @@ bool SetIsZero(const PARTICLE_SET& s)
 TEST(ParticleFront, CreateMakesFourEmittersOverTheSetsAndDestroyReleasesThem)
 {
     EngineKind kind(ENGINE_G2D);
-    G2D_SetPresenterFactory(MakeNull);
+    G2D_SetPresenterFactory(nullpresenter::Make);
     std::memset(g_GameData.particleSets, 0x5A, sizeof(g_GameData.particleSets));
     ASSERT_EQ(G2D_Create(nullptr, 0, 64, 48, 32, g_GameData.particleSets, 4), 0);
     for (int k = 0; k < 4; ++k) {

@@ -161,8 +161,7 @@ static void StoryFrame()
     Filter_FrameMove();
     Game_UpdateMessage();
     Fade_FrameMove();
-    Gx_ClearToBackColor(SURF_BACKBUFFER);
-    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
+    Layer_DrawFrame(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
     Filter_Apply(SURF_BACKBUFFER);
     Game_DrawMessage(-1);
     Trail_Draw();

@@ -52,8 +52,7 @@ inline void DemoScene_Frame()
     Layer_FrameMove(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
     Filter_FrameMove();
     Fade_FrameMove();
-    Gx_ClearToBackColor(0);
-    Layer_DrawAll(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW, -1);
+    Layer_DrawFrame(LAYER_TYPE_SCENE | LAYER_TYPE_WINDOW);
     Filter_Apply(0);
     Trail_Draw();
     Fade_Draw(0);

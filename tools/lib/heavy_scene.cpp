@@ -223,7 +223,6 @@ void HeavyScene::Text()
 void HeavyScene::Frame()
 {
     Layer_FrameMove(kMask);
-    Gx_ClearToBackColor(SURF_BACKBUFFER);
-    Layer_DrawAll(kMask, -1);
+    Layer_DrawFrame(kMask);
     Text();
 }
