@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/system_links.h"
 #include "graphics/effects.h"
 #include "graphics/front.h"
 #include "graphics/g2d.h"
@@ -189,9 +188,6 @@ void PrintFigures()
 
 int main(int argc, char** argv)
 {
-    // The link tables as the start-up fills them, before the scene's Effects_Init: the effects
-    // and particles reach their records through them.
-    System_LinkModules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();

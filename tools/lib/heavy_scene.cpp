@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/system_links.h"
 #include "core/config.h"
 #include "core/env.h"
 #include "graphics/effects.h"
@@ -114,6 +115,9 @@ HeavyScene::HeavyScene(const std::string& dir, int warmFrames)
     if (!w.WriteTo(dir + kSeparator + "graphic.dat")) return;
     std::snprintf(g_Env.rootPath, sizeof(g_Env.rootPath), "%s%s", dir.c_str(), kSeparator);
 
+    // The links as the start-up fills them: the effects and particles reach their records
+    // in the game data through them.
+    System_LinkModules();
     // The front as the game's start-up makes it: renderer, surface 0, font cache, emitters.
     g_CfgSystem.engineKind = ENGINE_G2D;
     if (g_WorkMemory.Alloc(32) != 0) return;
