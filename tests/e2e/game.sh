@@ -5,30 +5,14 @@
 # area must equal, pixel for pixel, surface 0 as the native demopics runs the same script. Then
 # the window is closed and the program must end with 0.
 set -u
-: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
-if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
-  . "$ENGINE_WIN_BUILD/wine-session.env"
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 [ -n "${DISPLAY:-}" ] || { echo "game: no display (start tools/wine/session.sh first)"; exit 1; }
-prefix="$ENGINE_WIN_BUILD/wineprefix"
-bin="$ENGINE_WIN_BUILD/bin"
 tools="$ENGINE_HOST_BUILD/bin"
 demo="$ENGINE_HOST_BUILD/demo/base"
 for f in "$bin/engine.exe" "$bin/closewin.exe" "$tools/demopics" "$tools/cfgwrite" \
          "$demo/graphic.dat" "$demo/script.dat" "$demo/font.dat"; do
   [ -f "$f" ] || { echo "game: $f is missing"; exit 1; }
 done
-work=$(mktemp -d)
-main=""
-cleanup() {
-  [ -n "$main" ] && kill "$main" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
-wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
 
 # The game folder: engine.exe, the demo's pictures, scripts and fonts, a configuration without sound
 # and without the quit question, at the demo's 800 x 600.
@@ -54,27 +38,10 @@ CFG
 # The scene with its first page of text at rest.
 "$tools/demopics" story "$game/base" "$work/native.bmp" || { echo "game: story failed"; exit 1; }
 
-wine_run "$game/engine.exe" >"$work/engine.log" 2>&1 &
-main=$!
-win=""
-for _ in $(seq 1 200); do
-  win=$(xdotool search --onlyvisible --name '^E2E Game \(64-bit\)$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-if [ -z "$win" ]; then
-  fail "the game window did not appear"
-else
+if run_game "E2E Game" "game" 20; then
   # The fade takes half a second at 60 frames a second; the scene then stays. Poll until the
   # screen equals the native frame, so a slow start-up under load does not fail the test.
-  diff="none"
-  for _ in $(seq 1 30); do
-    sleep 0.5
-    import -window "$win" "$work/shot.png" 2>/dev/null || continue
-    diff=$(compare -metric AE "$work/native.bmp" "$work/shot.png" null: 2>&1)
-    [ "$diff" = "0" ] && break
-  done
-  if [ "$diff" = "0" ]; then
+  if wait_same "$win" "$work/native.bmp" 15; then
     pass "the opening scene on screen equals the native composition"
   else
     fail "the screen differs from the native composition: $diff pixels"
@@ -86,13 +53,8 @@ else
   [ -n "$top" ] && [ "$top" -gt 100 ] && pass "the sky is blue at the top" || fail "top of the screen is not the sky ($top)"
 
   wine_run "$bin/closewin.exe" QEV_ADV_TWL "E2E Game (64-bit)" || fail "closewin found no window"
-  code=running
-  for _ in $(seq 1 200); do
-    if ! kill -0 "$main" 2>/dev/null; then wait "$main"; code=$?; break; fi
-    sleep 0.1
-  done
+  wait_exit "$main" 20
   [ "$code" = 0 ] && pass "the game ended with 0 after the close" || fail "the game did not end with 0 ($code)"
-  main=""
 fi
 [ "$fails" -eq 0 ] && echo "game: all passed"
 exit $fails

@@ -1,20 +1,27 @@
 # Shared prologue of the end-to-end tests that run the real programs under Wine: the Wine
 # session's display, the build's prefix and programs, a scratch folder removed at the end,
 # the programs started in the background ended at the end, and small helpers.
-# A test sets `cleanup_extra` (a function) for its own cleaning.
+# A test sets `cleanup_extra` (a function) for its own cleaning. A test whose files stay for a
+# look after the run sets `e2e_work` to its own folder before sourcing this: that folder is the
+# scratch folder, made here and left in place.
 : "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
 if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
   . "$ENGINE_WIN_BUILD/wine-session.env"
 fi
 prefix="$ENGINE_WIN_BUILD/wineprefix"
 bin="$ENGINE_WIN_BUILD/bin"
-work=$(mktemp -d)
+if [ -n "${e2e_work:-}" ]; then
+  work=$e2e_work
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+fi
 fails=0
 pids=()
 cleanup_extra() { :; }
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
+  [ -n "${e2e_work:-}" ] || rm -rf "$work"
   cleanup_extra
 }
 trap cleanup EXIT
@@ -22,6 +29,8 @@ trap cleanup EXIT
 wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
+# A host path as Windows programs see it through Wine's drive Z:.
+winpath() { echo "Z:${1//\//\\}"; }
 
 # Visible windows whose title matches the regular expression, one id a line.
 windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
