@@ -4,32 +4,21 @@
 # during playback must show the colour-bar pattern inside the video window: the seven bars of
 # the top two thirds in their order and colours, stretched over the whole window. The movie must then play to its end.
 set -u
-: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
-if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
-  . "$ENGINE_WIN_BUILD/wine-session.env"
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 [ -n "${DISPLAY:-}" ] || { echo "movie: no display (start tools/wine/session.sh first)"; exit 1; }
-prefix="$ENGINE_WIN_BUILD/wineprefix"
-probe="$ENGINE_WIN_BUILD/bin/movieprobe.exe"
+probe="$bin/movieprobe.exe"
 movie="$ENGINE_HOST_BUILD/demo/base/opening.avi"
 for f in "$probe" "$movie"; do
   [ -f "$f" ] || { echo "movie: $f is missing"; exit 1; }
 done
-work=$(mktemp -d)
 pid=""
-cleanup() {
-  if [ -n "$pid" ]; then touch "$work/run/quit.txt"; sleep 1; kill "$pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
-winpath() { echo "Z:${1//\//\\}"; }
+# A probe still running is asked to quit through its run folder before that folder goes.
+quit_probe() { if [ -n "$pid" ]; then touch "$work/run/quit.txt"; sleep 1; kill "$pid" 2>/dev/null; fi; }
+trap 'quit_probe; cleanup' EXIT
 
 w=640 h=480
 mkdir -p "$work/run"
-"$ENGINE_WINE" --prefix "$prefix" "$probe" "$(winpath "$movie")" "$(winpath "$work/run")" $w $h \
+wine_run "$probe" "$(winpath "$movie")" "$(winpath "$work/run")" $w $h \
   >"$work/probe.log" 2>&1 &
 pid=$!
 

@@ -4,28 +4,17 @@
 # client area must equal, pixel for pixel, surface 0 as the native demopics composes the same
 # frame. Checked half-way through the fade and after it.
 set -u
-: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
-if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
-  . "$ENGINE_WIN_BUILD/wine-session.env"
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 [ -n "${DISPLAY:-}" ] || { echo "scene: no display (start tools/wine/session.sh first)"; exit 1; }
-prefix="$ENGINE_WIN_BUILD/wineprefix"
-probe="$ENGINE_WIN_BUILD/bin/sceneprobe.exe"
+probe="$bin/sceneprobe.exe"
 tools="$ENGINE_HOST_BUILD/bin"
 for f in "$probe" "$tools/demopics" "$tools/datpack"; do
   [ -x "$f" ] || [ -f "$f" ] || { echo "scene: $f is missing"; exit 1; }
 done
-work=$(mktemp -d)
 pid=""
-cleanup() {
-  [ -n "$pid" ] && { touch "$work/run/quit.txt"; sleep 1; kill "$pid" 2>/dev/null; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
-winpath() { echo "Z:${1//\//\\}"; }
+# A probe still running is asked to quit through its run folder before that folder goes.
+quit_probe() { if [ -n "$pid" ]; then touch "$work/run/quit.txt"; sleep 1; kill "$pid" 2>/dev/null; fi; }
+trap 'quit_probe; cleanup' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/poll.bash"
 shot_equals() { # frames x y w h: a screenshot of the window's client area equals the composition
   import -window root "$work/root_$1.png" &&
@@ -44,7 +33,7 @@ for frames in 15 45; do
   "$tools/demopics" compose "$work/base" $w $h $frames "$work/native_$frames.bmp" ||
     { fail "native compose of frame $frames"; continue; }
   rm -f "$work/run/status.txt" "$work/run/quit.txt"
-  "$ENGINE_WINE" --prefix "$prefix" "$probe" "$(winpath "$work/base/")" "$(winpath "$work/run")" \
+  wine_run "$probe" "$(winpath "$work/base/")" "$(winpath "$work/run")" \
     $w $h $frames >"$work/probe_$frames.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 300); do

@@ -6,33 +6,25 @@
 # GDI line must be there: changed pixels inside its box, from its start to near its measured
 # end, and none outside it. Then the present of a 1280 x 720 frame is timed.
 set -u
-: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
-if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
-  . "$ENGINE_WIN_BUILD/wine-session.env"
-fi
-prefix="$ENGINE_WIN_BUILD/wineprefix"
-show="$ENGINE_WIN_BUILD/bin/textshow.exe"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
+show="$bin/textshow.exe"
 font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
 for f in "$show" "$ENGINE_HOST_BUILD/bin/fontatlas" "$ENGINE_HOST_BUILD/bin/textframe" "$font"; do
   [ -e "$f" ] || { echo "text: $f is missing"; exit 1; }
 done
-work=$(mktemp -d)
 pid=""
-cleanup() {
+# The program is asked to quit through the scratch folder before that folder goes.
+quit_show() {
   touch "$work/quit.txt"
-  [ -n "$pid" ] && { sleep 1; kill "$pid" 2>/dev/null; }
-  rm -rf "$work"
+  if [ -n "$pid" ]; then sleep 1; kill "$pid" 2>/dev/null; fi
 }
-trap cleanup EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-winpath() { echo "Z:${1//\//\\}"; }
+trap 'quit_show; cleanup' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/poll.bash"
 
 "$ENGINE_HOST_BUILD/bin/fontatlas" "$font" "$work/msg24.atlas" --cell 24 --advances || { echo "text: fontatlas failed"; exit 1; }
 "$ENGINE_HOST_BUILD/bin/textframe" "$work/msg24.atlas" "$work/native.rgb" >/dev/null || { echo "text: textframe failed"; exit 1; }
 
-"$ENGINE_WINE" --prefix "$prefix" "$show" show "$(winpath "$work/msg24.atlas")" "$(winpath "$work")" &
+wine_run "$show" show "$(winpath "$work/msg24.atlas")" "$(winpath "$work")" &
 pid=$!
 for _ in $(seq 1 200); do [ -f "$work/ready.txt" ] && break; sleep 0.1; done
 [ -f "$work/ready.txt" ] || { echo "text: the program did not show its frame"; exit 1; }
@@ -86,7 +78,7 @@ touch "$work/quit.txt"
 wait "$pid" 2>/dev/null
 pid=""
 
-"$ENGINE_WINE" --prefix "$prefix" "$show" bench "$(winpath "$work")"
+wine_run "$show" bench "$(winpath "$work")"
 if [ -f "$work/bench.txt" ]; then
   echo "present of a 1280x720 frame: $(cat "$work/bench.txt")"
 else
