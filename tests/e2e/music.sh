@@ -10,32 +10,29 @@
 # dropped) are listed and tolerated within limits measured on a loaded machine; each of those
 # faults spliced into this very recording must be caught.
 set -u
-win=${ENGINE_WIN_BUILD:?}
-host=${ENGINE_HOST_BUILD:?}
-envf="$win/wine-session.env"
-if [ ! -f "$envf" ]; then echo "music: no Wine session for $win" >&2; exit 1; fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
+# The session's sound server is needed even where a display is set: read its settings always.
+envf="$ENGINE_WIN_BUILD/wine-session.env"
+if [ ! -f "$envf" ]; then echo "music: no Wine session for $ENGINE_WIN_BUILD" >&2; exit 1; fi
 # shellcheck disable=SC1090
 . "$envf"
-dat="$host/demo/base/sound.dat"
+dat="$ENGINE_HOST_BUILD/demo/base/sound.dat"
 if [ ! -f "$dat" ]; then echo "music: $dat is missing (build the demo content)" >&2; exit 1; fi
 seconds=8
 # The analysis needs numpy: the system's Python, which the setup gives it.
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
-work=$(mktemp -d)
 rec_pid=""
 sink="music_e2e_$$"
 module=$(pactl load-module module-null-sink sink_name="$sink") || { echo "music: no sink" >&2; exit 1; }
-cleanup() {
+cleanup_extra() {
   [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
   pactl unload-module "$module" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
 mkdir -p "$work/base"
 cp "$dat" "$work/base/sound.dat"
 # The folder as the Windows program sees it, through Wine's drive Z:.
-folder="Z:$(echo "$work/base/" | tr / '\\')"
+folder=$(winpath "$work/base/")
 
 parec -d "$sink.monitor" --format=s16le --rate=44100 --channels=2 --latency-msec=50 > "$work/rec.raw" &
 rec_pid=$!
@@ -46,7 +43,7 @@ wait_recorded() { # bytes: waits up to 10 s until the recording holds that many 
 }
 wait_recorded 88200 || { echo "music: the recorder delivers nothing" >&2; exit 1; }
 PULSE_SINK="$sink" SND_DAT_FOLDER="$folder" SND_DAT_ENTRY=0 SND_PLAY_SECONDS=$seconds \
-  "${ENGINE_WINE:?}" --prefix "$win/wineprefix" "$win/tests/test_sound_win.exe" \
+  wine_run "$ENGINE_WIN_BUILD/tests/test_sound_win.exe" \
   --gtest_filter=DirectSound.StreamsAnArchiveEntry > "$work/run.log" 2>&1
 status=$?
 wait_recorded $(( $(recorded) + 88200 ))

@@ -11,24 +11,22 @@
 # load; those are listed and tolerated within limits measured on a loaded machine. The same
 # analysis must catch each of those faults spliced into this very recording.
 set -u
-win=${ENGINE_WIN_BUILD:?}
-envf="$win/wine-session.env"
-if [ ! -f "$envf" ]; then echo "sound_stream: no Wine session for $win" >&2; exit 1; fi
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
+# The session's sound server is needed even where a display is set: read its settings always.
+envf="$ENGINE_WIN_BUILD/wine-session.env"
+if [ ! -f "$envf" ]; then echo "sound_stream: no Wine session for $ENGINE_WIN_BUILD" >&2; exit 1; fi
 # shellcheck disable=SC1090
 . "$envf"
 # The analysis needs numpy: the system's Python, which the setup gives it.
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
-work=$(mktemp -d)
 rec_pid=""
 sink="snd_e2e_$$"
 module=$(pactl load-module module-null-sink sink_name="$sink") || { echo "sound_stream: no sink" >&2; exit 1; }
-cleanup() {
+cleanup_extra() {
   [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
   pactl unload-module "$module" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
 
 # A new null sink hands its monitor nothing for its first seconds and then settles its timing;
 # with the recorder's default (large) fragments, the start of a recording and its last moments
@@ -42,7 +40,7 @@ wait_recorded() { # bytes: waits up to 10 s until the recording holds that many 
   return 1
 }
 wait_recorded 88200 || { echo "sound_stream: the recorder delivers nothing" >&2; exit 1; }
-PULSE_SINK="$sink" SND_TONE_SECONDS=6.5 SND_TONE_CODED=1 "${ENGINE_WINE:?}" --prefix "$win/wineprefix" "$win/tests/test_sound_win.exe" \
+PULSE_SINK="$sink" SND_TONE_SECONDS=6.5 SND_TONE_CODED=1 wine_run "$ENGINE_WIN_BUILD/tests/test_sound_win.exe" \
   --gtest_filter=DirectSound.StreamsAToneUntilItEnds > "$work/run.log" 2>&1
 status=$?
 wait_recorded $(( $(recorded) + 88200 ))
