@@ -4,30 +4,28 @@
 # keeps the first backups, and a table with an unsafe entry changes nothing. (File names stay
 # ASCII: without a Japanese system locale Wine cannot map double-byte names to host files.)
 set -u
-: "${ENGINE_WIN_BUILD:?}" "${ENGINE_HOST_BUILD:?}" "${ENGINE_WINE:?}"
-prefix="$ENGINE_WIN_BUILD/wineprefix"
-envf="$ENGINE_WIN_BUILD/wine-session.env"
-[ -f "$envf" ] && . "$envf"
+# The run's files stay in the build for a look after a failure.
+e2e_work="${ENGINE_WIN_BUILD:?}/e2e-trevix"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 [ -n "${DISPLAY:-}" ] || { echo "trevix e2e: no display (start tools/wine/session.sh first)"; exit 1; }
-exe="$ENGINE_WIN_BUILD/bin/Trevix.exe"
+exe="$bin/Trevix.exe"
 updateini="$ENGINE_HOST_BUILD/bin/updateini"
 [ -x "$updateini" ] && [ -f "$exe" ] || { echo "trevix e2e: missing $exe or $updateini"; exit 1; }
 
 caption="TrevixE2E Setup"
 key="TrevixE2E"
-work="$ENGINE_WIN_BUILD/e2e-trevix"
 tool="$work/tool"
 install_win='C:\Games\TrevixE2E'
 install="$prefix/drive_c/Games/TrevixE2E"
-fail=0
 check() { # description command...
   local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
+  if "$@"; then pass "$what"; else fail "$what"; fi
 }
-reg() { "$ENGINE_WINE" --prefix "$prefix" reg "$@" >/dev/null 2>&1; }
+reg() { wine_run reg "$@" >/dev/null 2>&1; }
 
 seen=" "
-# Waits for a window with the caption that was not seen before; its id goes into w.
+# Waits for a window with the caption that was not seen before (any window, visible or not,
+# unlike the shared wait_window); its id goes into w.
 wait_window() {
   local end=$((SECONDS + ${1:-30})) ids id
   while [ $SECONDS -lt $end ]; do
@@ -39,7 +37,7 @@ wait_window() {
   done
   return 1
 }
-press() { # window keys...
+press() { # window keys...: several keys, after a pause for the window to take its input
   local w=$1; shift
   sleep 0.5   # let the window take its input
   timeout 5 xdotool windowfocus --sync "$w" >/dev/null 2>&1 || timeout 5 xdotool windowfocus "$w" >/dev/null 2>&1
@@ -47,8 +45,9 @@ press() { # window keys...
   timeout 5 xdotool key --window "$w" --delay 150 "$@"
 }
 start_tool() {
-  "$ENGINE_WINE" --prefix "$prefix" "$(winpath "$tool")\\Trevix.exe" "$@" >"$work/run.log" 2>&1 &
+  wine_run "$(winpath "$tool")\\Trevix.exe" "$@" >"$work/run.log" 2>&1 &
   tool_pid=$!
+  pids+=("$tool_pid")
 }
 wait_tool() { # seconds: waits for the tool to end; its exit code in tool_rc
   local end=$((SECONDS + $1))
@@ -58,7 +57,6 @@ wait_tool() { # seconds: waits for the tool to end; its exit code in tool_rc
   fi
   wait "$tool_pid"; tool_rc=$?
 }
-winpath() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's#/#\\#g')"; }
 
 # One run through the whole flow: Yes, Start, OK.
 install_run() {
@@ -94,7 +92,7 @@ reg delete "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key"
 reg add "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /v DisplayName /d "Trevix E2E" /f
 reg add "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /v UninstallString \
   /d "\"$install_win\\uninst.exe\" /S" /f
-"$ENGINE_WINE" --prefix "$prefix" attrib +r "$install_win\\game.txt" >/dev/null 2>&1
+wine_run attrib +r "$install_win\\game.txt" >/dev/null 2>&1
 writable() { [ $(( 0$(stat -c %a "$1") & 0200 )) != 0 ]; }
 check "the old game.txt is read-only" eval '! writable "$install/game.txt"'
 
@@ -201,5 +199,5 @@ check "files after the cancel are not copied" [ ! -e "$fresh/data/deep/new.txt" 
 check "no backups for a game that is not registered" [ ! -e "$fresh/old" ]
 
 reg delete "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /f
-[ $fail = 0 ] && echo "trevix e2e: all passed" || echo "trevix e2e: failures"
-exit $fail
+[ "$fails" -eq 0 ] && echo "trevix e2e: all passed" || echo "trevix e2e: $fails failure(s)"
+[ "$fails" -eq 0 ]
