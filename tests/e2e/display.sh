@@ -8,41 +8,39 @@
 # placement must be put back after full screen.
 set -u
 src=${ENGINE_SOURCE_DIR:?}
-win=${ENGINE_WIN_BUILD:?}
-wine_run=${ENGINE_WINE:?}
-probe="$win/bin/displayprobe.exe"
+# The prefix, the X server's files and the screenshots stay in the build for a look after a
+# failure.
+e2e_work="${ENGINE_WIN_BUILD:?}/e2e-display"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
+probe="$bin/displayprobe.exe"
 [ -f "$probe" ] || { echo "display: $probe is missing"; exit 1; }
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 
-work="$win/e2e-display"
-mkdir -p "$work"
 rm -rf "$work/run" "$work/shots"
 mkdir -p "$work/run" "$work/shots"
+# A prefix of its own, beside its X server.
 prefix="$work/wineprefix"
 run="$work/run"
-failures=0
 
+# An X server of its own with the dummy driver, whose display modes really change.
 disp=$("$src/tools/wine/xdummy.sh" start "$work/x") || { echo "display: no X server"; exit 1; }
 export DISPLAY=$disp WINEPREFIX=$prefix WINEDEBUG=-all
 unset WAYLAND_DISPLAY
 
-cleanup() {
+cleanup_extra() {
   echo quit > "$run/command.txt"
   echo quit > "$run/bystander-cmd.txt"
   sleep 1
   "$server" -k >/dev/null 2>&1
   "$src/tools/wine/xdummy.sh" stop "$work/x"
 }
-trap cleanup EXIT
 
 "$src/tools/wine/session.sh" prefix "$prefix" || { echo "display: no Wine prefix"; exit 1; }
-winpath() { echo "Z:${1//\//\\}"; }
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { # name cond...
   local name=$1; shift
-  if "$@"; then echo "ok: $name"; else fail "$name"; fi
+  if "$@"; then pass "$name"; else fail "$name"; fi
 }
 
 screen_size() { xrandr 2>/dev/null | sed -nE 's/.*current ([0-9]+) x ([0-9]+).*/\1x\2/p' | head -n1; }
@@ -85,7 +83,7 @@ bystander_rect() {
 }
 start_probe() { # width height mode
   rm -f "$run/status.txt" "$run/done.txt"
-  ( cd "$run" && exec "$wine_run" --prefix "$prefix" "$probe" probe "$(winpath "$run")" "$@" >>"$run/probe.log" 2>&1 ) &
+  ( cd "$run" && wine_run "$probe" probe "$(winpath "$run")" "$@" >>"$run/probe.log" 2>&1 ) &
   wait_for "$run/status.txt" "^seq 0 " || { fail "the probe did not start"; return 1; }
 }
 stop_probe() {
@@ -95,7 +93,7 @@ stop_probe() {
 
 # --- A desktop of 1920 x 1080, a frame of 800 x 600 (4:3) -----------------------------------
 "$server" -p
-( cd "$run" && exec "$wine_run" --prefix "$prefix" "$probe" bystander "$(winpath "$run")" 1300 700 400 300 >>"$run/bystander.log" 2>&1 ) &
+( cd "$run" && wine_run "$probe" bystander "$(winpath "$run")" 1300 700 400 300 >>"$run/bystander.log" 2>&1 ) &
 before=""
 for _ in $(seq 1 40); do before=$(bystander_rect) && [ -n "$before" ] && break; sleep 0.25; done
 check "bystander window is up ($before)" test -n "$before"
@@ -166,8 +164,8 @@ if start_probe 1280 720 2; then
   check "desktop mode 1280 x 1024 restored at the end" size_is 1280x1024
 fi
 
-if [ "$failures" != 0 ]; then
-  echo "display: $failures check(s) failed (screenshots in $work/shots)"
+if [ "$fails" != 0 ]; then
+  echo "display: $fails check(s) failed (screenshots in $work/shots)"
   exit 1
 fi
 echo "display: all checks passed"
