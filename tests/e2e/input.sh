@@ -7,21 +7,21 @@
 # mode and in the borderless letterboxed mode.
 set -u
 src=${ENGINE_SOURCE_DIR:?}
-win=${ENGINE_WIN_BUILD:?}
-wine_run=${ENGINE_WINE:?}
-probe="$win/bin/inputprobe.exe"
+# The prefix and the probe's files stay in the build for a look after a failure.
+e2e_work="${ENGINE_WIN_BUILD:?}/e2e-input"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
+probe="$bin/inputprobe.exe"
 [ -f "$probe" ] || { echo "input: $probe is missing"; exit 1; }
 server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 
-work="$win/e2e-input"
-mkdir -p "$work"
 rm -rf "$work/run"
 mkdir -p "$work/run"
+# A prefix of its own, beside its X server.
 prefix="$work/wineprefix"
 run="$work/run"
-failures=0
 
+# An X server of its own at 1600 x 900.
 n=140
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -30,22 +30,19 @@ for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n" WINEPREFIX=$prefix WINEDEBUG=-all
 unset WAYLAND_DISPLAY
 
-cleanup() {
+cleanup_extra() {
   echo quit > "$run/command.txt"
   sleep 1
   "$server" -k >/dev/null 2>&1
   kill "$xpid" >/dev/null 2>&1
 }
-trap cleanup EXIT
 
 "$src/tools/wine/session.sh" prefix "$prefix" || { echo "input: no Wine prefix"; exit 1; }
 "$server" -p >/dev/null 2>&1
-winpath() { echo "Z:${1//\//\\}"; }
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { # name cond...
   local name=$1; shift
-  if "$@"; then echo "ok: $name"; else fail "$name"; fi
+  if "$@"; then pass "$name"; else fail "$name"; fi
 }
 wait_for() { # file pattern
   for _ in $(seq 1 120); do
@@ -88,6 +85,7 @@ move_to() { # x y: the pointer there, as the probe's frames see it (client pixel
 press_at() { move_to "$1" "$2"; xdotool mousedown 1; seen ' held 1 '; }
 release_at() { move_to "$1" "$2"; xdotool mouseup 1; seen ' held 0 '; }
 click_at() { press_at "$1" "$2"; release_at "$1" "$2"; }
+# A key pressed and released as the probe's frames see it (unlike the shared key, which sleeps).
 key() { xdotool keydown "$1"; seen ' keys [1-9]'; xdotool keyup "$1"; seen ' keys 0$'; }
 expect_new() { # name pattern: a new event line (after the mark) matching pattern
   local name=$1 pattern=$2
@@ -109,7 +107,7 @@ mark_events() { mark=$(events | wc -l); }
 
 start_probe() { # width height mode
   rm -f "$run/status.txt" "$run/state.txt" "$run/done.txt" "$run/events.txt" "$run/command.txt"
-  ( cd "$run" && exec "$wine_run" --prefix "$prefix" "$probe" "$(winpath "$run")" "$@" >>"$run/probe.log" 2>&1 ) &
+  ( cd "$run" && wine_run "$probe" "$(winpath "$run")" "$@" >>"$run/probe.log" 2>&1 ) &
   wait_for "$run/status.txt" "^result " || { fail "the probe did not start"; return 1; }
   seen '^pointer ' || return 1
 }
@@ -167,8 +165,8 @@ run_mode() { # mode label
 run_mode 0 "window"
 run_mode 2 "borderless"
 
-if [ "$failures" -ne 0 ]; then
-  echo "input: $failures failure(s)"
+if [ "$fails" -ne 0 ]; then
+  echo "input: $fails failure(s)"
   exit 1
 fi
 echo "input: all passed"
