@@ -11,7 +11,6 @@ src="${ENGINE_SOURCE_DIR:?}"
 for f in "$bin/engine.exe" "$bin/Trevix.exe" "$bin/bootprobe.exe" "$tools/cfgwrite" "$demo/config.dat"; do
   [ -f "$f" ] || { echo "boot_time: $f is missing"; exit 1; }
 done
-winpath() { echo "Z:${1//\//\\}"; }
 folder=E2EBootTime
 cleanup_extra() { rm -rf "$prefix"/drive_c/users/*/Documents/"My Games/$folder"; }
 
