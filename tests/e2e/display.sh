@@ -14,8 +14,6 @@ e2e_work="${ENGINE_WIN_BUILD:?}/e2e-display"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 probe="$bin/displayprobe.exe"
 [ -f "$probe" ] || { echo "display: $probe is missing"; exit 1; }
-server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-[ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 
 rm -rf "$work/run" "$work/shots"
 mkdir -p "$work/run" "$work/shots"
@@ -37,11 +35,6 @@ cleanup_extra() {
 }
 
 "$src/tools/wine/session.sh" prefix "$prefix" || { echo "display: no Wine prefix"; exit 1; }
-
-check() { # name cond...
-  local name=$1; shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
 
 screen_size() { xrandr 2>/dev/null | sed -nE 's/.*current ([0-9]+) x ([0-9]+).*/\1x\2/p' | head -n1; }
 status_field() { # name [count]: the values after a word of the last status line

@@ -12,8 +12,6 @@ e2e_work="${ENGINE_WIN_BUILD:?}/e2e-input"
 . "$(dirname "${BASH_SOURCE[0]}")/lib/engine_e2e.bash"
 probe="$bin/inputprobe.exe"
 [ -f "$probe" ] || { echo "input: $probe is missing"; exit 1; }
-server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-[ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 
 rm -rf "$work/run"
 mkdir -p "$work/run"
@@ -40,10 +38,6 @@ cleanup_extra() {
 "$src/tools/wine/session.sh" prefix "$prefix" || { echo "input: no Wine prefix"; exit 1; }
 "$server" -p >/dev/null 2>&1
 
-check() { # name cond...
-  local name=$1; shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
 wait_for() { # file pattern
   for _ in $(seq 1 120); do
     [ -f "$1" ] && grep -q "$2" "$1" && return 0

@@ -11,8 +11,6 @@ set -u
 tools="$ENGINE_HOST_BUILD/bin"
 
 fresh="$work/prefix"
-server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-[ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 # The fresh prefix's own server ends before its folder goes.
 cleanup_extra() { [ -d "$fresh" ] && WINEPREFIX="$fresh" "$server" -k >/dev/null 2>&1; }
 trap 'cleanup_extra; cleanup' EXIT

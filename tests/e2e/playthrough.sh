@@ -37,8 +37,6 @@ prefix="$work/prefix"
 sink="play_e2e_$$"
 module=$(pactl load-module module-null-sink sink_name="$sink") || { echo "playthrough: no sink"; exit 1; }
 rec_pid=""
-server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-[ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 cleanup_extra() {
   [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
   pactl unload-module "$module" 2>/dev/null

@@ -17,10 +17,6 @@ key="TrevixE2E"
 tool="$work/tool"
 install_win='C:\Games\TrevixE2E'
 install="$prefix/drive_c/Games/TrevixE2E"
-check() { # description command...
-  local what=$1; shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
 reg() { wine_run reg "$@" >/dev/null 2>&1; }
 
 seen=" "

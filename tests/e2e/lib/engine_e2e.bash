@@ -10,6 +10,9 @@ if [ -z "${DISPLAY:-}" ] && [ -f "$ENGINE_WIN_BUILD/wine-session.env" ]; then
 fi
 prefix="$ENGINE_WIN_BUILD/wineprefix"
 bin="$ENGINE_WIN_BUILD/bin"
+# The Wine server program, for a test that starts or ends a prefix's server itself.
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+[ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
 if [ -n "${e2e_work:-}" ]; then
   work=$e2e_work
   mkdir -p "$work"
@@ -29,6 +32,12 @@ trap cleanup EXIT
 wine_run() { "$ENGINE_WINE" --prefix "$prefix" "$@"; }
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
+# Passes the check named $1 when the command after it succeeds, else fails it.
+check() {
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
 # A host path as Windows programs see it through Wine's drive Z:.
 winpath() { echo "Z:${1//\//\\}"; }
 
