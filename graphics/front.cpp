@@ -52,7 +52,19 @@ void TakeBackRows()
     s_lentRows = nullptr;
 }
 
+// A presenter that shows nothing and keeps nothing.
+class CNULL_PRESENTER : public CG2D_PRESENTER {
+public:
+    int Create(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int Recreate(int, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    void Draw(const void*, int32_t, int32_t, int32_t) override {}
+    void Flip() override {}
+    void Destroy() override {}
+};
+
 }  // namespace
+
+CG2D_PRESENTER* G2D_MakeNullPresenter(void*) { return new CNULL_PRESENTER; }
 
 CG2D_PRESENTER* G2D_MakeGdiPresenter(void* window) { return new CGDI_PRESENTER(window); }
 

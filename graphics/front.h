@@ -40,6 +40,8 @@ typedef CG2D_PRESENTER* (*G2D_PRESENTER_FACTORY)(void* window);
 void G2D_SetPresenterFactory(G2D_PRESENTER_FACTORY factory);
 // The GDI back buffer (CGDI_SCREEN) for a window.
 CG2D_PRESENTER* G2D_MakeGdiPresenter(void* window);
+// A presenter that accepts every frame and keeps nothing (no window: the native build, tests).
+CG2D_PRESENTER* G2D_MakeNullPresenter(void* window);
 // The presenter of the build: the GDI back buffer on Windows; natively, where there is no
 // window, one that keeps nothing.
 CG2D_PRESENTER* G2D_MakeDefaultPresenter(void* window);

@@ -15,7 +15,6 @@
 #include "platform/workmem.h"
 #include "tests/graphics/font_test_util.h"
 #include "tests/graphics/image_test_util.h"
-#include "tests/graphics/null_presenter.h"
 #include "tools/lib/dat_writer.h"
 
 namespace {
@@ -66,7 +65,7 @@ protected:
         ASSERT_EQ(g_WorkMemory.Alloc(2), 0);
         std::memcpy(savedSources, g_CfgSystem.systemFontSource, sizeof(savedSources));
         g_CfgSystem.engineKind = ENGINE_G2D;
-        G2D_SetPresenterFactory(nullpresenter::Make);
+        G2D_SetPresenterFactory(G2D_MakeNullPresenter);
         G2D_ClearGlobals();
         ASSERT_EQ(G2D_Create(reinterpret_cast<void*>(0x77), 0, 64, 48, 32, nullptr, 4), 0);
     }

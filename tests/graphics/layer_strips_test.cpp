@@ -19,7 +19,6 @@
 #include "graphics/random.h"
 #include "tests/graphics/image_test_util.h"
 #include "tests/graphics/layer_test_util.h"
-#include "tests/graphics/null_presenter.h"
 #include "tools/lib/heavy_scene.h"
 #include "tools/lib/test_picture.h"
 
@@ -329,7 +328,7 @@ TEST_F(LayerStrips, AFillThatAKeptCopyCoversIsDropped)
 
 TEST(HeavyFrameStrips, TheHeavySceneDrawsTheSameBytesInBands)
 {
-    G2D_SetPresenterFactory(nullpresenter::Make);
+    G2D_SetPresenterFactory(G2D_MakeNullPresenter);
     std::unique_ptr<HeavyScene> scene(new HeavyScene(image_test::ScratchPath("heavy_scene"), 20));
     ASSERT_TRUE(scene->ok);
     const int32_t saved = Layer_GetStripRows();

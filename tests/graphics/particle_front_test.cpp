@@ -15,7 +15,6 @@
 #include "graphics/random.h"
 #include "savedata/gamedata.h"
 #include "tests/graphics/layer_test_util.h"
-#include "tests/graphics/null_presenter.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ bool SetIsZero(const PARTICLE_SET& s)
 TEST(ParticleFront, CreateMakesFourEmittersOverTheSetsAndDestroyReleasesThem)
 {
     EngineKind kind(ENGINE_G2D);
-    G2D_SetPresenterFactory(nullpresenter::Make);
+    G2D_SetPresenterFactory(G2D_MakeNullPresenter);
     std::memset(g_GameData.particleSets, 0x5A, sizeof(g_GameData.particleSets));
     ASSERT_EQ(G2D_Create(nullptr, 0, 64, 48, 32, g_GameData.particleSets, 4), 0);
     for (int k = 0; k < 4; ++k) {
