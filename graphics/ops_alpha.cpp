@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/ops_alpha_avx2.h"
 #include "graphics/ops_copy.h"
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_rows.h"
@@ -209,12 +210,22 @@ void G2D_BltCrossFadeRows(CG2D* g2d, G2D_SURFACE* dst, G2D_SURFACE* src, const G
     const int64_t first = y0 == INT64_MIN ? 0 : std::max<int64_t>(0, y0 - bp->dy);
     const int64_t end = y1 == INT64_MAX ? h : std::min<int64_t>(h, y1 - bp->dy);
     for (int32_t y = static_cast<int32_t>(first); y < end; ++y) {
-        // The copy from the first picture and the mix with the second in one pass.
+        // The copy from the first picture, the mix with the second and the draw of the columns
+        // that reach the destination, in one pass.
         uint32_t* s = At(src, 0, y);
-        G2D_RowBlendRgbIntoFast(s, At(from, 0, y), At(to, 0, y), w, level, level, level, true);
-        if (draws && y >= r.sy && y < r.sy + r.h)
-            G2D_RowAlphaFast(At(dst, r.dx, r.dy + (y - r.sy)), s + r.sx, r.w, 0, false, false);
+        const uint32_t* f = At(from, 0, y);
+        const uint32_t* t = At(to, 0, y);
+        if (!draws || y < r.sy || y >= r.sy + r.h) {
+            G2D_RowCrossFadeFast(s, f, t, w, level, nullptr);
+            continue;
+        }
+        const int32_t a = r.sx, b = r.sx + r.w;
+        G2D_RowCrossFadeFast(s, f, t, a, level, nullptr);
+        G2D_RowCrossFadeFast(s + a, f + a, t + a, r.w, level, At(dst, r.dx, r.dy + (y - r.sy)));
+        G2D_RowCrossFadeFast(s + b, f + b, t + b, w - b, level, nullptr);
     }
+    // The work rows were written past the caches.
+    G2D_StreamFence();
 }
 
 void G2D_BltAlphaWave(CG2D*, G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM* bp)

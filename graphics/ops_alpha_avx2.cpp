@@ -5,6 +5,9 @@
 
 #include "graphics/ops_rows.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #if defined(__GNUC__) && defined(__x86_64__)
 
 #include <immintrin.h>
@@ -104,6 +107,44 @@ void AlphaRowAvx2(uint32_t* d, const uint32_t* s, int n, int offset)
     }
 }
 
+// The mix of the cross-fade, as G2D_RowBlendRgbIntoAvx2 with one level and the alpha mixed:
+// each byte of T plus the high byte of (F - T) x level.
+inline __m256i MixStep(__m256i F, __m256i T, __m256i k)
+{
+    const __m256i m00FF = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i qrb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(F, m00FF), _mm256_and_si256(T, m00FF)), k);
+    const __m256i qga = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(F, 8), _mm256_srli_epi16(T, 8)), k);
+    const __m256i high = _mm256_or_si256(_mm256_srli_epi16(qrb, 8),
+                                         _mm256_and_si256(qga, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))));
+    return _mm256_add_epi8(T, high);
+}
+
+// out = the mix of from and to, stored past the caches when kStream (out on a 32-byte boundary);
+// with d, d = the plain alpha draw of out onto it, offset 0, alpha 0.
+template <bool kStream, bool kDraw>
+int CrossFadeSteps(uint32_t* out, const uint32_t* from, const uint32_t* to, uint32_t* d, int n, int level)
+{
+    const __m256i k = _mm256_set1_epi32(level | (level << 16));
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i off = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i M = MixStep(Load8(from + i), Load8(to + i), k);
+        if (kStream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), M);
+        else Store8(out + i, M);
+        if (!kDraw) continue;
+        // The alpha row's steps: opaque pixels need no destination, clear ones no product.
+        if (_mm256_testc_si256(M, alphaMask)) {
+            Store8(d + i, _mm256_andnot_si256(alphaMask, M));
+            continue;
+        }
+        const __m256i D = Load8(d + i);
+        const __m256i R = _mm256_testz_si256(M, alphaMask) ? ClearDraw(M, D) : AlphaMix<kMixPlain>(M, D, off);
+        Store8(d + i, _mm256_andnot_si256(alphaMask, R));
+    }
+    return i;
+}
+
 template <bool kKeep, bool kInvert, int kMode>
 struct AlphaRowAvx2Of {
     static void Run(uint32_t* d, const uint32_t* s, int n, int offset)
@@ -118,6 +159,33 @@ void G2D_RowAlphaAvx2(uint32_t* d, const uint32_t* s, int n, int offset, bool ke
 {
     G2D_AlphaRowDispatch<AlphaRowAvx2Of>(d, s, n, offset, keepAlpha, invert);
 }
+
+void G2D_RowCrossFadeAvx2(uint32_t* out, const uint32_t* from, const uint32_t* to, int n, int level, uint32_t* d)
+{
+    if (n <= 0) return;
+    // Up to seven pixels in the cache until out reaches a 32-byte boundary, the steps past the
+    // cache from there, and the last one to seven pixels in the cache again.
+    const int head = std::min(n, static_cast<int>(((32u - (reinterpret_cast<uintptr_t>(out) & 31u)) & 31u) / 4u));
+    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 3u) == 0;
+    int i = 0;
+    if (aligned && head > 0) {
+        G2D_RowBlendRgbIntoSse2(out, from, to, head, level, level, level, true);
+        if (d) G2D_RowAlphaAvx2(d, out, head, 0, false, false);
+        i = head;
+    }
+    if (aligned)
+        i += d ? CrossFadeSteps<true, true>(out + i, from + i, to + i, d + i, n - i, level)
+               : CrossFadeSteps<true, false>(out + i, from + i, to + i, nullptr, n - i, level);
+    else
+        i += d ? CrossFadeSteps<false, true>(out, from, to, d, n, level)
+               : CrossFadeSteps<false, false>(out, from, to, nullptr, n, level);
+    if (i < n) {
+        G2D_RowBlendRgbIntoSse2(out + i, from + i, to + i, n - i, level, level, level, true);
+        if (d) G2D_RowAlphaAvx2(d + i, out + i, n - i, 0, false, false);
+    }
+}
+
+void G2D_StreamFence() { _mm_sfence(); }
 
 void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
                              bool mixAlpha)
@@ -158,5 +226,11 @@ void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s
 {
     G2D_RowBlendRgbIntoSse2(out, d, s, n, lr, lg, lb, mixAlpha);
 }
+void G2D_RowCrossFadeAvx2(uint32_t* out, const uint32_t* from, const uint32_t* to, int n, int level, uint32_t* d)
+{
+    G2D_RowBlendRgbIntoSse2(out, from, to, n, level, level, level, true);
+    if (d) G2D_RowAlphaSse2(d, out, n, 0, false, false);
+}
+void G2D_StreamFence() {}
 
 #endif

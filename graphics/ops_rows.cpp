@@ -386,3 +386,13 @@ void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s
     if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) G2D_RowBlendRgbIntoAvx2(out, d, s, n, lr, lg, lb, mixAlpha);
     else G2D_RowBlendRgbIntoSse2(out, d, s, n, lr, lg, lb, mixAlpha);
 }
+
+void G2D_RowCrossFadeFast(uint32_t* out, const uint32_t* from, const uint32_t* to, int n, int level, uint32_t* d)
+{
+    if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) {
+        G2D_RowCrossFadeAvx2(out, from, to, n, level, d);
+        return;
+    }
+    G2D_RowBlendRgbIntoSse2(out, from, to, n, level, level, level, true);
+    if (d) G2D_RowAlphaSse2(d, out, n, 0, false, false);
+}

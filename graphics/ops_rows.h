@@ -22,6 +22,12 @@ void G2D_RowBlendRgbFast(uint32_t* d, const uint32_t* s, int n, int lr, int lg, 
 void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
                              bool mixAlpha);
 
+// The cross-fade's row: out becomes the mix of to into from at the level, alpha mixed
+// (G2D_RowBlendRgbIntoFast(out, from, to, n, level, level, level, true)); with d, then the plain
+// alpha draw of out onto d (G2D_RowAlphaFast(d, out, n, 0, false, false)). out overlaps none of
+// the others. In the AVX2 form out bypasses the caches: run G2D_StreamFence after the rows.
+void G2D_RowCrossFadeFast(uint32_t* out, const uint32_t* from, const uint32_t* to, int n, int level, uint32_t* d);
+
 // Colours min(255, d + s) per channel, alpha (dA + sA) mod 256.
 void G2D_RowAddSatRef(uint32_t* d, const uint32_t* s, int n);
 void G2D_RowAddSatFast(uint32_t* d, const uint32_t* s, int n);

@@ -6,6 +6,7 @@
 
 #include "graphics/g2d.h"
 #include "graphics/ops_alpha.h"
+#include "graphics/ops_alpha_avx2.h"
 #include "graphics/ops_rows.h"
 #include "tools/lib/test_picture.h"
 #include "tests/graphics/g2d_fixture.h"
@@ -302,26 +303,31 @@ TEST(G2dOpsAlpha, CrossFadeKernelMatchesItsThreeSteps)
         {"destination is the picture faded to", 12, 40, 30, -2, 1, 200},
         {"empty rectangle", 1, 0, 30, 0, 0, 50},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CG2D fast(64, 48, 32), ref(64, 48, 32);
-        for (CG2D* g : {&fast, &ref}) {
-            std::mt19937 rng(5);
-            MakeRandom(*g, 1, 64, 48, rng);
-            MakeFrom(*g, 10, 48, 36, TestPicture_Make(48, 36, TEST_PICTURE_RANDOM_ALPHA, 1));
-            MakeFrom(*g, 11, 44, 32, TestPicture_Make(44, 32, TEST_PICTURE_FIGURE, 2));
-            MakeFrom(*g, 12, 40, 30, TestPicture_Make(40, 30, TEST_PICTURE_BANDS, 3));
+    const G2D_ALPHA_PATH chosen = G2D_GetAlphaPath();
+    for (G2D_ALPHA_PATH path : {G2D_ALPHA_PATH_SSE2, G2D_ALPHA_PATH_AVX2})
+        for (const Case& c : cases) {
+            if (G2D_SetAlphaPath(path) != path) break;
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(path == G2D_ALPHA_PATH_AVX2 ? "AVX2" : "SSE2");
+            CG2D fast(64, 48, 32), ref(64, 48, 32);
+            for (CG2D* g : {&fast, &ref}) {
+                std::mt19937 rng(5);
+                MakeRandom(*g, 1, 64, 48, rng);
+                MakeFrom(*g, 10, 48, 36, TestPicture_Make(48, 36, TEST_PICTURE_RANDOM_ALPHA, 1));
+                MakeFrom(*g, 11, 44, 32, TestPicture_Make(44, 32, TEST_PICTURE_FIGURE, 2));
+                MakeFrom(*g, 12, 40, 30, TestPicture_Make(40, 30, TEST_PICTURE_BANDS, 3));
+            }
+            const G2D_BLTPARAM bp = {c.dx, c.dy, 0, 0, c.w, c.h, G2D_OP_CROSS_FADE, c.progress, 0, 0, 0};
+            G2D_BltCrossFade(&fast, fast.FindSurface(static_cast<uint32_t>(c.dstId)), fast.FindSurface(10), &bp);
+            G2D_BltCrossFadeRef(&ref, ref.FindSurface(static_cast<uint32_t>(c.dstId)), ref.FindSurface(10), &bp);
+            for (uint32_t id : {1u, 10u, 11u, 12u}) {
+                int32_t w = 0, h = 0;
+                fast.GetSurfaceSize(id, &w, &h);
+                const uint32_t* a = fast.GetSurfaceBits(id);
+                ASSERT_TRUE(std::equal(a, a + w * h, ref.GetSurfaceBits(id))) << "surface " << id;
+            }
         }
-        const G2D_BLTPARAM bp = {c.dx, c.dy, 0, 0, c.w, c.h, G2D_OP_CROSS_FADE, c.progress, 0, 0, 0};
-        G2D_BltCrossFade(&fast, fast.FindSurface(static_cast<uint32_t>(c.dstId)), fast.FindSurface(10), &bp);
-        G2D_BltCrossFadeRef(&ref, ref.FindSurface(static_cast<uint32_t>(c.dstId)), ref.FindSurface(10), &bp);
-        for (uint32_t id : {1u, 10u, 11u, 12u}) {
-            int32_t w = 0, h = 0;
-            fast.GetSurfaceSize(id, &w, &h);
-            const uint32_t* a = fast.GetSurfaceBits(id);
-            ASSERT_TRUE(std::equal(a, a + w * h, ref.GetSurfaceBits(id))) << "surface " << id;
-        }
-    }
+    G2D_SetAlphaPath(chosen);
 }
 
 }  // namespace

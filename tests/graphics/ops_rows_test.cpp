@@ -3,6 +3,8 @@
 // steps. The alpha row is tested in each of its forms (SSE2, and AVX2 where it runs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -178,6 +180,39 @@ TEST(G2dRows, BlendRgbEveryLevel)
             }
     }
     G2D_SetAlphaPath(chosen);
+}
+
+TEST(G2dRows, CrossFadeRowIsTheMixThenTheDraw)
+{
+    // The one-pass row of the cross-fade against the mix and the alpha draw of the reference
+    // rows: every level, every remainder of the 8-pixel steps, and rows that start off a 32-byte
+    // boundary (the work row is written past the caches only from one).
+    ForEachAlphaPath([](G2D_ALPHA_PATH path) {
+        std::mt19937 rng(21);
+        for (int level = 0; level <= 256; ++level)
+            for (int round = 0; round < 12; ++round) {
+                const int n = static_cast<int>(rng() % 70), skew = static_cast<int>(rng() % 8);
+                const bool draws = round % 3 != 0;
+                const std::vector<uint32_t> from = AlphaRow(rng, n), to = AlphaRow(rng, n);
+                const std::vector<uint32_t> under = RandomRow(rng, n);
+                std::vector<uint32_t> refWork = from, refDst = under;
+                G2D_RowBlendRgbRef(refWork.data(), to.data(), n, level, level, level, true);
+                if (draws) G2D_RowAlphaRef(refDst.data(), refWork.data(), n, 0, false, false);
+                alignas(32) uint32_t work[80];
+                std::fill(std::begin(work), std::end(work), 0x5A5A5A5Au);
+                std::vector<uint32_t> dst = under;
+                G2D_RowCrossFadeFast(work + skew, from.data(), to.data(), n, level, draws ? dst.data() : nullptr);
+                G2D_StreamFence();
+                ASSERT_TRUE(std::equal(refWork.begin(), refWork.end(), work + skew))
+                    << "level " << level << " n " << n << " skew " << skew << " " << PathName(path);
+                ASSERT_EQ(dst, refDst) << "level " << level << " n " << n << " skew " << skew;
+                // Nothing past the row is written.
+                for (int i = 0; i < 80; ++i) {
+                    if (i >= skew && i < skew + n) continue;
+                    ASSERT_EQ(work[i], 0x5A5A5A5Au) << i;
+                }
+            }
+    });
 }
 
 TEST(G2dRows, TintEveryLevel)
