@@ -13,6 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -51,12 +52,30 @@ inline uint32_t AlphaPixel(uint32_t s, uint32_t d, int offset)
            static_cast<uint32_t>(sr + row[dr - sr]) << 16;
 }
 
+// Rows of a picture up to this many pixels have their next row fetched ahead: such a row ends
+// before the processor's own stream prefetch has caught up with it, so each row would start on
+// cache misses. Wider rows stream on their own, and fetching them ahead would crowd the cache.
+const int32_t kFetchAheadMaxRow = 1024;
+
+inline void FetchRow(const uint32_t* p, int32_t n)
+{
+#if defined(__SSE2__)
+    const char* b = reinterpret_cast<const char*>(p);
+    for (int64_t i = 0; i < static_cast<int64_t>(n) * 4; i += 64) _mm_prefetch(b + i, _MM_HINT_T0);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 void AlphaRect(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& r, int offset, bool keepAlpha, bool invert)
 {
     const bool overlap = Overlap(dst, src, r);
+    const bool fetchAhead = r.w <= kFetchAheadMaxRow;
     for (int32_t y = 0; y < r.h; ++y) {
         uint32_t* d = At(dst, r.dx, r.dy + y);
         const uint32_t* s = At(src, r.sx, r.sy + y);
+        if (fetchAhead && y + 1 < r.h) FetchRow(s + src->width, r.w);
         if (overlap) G2D_RowAlphaRef(d, s, r.w, offset, keepAlpha, invert);
         else G2D_RowAlphaFast(d, s, r.w, offset, keepAlpha, invert);
     }
