@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/ops_alpha_avx2.h"
 #include "graphics/ops_copy.h"
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_rows.h"

@@ -119,9 +119,9 @@ inline __m256i MixStep(__m256i F, __m256i T, __m256i k)
     return _mm256_add_epi8(T, high);
 }
 
-// out = the mix of from and to, stored past the caches when kStream (out on a 32-byte boundary);
-// with d, d = the plain alpha draw of out onto it, offset 0, alpha 0.
-template <bool kStream, bool kDraw>
+// out (on a 32-byte boundary) = the mix of from and to, stored past the caches; with kDraw,
+// d = the plain alpha draw of out onto it, offset 0, alpha 0.
+template <bool kDraw>
 int CrossFadeSteps(uint32_t* out, const uint32_t* from, const uint32_t* to, uint32_t* d, int n, int level)
 {
     const __m256i k = _mm256_set1_epi32(level | (level << 16));
@@ -130,8 +130,7 @@ int CrossFadeSteps(uint32_t* out, const uint32_t* from, const uint32_t* to, uint
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i M = MixStep(Load8(from + i), Load8(to + i), k);
-        if (kStream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), M);
-        else Store8(out + i, M);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), M);
         if (!kDraw) continue;
         // The alpha row's steps: opaque pixels need no destination, clear ones no product.
         if (_mm256_testc_si256(M, alphaMask)) {
@@ -166,26 +165,18 @@ void G2D_RowCrossFadeAvx2(uint32_t* out, const uint32_t* from, const uint32_t* t
     // Up to seven pixels in the cache until out reaches a 32-byte boundary, the steps past the
     // cache from there, and the last one to seven pixels in the cache again.
     const int head = std::min(n, static_cast<int>(((32u - (reinterpret_cast<uintptr_t>(out) & 31u)) & 31u) / 4u));
-    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 3u) == 0;
-    int i = 0;
-    if (aligned && head > 0) {
+    if (head > 0) {
         G2D_RowBlendRgbIntoSse2(out, from, to, head, level, level, level, true);
         if (d) G2D_RowAlphaAvx2(d, out, head, 0, false, false);
-        i = head;
     }
-    if (aligned)
-        i += d ? CrossFadeSteps<true, true>(out + i, from + i, to + i, d + i, n - i, level)
-               : CrossFadeSteps<true, false>(out + i, from + i, to + i, nullptr, n - i, level);
-    else
-        i += d ? CrossFadeSteps<false, true>(out, from, to, d, n, level)
-               : CrossFadeSteps<false, false>(out, from, to, nullptr, n, level);
+    int i = head;
+    i += d ? CrossFadeSteps<true>(out + i, from + i, to + i, d + i, n - i, level)
+           : CrossFadeSteps<false>(out + i, from + i, to + i, nullptr, n - i, level);
     if (i < n) {
         G2D_RowBlendRgbIntoSse2(out + i, from + i, to + i, n - i, level, level, level, true);
         if (d) G2D_RowAlphaAvx2(d + i, out + i, n - i, 0, false, false);
     }
 }
-
-void G2D_StreamFence() { _mm_sfence(); }
 
 void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
                              bool mixAlpha)
@@ -231,6 +222,5 @@ void G2D_RowCrossFadeAvx2(uint32_t* out, const uint32_t* from, const uint32_t* t
     G2D_RowBlendRgbIntoSse2(out, from, to, n, level, level, level, true);
     if (d) G2D_RowAlphaSse2(d, out, n, 0, false, false);
 }
-void G2D_StreamFence() {}
 
 #endif

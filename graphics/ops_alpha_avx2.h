@@ -27,8 +27,6 @@ void G2D_RowBlendRgbIntoSse2(uint32_t* out, const uint32_t* d, const uint32_t* s
                              bool mixAlpha);
 void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s, int n, int lr, int lg, int lb,
                              bool mixAlpha);
-// The cross-fade's row in one pass (G2D_RowCrossFadeFast) in its AVX2 form. out is written
-// past the caches where it lies on 32-byte steps; G2D_StreamFence orders those stores before
-// later ones, for another thread that reads out.
+// The cross-fade's row in one pass (G2D_RowCrossFadeFast) in its AVX2 form; out is written past
+// the caches from its first 32-byte boundary on.
 void G2D_RowCrossFadeAvx2(uint32_t* out, const uint32_t* from, const uint32_t* to, int n, int level, uint32_t* d);
-void G2D_StreamFence();

@@ -396,3 +396,10 @@ void G2D_RowCrossFadeFast(uint32_t* out, const uint32_t* from, const uint32_t* t
     G2D_RowBlendRgbIntoSse2(out, from, to, n, level, level, level, true);
     if (d) G2D_RowAlphaSse2(d, out, n, 0, false, false);
 }
+
+void G2D_StreamFence()
+{
+#if G2D_HAVE_SSE2
+    _mm_sfence();
+#endif
+}

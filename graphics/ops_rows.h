@@ -27,6 +27,9 @@ void G2D_RowBlendRgbIntoFast(uint32_t* out, const uint32_t* d, const uint32_t* s
 // alpha draw of out onto d (G2D_RowAlphaFast(d, out, n, 0, false, false)). out overlaps none of
 // the others. In the AVX2 form out bypasses the caches: run G2D_StreamFence after the rows.
 void G2D_RowCrossFadeFast(uint32_t* out, const uint32_t* from, const uint32_t* to, int n, int level, uint32_t* d);
+// Orders the stores made past the caches before every later store, so that another thread that
+// is handed the rows afterwards reads them.
+void G2D_StreamFence();
 
 // Colours min(255, d + s) per channel, alpha (dA + sA) mod 256.
 void G2D_RowAddSatRef(uint32_t* d, const uint32_t* s, int n);
