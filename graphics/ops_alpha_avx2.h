@@ -1,7 +1,7 @@
 // The row of the plain alpha draw and the mix row of the cross-fade in their vector forms, and
 // the choice between them. The fast rows (G2D_RowAlphaFast, G2D_RowBlendRgbIntoFast) run the
 // AVX2 form when the processor and the system support it and the SSE2 form otherwise; both give
-// the bytes of the reference row.
+// the bytes of the reference row. The bilinear walk's rows follow the same choice.
 #pragma once
 #include <cstdint>
 

@@ -17,6 +17,7 @@
 #define G2D_SCALE_WIDE 1
 #endif
 
+#include "graphics/ops_alpha_avx2.h"
 #include "graphics/ops_cpu.h"
 #include "graphics/ops_geom_util.h"
 #include "graphics/ops_scale_util.h"
@@ -158,11 +159,70 @@ void PlanColumns(const ScaleSetup& s, const G2D_SURFACE* src, uint64_t xs, int64
     }
 }
 
+#if G2D_SCALE_WIDE
+// The AVX2 forms of the two rows below, the same sums twice as wide: four columns of H a step,
+// eight target pixels a step. Each returns how many it did; the narrower form does the rest.
+
+// Columns c and c + 1 of H as eight 32-bit sums (c's four channels, then c + 1's).
+__attribute__((target("avx2"))) inline __m256i FilterTwoWide(const uint32_t* row, const BilinearPlan& pl, size_t c)
+{
+    // Each column's two pixels with their bytes side by side, widened to 16 bits, and one
+    // multiply-add per channel pair with the column's two weights.
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + pl.load[c]));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + pl.load[c + 1]));
+    const __m256i px = _mm256_cvtepu8_epi16(
+        _mm_unpacklo_epi64(_mm_unpacklo_epi8(a, _mm_srli_si128(a, 4)), _mm_unpacklo_epi8(b, _mm_srli_si128(b, 4))));
+    const __m128i w2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pl.wts[2 * c]));
+    const __m256i w = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(w2),
+                                                  _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    return _mm256_madd_epi16(px, w);
+}
+
+__attribute__((target("avx2"))) size_t FilterRowWide(const uint32_t* row, const BilinearPlan& pl, uint16_t* h)
+{
+    const size_t n = pl.x.size();
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        // The packs work per 128-bit half: columns k, k + 2, k + 1, k + 3, put in order after.
+        const __m256i p = _mm256_packs_epi32(FilterTwoWide(row, pl, k), FilterTwoWide(row, pl, k + 2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + 4 * k), _mm256_permute4x64_epi64(p, 0xD8));
+    }
+    return k;
+}
+
+// Four target pixels' channels from the two filtered rows, still 16 bits wide.
+__attribute__((target("avx2"))) inline __m256i MixFourWide(const uint16_t* top, const uint16_t* bottom, __m256i wt,
+                                                           __m256i wb)
+{
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, wt), _mm256_mullo_epi16(b, wb)), 8);
+}
+
+__attribute__((target("avx2"))) size_t MixRowsWide(const uint16_t* top, const uint16_t* bottom, uint32_t fy, size_t n,
+                                                   uint32_t* d)
+{
+    const __m256i wt = _mm256_set1_epi16(static_cast<short>(16 - fy)), wb = _mm256_set1_epi16(static_cast<short>(fy));
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        // The packs work per 128-bit half: pixels k..k+1, k+4..k+5, k+2..k+3, k+6..k+7, put in
+        // order after.
+        const __m256i p = _mm256_packus_epi16(MixFourWide(top + 4 * k, bottom + 4 * k, wt, wb),
+                                              MixFourWide(top + 4 * (k + 4), bottom + 4 * (k + 4), wt, wb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), _mm256_permute4x64_epi64(p, 0xD8));
+    }
+    return k;
+}
+#endif
+
 // H of one source row for every visible column, four 16-bit channels per column (b, g, r, a).
 void FilterRow(const uint32_t* row, const BilinearPlan& pl, bool pairs, uint16_t* h)
 {
     const size_t n = pl.x.size();
     size_t k = 0;
+#if G2D_SCALE_WIDE
+    if (pairs && G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) k = FilterRowWide(row, pl, h);
+#endif
 #if defined(__SSE2__)
     if (pairs) {
         const __m128i zero = _mm_setzero_si128();
@@ -192,6 +252,9 @@ void FilterRow(const uint32_t* row, const BilinearPlan& pl, bool pairs, uint16_t
 void MixRows(const uint16_t* top, const uint16_t* bottom, uint32_t fy, size_t n, uint32_t* d)
 {
     size_t k = 0;
+#if G2D_SCALE_WIDE
+    if (G2D_GetAlphaPath() == G2D_ALPHA_PATH_AVX2) k = MixRowsWide(top, bottom, fy, n, d);
+#endif
 #if defined(__SSE2__)
     const __m128i wt = _mm_set1_epi16(static_cast<short>(16 - fy)), wb = _mm_set1_epi16(static_cast<short>(fy));
     auto two = [&](size_t c) {

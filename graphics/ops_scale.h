@@ -3,7 +3,8 @@
 //
 // The bilinear filter has a reference walk, one target pixel at a time, and the fast form the
 // kernel uses, which filters each source row across once and mixes target rows from the kept
-// rows; both give the same bytes.
+// rows; both give the same bytes. The fast form's rows run in an SSE2 and an AVX2 form, chosen
+// as the alpha row's is (graphics/ops_alpha_avx2.h).
 //
 // The radial filters have three forms that give the same bytes: a reference that evaluates the
 // weight function per neighbour and per target pixel; the earlier table form, which evaluates

@@ -7,6 +7,7 @@
 
 #include "graphics/g2d.h"
 #include "graphics/ops_cpu.h"
+#include "graphics/ops_alpha_avx2.h"
 #include "graphics/ops_scale.h"
 #include "tests/graphics/g2d_fixture.h"
 
@@ -263,13 +264,25 @@ void RadialPath(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp)
     G2D_StretchRadialFastPath(d, s, bp, F, Wide);
 }
 
-// The kernels as the dispatcher runs them, and each path of the radial fast form by itself,
-// so that both are held to the reference whichever the processor would choose.
+// The bilinear fast form with its rows in one form (SSE2, or AVX2 where it runs).
+template <bool Wide>
+void BilinearPath(G2D_SURFACE* d, G2D_SURFACE* s, const G2D_BLTPARAM* bp)
+{
+    const G2D_ALPHA_PATH was = G2D_GetAlphaPath();
+    G2D_SetAlphaPath(Wide ? G2D_ALPHA_PATH_AVX2 : G2D_ALPHA_PATH_SSE2);
+    G2D_StretchBilinearFast(d, s, bp);
+    G2D_SetAlphaPath(was);
+}
+
+// The kernels as the dispatcher runs them, and each path of the fast forms by itself, so that
+// both are held to the reference whichever the processor would choose.
 const FastForm kForms[] = {
     {"bilinear", G2D_OP_STRETCH_BILINEAR, nullptr, G2D_StretchBilinearRef, false},
     {"bicubic", G2D_OP_STRETCH_BICUBIC, nullptr, RadialRef<G2D_RADIAL_BICUBIC>, false},
     {"lanczos-2", G2D_OP_STRETCH_LANCZOS2, nullptr, RadialRef<G2D_RADIAL_LANCZOS2>, false},
     {"lanczos-3", G2D_OP_STRETCH_LANCZOS3, nullptr, RadialRef<G2D_RADIAL_LANCZOS3>, false},
+    {"bilinear sse2", 0, BilinearPath<false>, G2D_StretchBilinearRef, false},
+    {"bilinear avx2", 0, BilinearPath<true>, G2D_StretchBilinearRef, true},
     {"bicubic sse2", 0, RadialPath<G2D_RADIAL_BICUBIC, false>, RadialRef<G2D_RADIAL_BICUBIC>, false},
     {"lanczos-2 sse2", 0, RadialPath<G2D_RADIAL_LANCZOS2, false>, RadialRef<G2D_RADIAL_LANCZOS2>, false},
     {"lanczos-3 sse2", 0, RadialPath<G2D_RADIAL_LANCZOS3, false>, RadialRef<G2D_RADIAL_LANCZOS3>, false},
