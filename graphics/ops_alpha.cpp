@@ -12,7 +12,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -58,13 +57,8 @@ const int32_t kFetchAheadMaxRow = 1024;
 
 inline void FetchRow(const uint32_t* p, int32_t n)
 {
-#if defined(__SSE2__)
     const char* b = reinterpret_cast<const char*>(p);
-    for (int64_t i = 0; i < static_cast<int64_t>(n) * 4; i += 64) _mm_prefetch(b + i, _MM_HINT_T0);
-#else
-    (void)p;
-    (void)n;
-#endif
+    for (int64_t i = 0; i < static_cast<int64_t>(n) * 4; i += 64) __builtin_prefetch(b + i, 0, 3);
 }
 
 void AlphaRect(G2D_SURFACE* dst, G2D_SURFACE* src, const G2D_BLTPARAM& r, int offset, bool keepAlpha, bool invert)

@@ -57,43 +57,57 @@ inline __m256i AlphaMix(__m256i S, __m256i D, __m256i off)
     return _mm256_add_epi8(S, high);
 }
 
+// The colour bytes of R with the alpha byte of the destination D or 0.
+template <bool kKeep>
+inline __m256i Finish(__m256i R, __m256i D)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return kKeep ? _mm256_blendv_epi8(R, D, alphaMask) : _mm256_andnot_si256(alphaMask, R);
+}
+
+template <int kMode>
+inline __m256i Mix(__m256i S, __m256i D, __m256i off)
+{
+    if (kMode == kMixOpaque) return S;
+    if (kMode == kMixClear) return ClearDraw(S, D);
+    return AlphaMix<kMode>(S, D, off);
+}
+
+// Eight source pixels S drawn onto d.
+template <bool kKeep, int kMode>
+inline void AlphaStep(uint32_t* d, __m256i S, __m256i off)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (kMode == kMixPlain || kMode == kMixOpaque) {
+        // Eight opaque pixels (every alpha bit set, or an offset that makes every pixel
+        // opaque): the result is exactly the source colours, so the destination is read
+        // only for its alpha bytes, and not at all when they are dropped.
+        if (kMode == kMixOpaque || _mm256_testc_si256(S, alphaMask)) {
+            if (kKeep) Store8(d, Finish<kKeep>(S, Load8(d)));
+            else Store8(d, _mm256_andnot_si256(alphaMask, S));
+            return;
+        }
+    }
+    const __m256i D = Load8(d);
+    // Eight clear pixels (no alpha bit set): k is 255 in every lane, which ClearDraw
+    // computes without a multiplication and with the same bytes.
+    if (kMode == kMixPlain && _mm256_testz_si256(S, alphaMask)) {
+        Store8(d, Finish<kKeep>(ClearDraw(S, D), D));
+        return;
+    }
+    Store8(d, Finish<kKeep>(Mix<kMode>(S, D, off), D));
+}
+
 template <bool kKeep, bool kInvert, int kMode>
 void AlphaRowAvx2(uint32_t* d, const uint32_t* s, int n, int offset)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i invMask = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i off = _mm256_set1_epi16(static_cast<int16_t>(offset));
-    // The colour bytes of R with the alpha byte of the destination or 0.
-    auto finish = [&](__m256i R, __m256i D) {
-        return kKeep ? _mm256_blendv_epi8(R, D, alphaMask) : _mm256_andnot_si256(alphaMask, R);
-    };
-    auto mix = [&](__m256i S, __m256i D) {
-        if (kMode == kMixOpaque) return S;
-        if (kMode == kMixClear) return ClearDraw(S, D);
-        return AlphaMix<kMode>(S, D, off);
-    };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i S = Load8(s + i);
         if (kInvert) S = _mm256_xor_si256(S, invMask);
-        if (kMode == kMixPlain || kMode == kMixOpaque) {
-            // Eight opaque pixels (every alpha bit set, or an offset that makes every pixel
-            // opaque): the result is exactly the source colours, so the destination is read
-            // only for its alpha bytes, and not at all when they are dropped.
-            if (kMode == kMixOpaque || _mm256_testc_si256(S, alphaMask)) {
-                if (kKeep) Store8(d + i, finish(S, Load8(d + i)));
-                else Store8(d + i, _mm256_andnot_si256(alphaMask, S));
-                continue;
-            }
-        }
-        const __m256i D = Load8(d + i);
-        // Eight clear pixels (no alpha bit set): k is 255 in every lane, which ClearDraw
-        // computes without a multiplication and with the same bytes.
-        if (kMode == kMixPlain && _mm256_testz_si256(S, alphaMask)) {
-            Store8(d + i, finish(ClearDraw(S, D), D));
-            continue;
-        }
-        Store8(d + i, finish(mix(S, D), D));
+        AlphaStep<kKeep, kMode>(d + i, S, off);
     }
     if (i < n) {
         // The last one to seven pixels through masked loads and stores: lanes past the row are
@@ -103,20 +117,21 @@ void AlphaRowAvx2(uint32_t* d, const uint32_t* s, int n, int offset)
         __m256i S = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
         if (kInvert) S = _mm256_xor_si256(S, invMask);
         const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, finish(mix(S, D), D));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, Finish<kKeep>(Mix<kMode>(S, D, off), D));
     }
 }
 
-// The mix of the cross-fade, as G2D_RowBlendRgbIntoAvx2 with one level and the alpha mixed:
-// each byte of T plus the high byte of (F - T) x level.
-inline __m256i MixStep(__m256i F, __m256i T, __m256i k)
+// The per-channel mix of eight pixels: each byte of S plus the high byte of (D - S) x its level,
+// levels per 16-bit lane (blue and red in krb, green and alpha in kga).
+inline __m256i MixStep(__m256i D, __m256i S, __m256i krb, __m256i kga)
 {
     const __m256i m00FF = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i qrb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(F, m00FF), _mm256_and_si256(T, m00FF)), k);
-    const __m256i qga = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(F, 8), _mm256_srli_epi16(T, 8)), k);
+    const __m256i qrb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(D, m00FF), _mm256_and_si256(S, m00FF)),
+                                           krb);
+    const __m256i qga = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 8), _mm256_srli_epi16(S, 8)), kga);
     const __m256i high = _mm256_or_si256(_mm256_srli_epi16(qrb, 8),
                                          _mm256_and_si256(qga, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))));
-    return _mm256_add_epi8(T, high);
+    return _mm256_add_epi8(S, high);
 }
 
 // out (on a 32-byte boundary) = the mix of from and to, stored past the caches; with kDraw,
@@ -124,22 +139,14 @@ inline __m256i MixStep(__m256i F, __m256i T, __m256i k)
 template <bool kDraw>
 int CrossFadeSteps(uint32_t* out, const uint32_t* from, const uint32_t* to, uint32_t* d, int n, int level)
 {
+    // One level for every channel, alpha included.
     const __m256i k = _mm256_set1_epi32(level | (level << 16));
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i off = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i M = MixStep(Load8(from + i), Load8(to + i), k);
+        const __m256i M = MixStep(Load8(from + i), Load8(to + i), k, k);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), M);
-        if (!kDraw) continue;
-        // The alpha row's steps: opaque pixels need no destination, clear ones no product.
-        if (_mm256_testc_si256(M, alphaMask)) {
-            Store8(d + i, _mm256_andnot_si256(alphaMask, M));
-            continue;
-        }
-        const __m256i D = Load8(d + i);
-        const __m256i R = _mm256_testz_si256(M, alphaMask) ? ClearDraw(M, D) : AlphaMix<kMixPlain>(M, D, off);
-        Store8(d + i, _mm256_andnot_si256(alphaMask, R));
+        if (kDraw) AlphaStep<false, kMixPlain>(d + i, M, off);
     }
     return i;
 }
@@ -185,18 +192,9 @@ void G2D_RowBlendRgbIntoAvx2(uint32_t* out, const uint32_t* d, const uint32_t* s
     // half, green and alpha in the other; the high bytes of the products added to s.
     const __m256i krb = _mm256_set1_epi32(lb | (lr << 16));
     const __m256i kga = _mm256_set1_epi32(lg | ((mixAlpha ? lr : 0) << 16));
-    const __m256i m00FF = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i gaMask = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m256i keep = mixAlpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i S = Load8(s + i), D = Load8(d + i);
-        const __m256i qrb = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(D, m00FF), _mm256_and_si256(S, m00FF)),
-                                               krb);
-        const __m256i qga = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 8), _mm256_srli_epi16(S, 8)), kga);
-        const __m256i high = _mm256_or_si256(_mm256_srli_epi16(qrb, 8), _mm256_and_si256(qga, gaMask));
-        Store8(out + i, _mm256_and_si256(_mm256_add_epi8(S, high), keep));
-    }
+    for (; i + 8 <= n; i += 8) Store8(out + i, _mm256_and_si256(MixStep(Load8(d + i), Load8(s + i), krb, kga), keep));
     if (i < n) G2D_RowBlendRgbIntoSse2(out + i, d + i, s + i, n - i, lr, lg, lb, mixAlpha);
 }
 
